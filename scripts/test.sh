@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test configuration:
+# release (with the benchmarks built), ASan+UBSan, 32-bit x86, and a bounded
+# run of each fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev \
+  libgtest-dev googletest libbenchmark-dev libpng-dev libnoise-dev pkg-config \
+  locales binutils
+
+# A real comma locale for the end-to-end settings test.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
+
+for preset in release asan x86-32; do
+  echo "=== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
+
+echo "=== fuzz"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+scripts/fuzz.sh "${FUZZ_SECONDS:-60}"

@@ -1,0 +1,22 @@
+// Cell and vertex normal fields of a surface grid, for the four grid kinds.
+#pragma once
+
+#include <vector>
+
+#include "geometry/uDbl3D.h"
+#include "plugin/uHostRecords.h"
+
+using TNr = std::vector<TDbl3D>;  // one row
+using TANr = std::vector<TNr>;    // rows indexed by u
+
+// One normal per cell [u][v]; exists only while BuildNormals runs.
+extern TANr FaceNormals;
+// One normal per point [u][v]: a unit vector or the zero vector.
+extern TANr VertexNormals;
+
+// Fills FaceNormals, forms VertexNormals (NumU rows of NumV entries) as the
+// grid's Kind says and releases FaceNormals again.
+void BuildNormals(const TSurfaceGrid& Grid);
+
+// Releases a normal buffer: every row first, then the outer array.
+void ReleaseNormals(TANr& Buffer);
