@@ -1,0 +1,37 @@
+// The noise table: its storage and the generator that fills it.
+#include <chrono>
+#include <cstdint>
+#include <random>
+
+#include "noise/uPerlinNoise.h"
+
+std::vector<double> NoiseTable;
+std::optional<std::uint32_t> NoiseSeed;
+
+namespace {
+
+std::uint64_t ClockSeed() {
+  const auto Now = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Now).count());
+}
+
+// The top 53 bits of one output, scaled into [0, 1). Written out rather than
+// left to a distribution object, whose results differ between standard
+// libraries.
+double NextDraw(std::mt19937_64& Generator) {
+  return static_cast<double>(Generator() >> 11) * 0x1.0p-53;
+}
+
+}  // namespace
+
+void PerlinNoiseTableInit() { NoiseTable.resize(NoiseTableSize); }
+
+void PerlinNoiseTableSet() {
+  std::mt19937_64 Generator(NoiseSeed ? std::uint64_t{*NoiseSeed} : ClockSeed());
+  for (int i = 0; i < NoiseTableSize; ++i) NoiseTable[i] = NextDraw(Generator);
+}
+
+// Swapping with an empty vector is what gives the storage back; clear() would
+// keep the capacity.
+void PerlinNoiseTableDispose() { std::vector<double>().swap(NoiseTable); }

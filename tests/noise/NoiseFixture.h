@@ -1,0 +1,45 @@
+// Noise tests change the module's state; the fixture puts it back afterwards
+// so the tests of this binary stay independent of their order.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <utility>
+
+#include "noise/uPerlinNoise.h"
+
+class NoiseStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SavedFrequency = NoiseFrequency;
+    SavedPersistence = NoisePersistence;
+    SavedSeed = NoiseSeed;
+    SavedTable = std::move(NoiseTable);
+    NoiseTable.clear();
+  }
+  void TearDown() override {
+    NoiseFrequency = SavedFrequency;
+    NoisePersistence = SavedPersistence;
+    NoiseSeed = SavedSeed;
+    NoiseTable = std::move(SavedTable);
+  }
+
+  // 1.0 at entry k, 0 everywhere else.
+  static void UseSpikeTable(std::size_t k) {
+    NoiseTable.assign(NoiseTableSize, 0.0);
+    NoiseTable[k] = 1.0;
+  }
+  static void UseConstantTable(double Value) { NoiseTable.assign(NoiseTableSize, Value); }
+  static void UseSeededTable(std::uint32_t Seed) {
+    NoiseSeed = Seed;
+    PerlinNoiseTableInit();
+    PerlinNoiseTableSet();
+  }
+
+ private:
+  double SavedFrequency = 0;
+  double SavedPersistence = 0;
+  std::optional<std::uint32_t> SavedSeed;
+  std::vector<double> SavedTable;
+};

@@ -1,0 +1,165 @@
+// The value noise against its worked values: spike tables show which entry
+// lands where, and every expected value is exact.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "NoiseFixture.h"
+
+namespace {
+
+using PerlinNoiseTest = NoiseStateTest;
+
+struct IntPoint {
+  std::int32_t x, y;
+  double Expected;
+};
+
+struct RealPoint {
+  double x, y;
+  double Expected;
+};
+
+TEST(Interpolate, CosineWeights) {
+  struct Case {
+    double a, b, x, Expected;
+  };
+  const Case Cases[] = {
+      {0, 1, 0.25, 0.14644660940672624},
+      {0, 1, 0.75, 0.8535533905932737},
+      {0, 1, -0.25, 0.14644660940672624},
+      {2, 6, 0.5, 4},
+      {0.3, 0.7, 0, 0.3},
+      {0.3, 0.7, 1, 0.7},
+      {0.7, 0.3, 1, 0.3},
+      {0.125, 0.25, 0.5, 0.1875},
+  };
+  for (const Case& c : Cases) {
+    EXPECT_EQ(Interpolate(c.a, c.b, c.x), c.Expected) << c.a << ", " << c.b << ", " << c.x;
+  }
+}
+
+// Column is the first coordinate (low byte of the index), row the second.
+TEST_F(PerlinNoiseTest, AxisOrderWithSpikeAtOne) {
+  UseSpikeTable(1);
+  EXPECT_EQ(Noise(1, 0), 1.0);
+  EXPECT_EQ(Noise(0, 1), 0.0);
+  EXPECT_EQ(SmoothedNoise1(1, 0), 0.25);
+  EXPECT_EQ(SmoothedNoise1(0, 1), 0.0625);
+  EXPECT_EQ(InterpolatedNoise(1, 0), 0.25);
+  EXPECT_EQ(InterpolatedNoise(0, 1), 0.0625);
+}
+
+// The lattice wraps at 256 both ways, for negative coordinates too, and at
+// the ends of the 32-bit range.
+TEST_F(PerlinNoiseTest, SmoothingWrapsWithSpikeAtZero) {
+  UseSpikeTable(0);
+  const std::int32_t Min = std::numeric_limits<std::int32_t>::min();
+  const std::int32_t Max = std::numeric_limits<std::int32_t>::max();
+  const IntPoint Cases[] = {
+      {0, 0, 0.25},       {256, 0, 0.25},      {255, 0, 0.125},  {-1, 0, 0.125},
+      {0, 255, 0.125},    {255, 255, 0.0625},  {2, 0, 0},        {-256, -512, 0.25},
+      {Min, 0, 0.25},     {Max, 0, 0.125},     {0, Max, 0.125},  {Max, Min, 0.125},
+  };
+  for (const IntPoint& c : Cases) {
+    EXPECT_EQ(SmoothedNoise1(c.x, c.y), c.Expected) << c.x << ", " << c.y;
+  }
+}
+
+TEST_F(PerlinNoiseTest, InterpolatedNoiseWithSpikeAtZero) {
+  UseSpikeTable(0);
+  const RealPoint Cases[] = {
+      {0.5, 0, 0.1875},
+      {0.5, 0.5, 0.140625},
+      {0.25, 0, 0.23169417382415922},
+  };
+  for (const RealPoint& c : Cases) {
+    EXPECT_EQ(InterpolatedNoise(c.x, c.y), c.Expected) << c.x << ", " << c.y;
+  }
+}
+
+// A negative coordinate keeps the truncated cell and mirrors the fraction.
+TEST_F(PerlinNoiseTest, NegativeCoordinatesWithSpikeAtOne) {
+  UseSpikeTable(1);
+  const RealPoint Cases[] = {
+      {-0.5, 0, 0.1875},
+      {0.5, 0, 0.1875},
+      {-1, 0, 0},
+  };
+  for (const RealPoint& c : Cases) {
+    EXPECT_EQ(InterpolatedNoise(c.x, c.y), c.Expected) << c.x << ", " << c.y;
+  }
+}
+
+TEST_F(PerlinNoiseTest, OctavesWithSpikeAtZero) {
+  struct Case {
+    double Frequency, x, y, Expected;
+  };
+  const Case Cases[] = {
+      {1, 0, 0, 0.4921875},
+      {1, 1, 0, 0.125},
+      {1, 128, 0, 0.2421875},  // octaves 1 to 5 land on multiples of 256
+      {0.5, 1, 0, 0.25},
+  };
+  UseSpikeTable(0);
+  NoisePersistence = 0.5;
+  for (const Case& c : Cases) {
+    NoiseFrequency = c.Frequency;
+    EXPECT_EQ(PerlinNoise_2D(c.x, c.y), c.Expected)
+        << "frequency " << c.Frequency << " at " << c.x << ", " << c.y;
+  }
+}
+
+TEST_F(PerlinNoiseTest, ConstantTableGivesTheGeometricSum) {
+  UseConstantTable(0.5);
+  NoisePersistence = 0.5;
+  for (double Frequency : {1.0, 0.5, 1.0 / 7, 1.0 / 20}) {
+    NoiseFrequency = Frequency;
+    for (double x : {0.0, 3.0, 100.0, 256.0}) {
+      EXPECT_EQ(PerlinNoise_2D(x, 255 - x), 0.984375) << Frequency << " at " << x;
+    }
+  }
+}
+
+// At frequency 1 every octave samples lattice points, so U = 256 repeats U = 0.
+TEST_F(PerlinNoiseTest, FrequencyOneRepeatsEvery256Steps) {
+  UseSeededTable(7);
+  NoiseFrequency = 1;
+  NoisePersistence = static_cast<double>(0.65f);
+  for (int v = 0; v <= 256; ++v) {
+    ASSERT_EQ(PerlinNoise_2D(256, v), PerlinNoise_2D(0, v)) << "v " << v;
+  }
+}
+
+// Pinned bits for a seeded table: every build (64-bit, 32-bit, sanitized)
+// must reproduce them exactly.
+TEST_F(PerlinNoiseTest, GoldenValuesForASeededTable) {
+  struct Case {
+    int Scale;
+    float Persistence;
+    double x, y, Expected;
+  };
+  const Case Cases[] = {
+      {2, 0.65f, 0, 0, 0x1.3642d2b87626bp+0},
+      {2, 0.65f, 17, 203, 0x1.69f034499d72bp+0},
+      {1, 0.65f, 255, 1, 0x1.39486045b82cbp+0},
+      {3, 0.5f, 100, 37, 0x1.0502a7c8dcceep+0},
+      {7, 0.1f, 13, 250, 0x1.902e2e8b12adcp-2},
+      {7, 0.9f, 256, 256, 0x1.1b37915a5b69bp+1},
+      {13, 0.3f, 129, 64, 0x1.da3d2e4ff8d0ap-1},
+      {20, 0.65f, 211, 5, 0x1.26c2e42e880ffp+0},
+      {20, 0.9f, 1, 255, 0x1.2aa71a0bdc2d8p+1},
+      {5, 0.75f, 42, 199, 0x1.93e8ea26b8a7dp+0},
+      {11, 0.2f, 77, 178, 0x1.58d877a2378c2p-1},
+      {19, 0.45f, 250, 3, 0x1.a5227d158aabcp-1},
+  };
+  UseSeededTable(20240229u);
+  for (const Case& c : Cases) {
+    NoiseFrequency = 1.0 / c.Scale;
+    NoisePersistence = c.Persistence;
+    EXPECT_EQ(PerlinNoise_2D(c.x, c.y), c.Expected)
+        << "scale " << c.Scale << " persistence " << c.Persistence << " at " << c.x << ", " << c.y;
+  }
+}
+
+}  // namespace
