@@ -1,0 +1,66 @@
+#include "settings/uIniLookup.h"
+
+#include <cstddef>
+
+namespace {
+
+bool IsControlOrSpace(char C) { return static_cast<unsigned char>(C) <= 32; }
+
+char AsciiLower(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
+
+bool SameName(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (std::size_t I = 0; I < A.size(); ++I) {
+    if (AsciiLower(A[I]) != AsciiLower(B[I])) return false;
+  }
+  return true;
+}
+
+// Cuts the next line off the front of Text; the line end is not part of it.
+std::string_view NextLine(std::string_view& Text) {
+  const std::size_t End = Text.find_first_of("\r\n");
+  const std::string_view Line = Text.substr(0, End);
+  if (End == std::string_view::npos) {
+    Text = {};
+  } else {
+    const bool CrLf = Text[End] == '\r' && End + 1 < Text.size() && Text[End + 1] == '\n';
+    Text.remove_prefix(End + (CrLf ? 2 : 1));
+  }
+  return Line;
+}
+
+bool IsHeader(std::string_view Line) {
+  return Line.size() >= 2 && Line.front() == '[' && Line.back() == ']';
+}
+
+}  // namespace
+
+std::string_view StripControls(std::string_view Text) {
+  while (!Text.empty() && IsControlOrSpace(Text.front())) Text.remove_prefix(1);
+  while (!Text.empty() && IsControlOrSpace(Text.back())) Text.remove_suffix(1);
+  return Text;
+}
+
+std::optional<std::string_view> IniLookup(std::string_view Text, std::string_view Section,
+                                          std::string_view Key) {
+  bool InSection = false;
+  while (!Text.empty()) {
+    const std::string_view Line = StripControls(NextLine(Text));
+    if (Line.empty() || Line.front() == ';') continue;
+    if (IsHeader(Line)) {
+      // Only the first section of the name counts, so its end ends the search.
+      if (InSection) return std::nullopt;
+      if (SameName(StripControls(Line.substr(1, Line.size() - 2)), Section)) {
+        InSection = true;
+      }
+      continue;
+    }
+    if (!InSection) continue;
+    const std::size_t Equals = Line.find('=');
+    if (Equals == std::string_view::npos) continue;
+    if (SameName(StripControls(Line.substr(0, Equals)), Key)) {
+      return StripControls(Line.substr(Equals + 1));
+    }
+  }
+  return std::nullopt;
+}
