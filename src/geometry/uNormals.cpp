@@ -1,8 +1,160 @@
-// Placeholder until the normal fields land.
+// Cell normals, then vertex normals joined as the grid's Kind says. This is
+// the literal form: one helper call per term, in the order the tables of the
+// kinds give, so that faster forms can be held against it bit for bit.
 #include "geometry/uNormals.h"
 
 TANr FaceNormals;
 TANr VertexNormals;
 
-void BuildNormals(const TSurfaceGrid&) {}
-void ReleaseNormals(TANr& Buffer) { TANr().swap(Buffer); }
+namespace {
+
+// Empties FaceNormals on every way out of BuildNormals, an allocation
+// failure part-way included.
+struct FaceNormalsRelease {
+  FaceNormalsRelease() = default;
+  FaceNormalsRelease(const FaceNormalsRelease&) = delete;
+  FaceNormalsRelease& operator=(const FaceNormalsRelease&) = delete;
+  ~FaceNormalsRelease() { ReleaseNormals(FaceNormals); }
+};
+
+const TDbl3D& F(int U, int V) { return FaceNormals[U][V]; }
+
+void FillFaceNormals(const TSurfaceGrid& Grid, int Cu, int Cv) {
+  FaceNormals.resize(Cu);
+  for (int u = 0; u < Cu; ++u) {
+    FaceNormals[u].resize(Cv);
+    for (int v = 0; v < Cv; ++v) {
+      FaceNormals[u][v] = Normal4(Grid.Points[u][v], Grid.Points[u + 1][v],
+                                  Grid.Points[u][v + 1], Grid.Points[u + 1][v + 1]);
+    }
+  }
+}
+
+void SizeVertexNormals(int NumU, int NumV) {
+  VertexNormals.resize(NumU);
+  for (int u = 0; u < NumU; ++u) VertexNormals[u].resize(NumV);
+}
+
+// The normalised sum of the ring of Cu cells in cell row V, summed from
+// cell 0 onwards, each partial sum rounded to double.
+TDbl3D PoleNormal(int Cu, int V) {
+  TDbl3D Sum = F(0, V);
+  for (int u = 1; u < Cu; ++u) Sum = Dbl3DAdd(Sum, F(u, V));
+  return Dbl3DNormalize(Sum);
+}
+
+void SphereNormals(int NumU, int NumV) {
+  const int Cu = NumU - 1;
+  const int Cv = NumV - 1;
+
+  const TDbl3D South = PoleNormal(Cu, 0);
+  for (int u = 0; u < NumU; ++u) VertexNormals[u][0] = South;
+
+  for (int v = 1; v <= NumV - 2; ++v) {
+    for (int u = 0; u <= NumU - 2; ++u) {
+      const int Prev = (u + Cu - 1) % Cu;
+      VertexNormals[u][v] =
+          Dbl3DNormalize(Dbl3DAdd4(F(Prev, v - 1), F(Prev, v), F(u, v - 1), F(u, v)));
+    }
+    VertexNormals[NumU - 1][v] = VertexNormals[0][v];
+  }
+
+  const TDbl3D North = PoleNormal(Cu, Cv - 1);
+  for (int u = 0; u < NumU; ++u) VertexNormals[u][NumV - 1] = North;
+}
+
+void TorusNormals(int NumU, int NumV) {
+  const int Cu = NumU - 1;
+  const int Cv = NumV - 1;
+
+  for (int v = 1; v <= NumV - 1; ++v) {
+    const int CurV = v % Cv;
+    for (int u = 1; u <= NumU - 1; ++u) {
+      const int CurU = u % Cu;
+      VertexNormals[u][v] = Dbl3DNormalize(
+          Dbl3DAdd4(F(u - 1, v - 1), F(u - 1, CurV), F(CurU, v - 1), F(CurU, CurV)));
+    }
+    VertexNormals[0][v] = VertexNormals[NumU - 1][v];
+  }
+  for (int u = 0; u < NumU; ++u) VertexNormals[u][0] = VertexNormals[u][NumV - 1];
+}
+
+void SheetNormals(int NumU, int NumV) {
+  const int Cu = NumU - 1;
+  const int Cv = NumV - 1;
+
+  VertexNormals[0][0] = F(0, 0);
+  VertexNormals[NumU - 1][0] = F(Cu - 1, 0);
+  VertexNormals[0][NumV - 1] = F(0, Cv - 1);
+  VertexNormals[NumU - 1][NumV - 1] = F(Cu - 1, Cv - 1);
+
+  for (int u = 1; u <= NumU - 2; ++u) {
+    VertexNormals[u][0] = Dbl3DNormalize(Dbl3DAdd(F(u - 1, 0), F(u, 0)));
+    VertexNormals[u][NumV - 1] = Dbl3DNormalize(Dbl3DAdd(F(u - 1, Cv - 1), F(u, Cv - 1)));
+  }
+  for (int v = 1; v <= NumV - 2; ++v) {
+    VertexNormals[0][v] = Dbl3DNormalize(Dbl3DAdd(F(0, v - 1), F(0, v)));
+    VertexNormals[NumU - 1][v] = Dbl3DNormalize(Dbl3DAdd(F(Cu - 1, v - 1), F(Cu - 1, v)));
+  }
+  for (int u = 1; u <= NumU - 2; ++u) {
+    for (int v = 1; v <= NumV - 2; ++v) {
+      VertexNormals[u][v] =
+          Dbl3DNormalize(Dbl3DAdd4(F(u - 1, v - 1), F(u - 1, v), F(u, v - 1), F(u, v)));
+    }
+  }
+}
+
+void TubeNormals(int NumU, int NumV) {
+  const int Cu = NumU - 1;
+  const int Cv = NumV - 1;
+  auto Prev = [Cu](int u) { return (u + Cu - 1) % Cu; };
+  auto Cur = [Cu](int u) { return u % Cu; };
+
+  for (int u = 0; u < NumU; ++u) {
+    VertexNormals[u][0] = Dbl3DNormalize(Dbl3DAdd(F(Prev(u), 0), F(Cur(u), 0)));
+  }
+  for (int v = 1; v <= NumV - 2; ++v) {
+    for (int u = 0; u < NumU; ++u) {
+      VertexNormals[u][v] = Dbl3DNormalize(
+          Dbl3DAdd4(F(Prev(u), v - 1), F(Prev(u), v), F(Cur(u), v - 1), F(Cur(u), v)));
+    }
+  }
+  for (int u = 0; u < NumU; ++u) {
+    VertexNormals[u][NumV - 1] =
+        Dbl3DNormalize(Dbl3DAdd(F(Prev(u), Cv - 1), F(Cur(u), Cv - 1)));
+  }
+}
+
+}  // namespace
+
+// Counts outside the grid's arrays (negative or above GridMax) describe no
+// grid at all: nothing is read and VertexNormals is left empty. A count of 0
+// or 1 gives a grid without cells: no point or face normal is read, and
+// VertexNormals gets its NumU rows of NumV zero vectors, whatever the Kind,
+// as a torus of that size would leave it.
+void BuildNormals(const TSurfaceGrid& Grid) {
+  FaceNormalsRelease Release;
+  ReleaseNormals(VertexNormals);
+
+  const int NumU = Grid.NumU;
+  const int NumV = Grid.NumV;
+  if (NumU < 0 || NumU > GridMax || NumV < 0 || NumV > GridMax) return;
+  const bool HasCells = NumU >= 2 && NumV >= 2;
+
+  if (HasCells) FillFaceNormals(Grid, NumU - 1, NumV - 1);
+  SizeVertexNormals(NumU, NumV);
+  if (!HasCells) return;
+
+  switch (Grid.Kind) {
+    case gkSphere: SphereNormals(NumU, NumV); break;
+    case gkTorus: TorusNormals(NumU, NumV); break;
+    case gkSheet: SheetNormals(NumU, NumV); break;
+    case gkTube: TubeNormals(NumU, NumV); break;
+    default: break;  // no vertex normals for an unknown kind
+  }
+}
+
+void ReleaseNormals(TANr& Buffer) {
+  for (TNr& Row : Buffer) TNr().swap(Row);
+  TANr().swap(Buffer);
+}

@@ -1,0 +1,254 @@
+#include <climits>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "geometry/bits.h"
+#include "geometry/grid.h"
+#include "geometry/uNormals.h"
+
+namespace {
+
+struct Size {
+  int NumU, NumV;
+};
+
+void ExpectShape(int NumU, int NumV) {
+  EXPECT_TRUE(FaceNormals.empty());
+  EXPECT_EQ(FaceNormals.capacity(), 0u);
+  ASSERT_EQ(VertexNormals.size(), static_cast<size_t>(NumU));
+  for (const TNr& Row : VertexNormals) ASSERT_EQ(Row.size(), static_cast<size_t>(NumV));
+}
+
+// Compares by value: the sign of a zero component is not asked for here.
+void ExpectAllNormals(TDbl3D Expected) {
+  for (size_t u = 0; u < VertexNormals.size(); ++u) {
+    for (size_t v = 0; v < VertexNormals[u].size(); ++v) {
+      const TDbl3D& N = VertexNormals[u][v];
+      EXPECT_TRUE(N.x == Expected.x && N.y == Expected.y && N.z == Expected.z)
+          << "[" << u << "][" << v << "] = (" << N.x << ", " << N.y << ", " << N.z << ")";
+    }
+  }
+}
+
+class NormalsTest : public testing::Test {
+ protected:
+  void TearDown() override { ReleaseNormals(VertexNormals); }
+};
+
+TEST_F(NormalsTest, FlatGridsFaceUpOrDownForEveryKindAndSmallSize) {
+  const Size Sizes[] = {{3, 3}, {2, 3}, {3, 2}, {2, 2}, {4, 6}};
+  for (std::uint8_t Kind = gkSphere; Kind <= gkTube; ++Kind) {
+    for (const Size S : Sizes) {
+      for (const bool Swapped : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "Kind " << int(Kind) << ", " << S.NumU << " x "
+                                        << S.NumV << (Swapped ? ", (v, u, 0)" : ", (u, v, 0)"));
+        auto Grid = MakeGrid(Kind, S.NumU, S.NumV, [Swapped](int u, int v) {
+          return Swapped ? TDbl3D{double(v), double(u), 0} : TDbl3D{double(u), double(v), 0};
+        });
+        BuildNormals(*Grid);
+        ExpectShape(S.NumU, S.NumV);
+        ExpectAllNormals({0, 0, Swapped ? -1.0 : 1.0});
+      }
+    }
+  }
+}
+
+TEST_F(NormalsTest, UnknownKindLeavesEveryNormalZero) {
+  for (const int Kind : {4, 17, 255}) {
+    SCOPED_TRACE(Kind);
+    auto Grid = MakeGrid(std::uint8_t(Kind), 3, 3, [](int u, int v) { return TDbl3D{double(u), double(v), 0}; });
+    BuildNormals(*Grid);
+    ExpectShape(3, 3);
+    ExpectAllNormals({0, 0, 0});
+  }
+}
+
+TEST_F(NormalsTest, OctahedronAsSphere) {
+  const TDbl3D Equator[] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}};
+  auto Grid = MakeGrid(gkSphere, 5, 3, [&](int u, int v) {
+    return v == 0 ? TDbl3D{0, 0, -1} : v == 2 ? TDbl3D{0, 0, 1} : Equator[u];
+  });
+  BuildNormals(*Grid);
+  ExpectShape(5, 3);
+  for (int u = 0; u < 5; ++u) {
+    SCOPED_TRACE(u);
+    const TDbl3D& S = VertexNormals[u][0];
+    const TDbl3D& E = VertexNormals[u][1];
+    const TDbl3D& N = VertexNormals[u][2];
+    EXPECT_TRUE(S.x == 0 && S.y == 0 && S.z == -1);
+    EXPECT_TRUE(E.x == Equator[u].x && E.y == Equator[u].y && E.z == 0);
+    EXPECT_TRUE(N.x == 0 && N.y == 0 && N.z == 1);
+  }
+}
+
+// Four sides of a square tube along z, the seam u = 4 on u = 0.
+std::unique_ptr<TSurfaceGrid> SquareTube(std::uint8_t Kind) {
+  const double C[] = {1, 0, -1, 0, 1}, S[] = {0, 1, 0, -1, 0};
+  return MakeGrid(Kind, 5, 3, [&](int u, int v) { return TDbl3D{C[u], S[u], double(v)}; });
+}
+
+TEST_F(NormalsTest, SquareTubeSeamJoinsAsTubeAndTorus) {
+  for (const std::uint8_t Kind : {gkTube, gkTorus}) {
+    SCOPED_TRACE(int(Kind));
+    BuildNormals(*SquareTube(Kind));
+    ExpectShape(5, 3);
+    for (int v = 0; v < 3; ++v) {
+      for (const int u : {0, 4}) {
+        const TDbl3D& N = VertexNormals[u][v];
+        EXPECT_TRUE(N.x == 1 && N.y == 0 && N.z == 0) << u << ", " << v;
+      }
+    }
+  }
+}
+
+TEST_F(NormalsTest, SquareTubeAsSheetTakesTheSideNextToEachEdge) {
+  BuildNormals(*SquareTube(gkSheet));
+  ExpectShape(5, 3);
+  for (int v = 0; v < 3; ++v) {
+    SCOPED_TRACE(v);
+    const TDbl3D& First = VertexNormals[0][v];
+    const TDbl3D& Last = VertexNormals[4][v];
+    EXPECT_DOUBLE_EQ(First.x, std::sqrt(0.5));
+    EXPECT_DOUBLE_EQ(First.y, std::sqrt(0.5));
+    EXPECT_EQ(First.z, 0);
+    EXPECT_DOUBLE_EQ(Last.x, std::sqrt(0.5));
+    EXPECT_DOUBLE_EQ(Last.y, -std::sqrt(0.5));
+    EXPECT_EQ(Last.z, 0);
+  }
+}
+
+TEST_F(NormalsTest, SheetOfOneCellCopiesItsNormalToAllFourCorners) {
+  const TDbl3D P[2][2] = {{{0, 0, 0.3}, {0.1, 1.2, -0.4}}, {{0.9, -0.2, 0.5}, {1.3, 0.8, 0.1}}};
+  auto Grid = MakeGrid(gkSheet, 2, 2, [&](int u, int v) { return P[u][v]; });
+  BuildNormals(*Grid);
+  ExpectShape(2, 2);
+  const TDbl3D Cell = Normal4(P[0][0], P[1][0], P[0][1], P[1][1]);
+  for (int u = 0; u < 2; ++u) {
+    for (int v = 0; v < 2; ++v) EXPECT_TRUE(SameBits(VertexNormals[u][v], Cell)) << u << ", " << v;
+  }
+}
+
+// Grids without a cell are zero-filled to their counts; counts outside the
+// arrays give no rows at all. Stale normals from an earlier call never show.
+TEST_F(NormalsTest, CountsBelowTheLimitGiveZeroNormalsOrNone) {
+  struct Counts {
+    int NumU, NumV;
+    bool Sized;
+  };
+  const Counts Table[] = {
+      {0, 0, true},   {0, 5, true},    {5, 0, true},       {1, 1, true},       {1, 257, true},
+      {257, 1, true}, {1, 0, true},    {0, 1, true},       {-1, 5, false},     {5, -1, false},
+      {258, 3, false}, {3, 258, false}, {INT_MIN, 2, false}, {2, INT_MAX, false},
+  };
+  for (int Kind = 0; Kind <= 4; ++Kind) {
+    for (const Counts& C : Table) {
+      SCOPED_TRACE(testing::Message() << "Kind " << Kind << ", " << C.NumU << " x " << C.NumV);
+      VertexNormals.assign(3, TNr(3, TDbl3D{7, 7, 7}));
+      auto Grid = MakeGrid(std::uint8_t(Kind), C.NumU, C.NumV,
+                           [](int u, int v) { return TDbl3D{double(u), double(v), 1}; });
+      BuildNormals(*Grid);
+      ExpectShape(C.Sized ? C.NumU : 0, C.Sized ? C.NumV : 0);
+      ExpectAllNormals({0, 0, 0});
+    }
+  }
+}
+
+TEST(ReleaseNormals, FreesRowsAndOuterArray) {
+  TANr Buffer(4, TNr(9));
+  ReleaseNormals(Buffer);
+  EXPECT_TRUE(Buffer.empty());
+  EXPECT_EQ(Buffer.capacity(), 0u);
+}
+
+// The property: every vertex normal is the one the general rule gives. The
+// cells touching [u][v] are taken in the order (u-1, v-1), (u-1, v),
+// (u, v-1), (u, v), wrapped along a joined direction and left out beyond an
+// open edge; four cells are summed by Dbl3DAdd4, two by Dbl3DAdd, one is
+// copied. A sphere's pole rows instead take their ring, summed left to right.
+std::vector<int> CellsAround(int Index, int Cells, bool Joined) {
+  if (Joined) return {(Index + Cells - 1) % Cells, Index % Cells};
+  std::vector<int> Around;
+  if (Index - 1 >= 0) Around.push_back(Index - 1);
+  if (Index < Cells) Around.push_back(Index);
+  return Around;
+}
+
+TDbl3D ExpectedVertexNormal(const TSurfaceGrid& Grid, const TANr& Faces, int u, int v) {
+  const int Cu = Grid.NumU - 1, Cv = Grid.NumV - 1;
+  if (Grid.Kind == gkSphere && (v == 0 || v == Grid.NumV - 1)) {
+    const int Ring = v == 0 ? 0 : Cv - 1;
+    TDbl3D Sum = Faces[0][Ring];
+    for (int i = 1; i < Cu; ++i) Sum = Dbl3DAdd(Sum, Faces[i][Ring]);
+    return Dbl3DNormalize(Sum);
+  }
+  const bool JoinedU = Grid.Kind != gkSheet;
+  const bool JoinedV = Grid.Kind == gkTorus;
+  std::vector<TDbl3D> Terms;
+  for (const int i : CellsAround(u, Cu, JoinedU)) {
+    for (const int j : CellsAround(v, Cv, JoinedV)) Terms.push_back(Faces[i][j]);
+  }
+  switch (Terms.size()) {
+    case 4: return Dbl3DNormalize(Dbl3DAdd4(Terms[0], Terms[1], Terms[2], Terms[3]));
+    case 2: return Dbl3DNormalize(Dbl3DAdd(Terms[0], Terms[1]));
+    default: return Terms.at(0);
+  }
+}
+
+// A wobbly closed-ish surface: seams repeat their first row where the kind
+// joins, and a sphere's pole rows collapse to one point each.
+std::unique_ptr<TSurfaceGrid> RandomGrid(std::uint8_t Kind, Size S, std::mt19937& Random) {
+  std::uniform_real_distribution<double> Wobble(-0.3, 0.3);
+  auto Grid = MakeGrid(Kind, S.NumU, S.NumV, [&](int u, int v) {
+    const double A = 6.283185307179586 * u / (S.NumU - 1);
+    const double R = 2 + std::cos(3.0 * v / S.NumV) + Wobble(Random);
+    return TDbl3D{R * std::cos(A), R * std::sin(A), v + Wobble(Random)};
+  });
+  auto& P = Grid->Points;
+  if (Kind != gkSheet) {
+    for (int v = 0; v < S.NumV; ++v) P[S.NumU - 1][v] = P[0][v];
+  }
+  if (Kind == gkTorus) {
+    for (int u = 0; u < S.NumU; ++u) P[u][S.NumV - 1] = P[u][0];
+  }
+  if (Kind == gkSphere) {
+    for (int u = 0; u < S.NumU; ++u) {
+      P[u][0] = TDbl3D{0, 0, -1};
+      P[u][S.NumV - 1] = TDbl3D{0, 0, double(S.NumV)};
+    }
+  }
+  return Grid;
+}
+
+TEST_F(NormalsTest, RandomGridsFollowTheRuleOfTheirKind) {
+  std::mt19937 Random(20240611);
+  std::uniform_int_distribution<int> Count(2, 40);
+  std::vector<Size> Sizes = {{2, 2}, {2, 7}, {7, 2}, {3, 3}, {257, 257}};
+  for (int i = 0; i < 6; ++i) Sizes.push_back({Count(Random), Count(Random)});
+
+  for (std::uint8_t Kind = gkSphere; Kind <= gkTube; ++Kind) {
+    for (const Size S : Sizes) {
+      SCOPED_TRACE(testing::Message() << "Kind " << int(Kind) << ", " << S.NumU << " x " << S.NumV);
+      auto Grid = RandomGrid(Kind, S, Random);
+      TANr Faces(S.NumU - 1, TNr(S.NumV - 1));
+      for (int u = 0; u < S.NumU - 1; ++u) {
+        for (int v = 0; v < S.NumV - 1; ++v) {
+          const auto& P = Grid->Points;
+          Faces[u][v] = Normal4(P[u][v], P[u + 1][v], P[u][v + 1], P[u + 1][v + 1]);
+        }
+      }
+      BuildNormals(*Grid);
+      ExpectShape(S.NumU, S.NumV);
+      for (int u = 0; u < S.NumU; ++u) {
+        for (int v = 0; v < S.NumV; ++v) {
+          ASSERT_TRUE(SameBits(VertexNormals[u][v], ExpectedVertexNormal(*Grid, Faces, u, v)))
+              << "[" << u << "][" << v << "]";
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
