@@ -1,0 +1,180 @@
+// Through the exported entry point, as the host calls it: settings files,
+// seeds, paths, locales, and full-size grids against the literal form.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "settings/uSettings.h"
+#include "support/grids.h"
+#include "support/literal_execute.h"
+#include "support/plugin_library.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+std::u16string Utf16(const std::string& Utf8) {
+  std::u16string Out;
+  for (std::size_t I = 0; I < Utf8.size();) {
+    const unsigned char C = Utf8[I];
+    char32_t Code;
+    int Length = C < 0x80 ? 1 : C < 0xE0 ? 2 : C < 0xF0 ? 3 : 4;
+    Code = Length == 1 ? C : Length == 2 ? C & 0x1F : Length == 3 ? C & 0x0F : C & 0x07;
+    for (int K = 1; K < Length; ++K) Code = (Code << 6) | (Utf8[I + K] & 0x3F);
+    I += Length;
+    if (Code >= 0x10000) {
+      Out += char16_t(0xD800 + ((Code - 0x10000) >> 10));
+      Out += char16_t(0xDC00 + ((Code - 0x10000) & 0x3FF));
+    } else {
+      Out += char16_t(Code);
+    }
+  }
+  return Out;
+}
+
+// The separator the plug-in reads reals with in this process's environment.
+std::string Separator() {
+  SettingsInitLocale();
+  return std::string(SettingsDecimalSeparator());
+}
+
+std::string SettingsText(const LiteralSettings& S, const std::string& Pers) {
+  return "[Setup]\r\nGreltHeight=" + std::to_string(S.Height) + "\r\nGreltOffset=" +
+         std::to_string(S.Offset) + "\r\nGreltScale=" + std::to_string(S.Scale) +
+         "\r\nGreltPers=" + Pers + "\r\nGreltSeed=" + std::to_string(S.Seed) + "\r\n";
+}
+
+void CallPlugin(PluginLibrary& Plugin, const std::string& Path, TSurfaceGrid& Grid) {
+  const std::u16string Wide = Utf16(Path);
+  TExecContext Context{Wide.c_str()};
+  Plugin.Exec(&Context, &Grid);
+}
+
+class FullGrid : public ::testing::TestWithParam<std::uint8_t> {};
+
+TEST_P(FullGrid, MatchesTheLiteralFormBitForBit) {
+  PluginLibrary Plugin;
+  ASSERT_TRUE(Plugin.Loaded()) << dlerror();
+  TempDir Dir;
+  const LiteralSettings S{.Height = 97, .Offset = -31, .Scale = 7, .Persistence = 0.5f, .Seed = 31337u + GetParam()};
+  const auto File = Dir.Write("settings.ini", SettingsText(S, "0" + Separator() + "5"));
+
+  auto Grid = NewShape(GetParam(), GridMax, GridMax);
+  for (int U = 0; U < GridMax; U += 5) Grid->Locked[U][(U * 7) % GridMax] = 1;
+  auto Expected = CopyGrid(*Grid);
+  CallPlugin(Plugin, File.string(), *Grid);
+  LiteralExecute(*Expected, S);
+  EXPECT_TRUE(SameRecord(*Grid, *Expected));
+}
+
+std::string KindName(const ::testing::TestParamInfo<std::uint8_t>& Info) {
+  static const char* const Names[] = {"Sphere", "Torus", "Sheet", "Tube"};
+  return Names[Info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, FullGrid, ::testing::Values(gkSphere, gkTorus, gkSheet, gkTube), KindName);
+
+TEST(PluginExec, NullAndEmptyPathsUseTheDefaults) {
+  PluginLibrary Plugin;
+  ASSERT_TRUE(Plugin.Loaded()) << dlerror();
+  const char16_t Empty[] = u"";
+  for (const char16_t* Path : {static_cast<const char16_t*>(nullptr), Empty}) {
+    // A flat sheet moves along +z; with Height 2 and Offset 0 the highest
+    // point rises by exactly 2/128 and none sinks.
+    auto Grid = NewGrid(gkSheet, 40, 30);
+    for (int U = 0; U < 40; ++U)
+      for (int V = 0; V < 30; ++V) Grid->Points[U][V] = {double(U), double(V), 0};
+    TExecContext Context{Path};
+    Plugin.Exec(&Context, Grid.get());
+    double Low = 1, High = -1;
+    for (int U = 0; U < 40; ++U)
+      for (int V = 0; V < 30; ++V) {
+        Low = std::min(Low, Grid->Points[U][V].z);
+        High = std::max(High, Grid->Points[U][V].z);
+      }
+    EXPECT_EQ(High, 0.015625);
+    EXPECT_GE(Low, 0.0);
+  }
+}
+
+TEST(PluginExec, EachCallReadsOnlyItsOwnFile) {
+  PluginLibrary Plugin;
+  ASSERT_TRUE(Plugin.Loaded()) << dlerror();
+  TempDir Dir;
+  const LiteralSettings First{.Height = 128, .Offset = 12, .Scale = 2, .Seed = 1};
+  const LiteralSettings Second{.Height = 5, .Offset = -100, .Scale = 19, .Persistence = 0.9f, .Seed = 2};
+  const auto FileA = Dir.Write("a.ini", SettingsText(First, "0" + Separator() + "65"));
+  const auto FileB = Dir.Write("b.ini", SettingsText(Second, "0" + Separator() + "9"));
+  auto Grid = NewShape(gkTube, 30, 20);
+  auto Expected = CopyGrid(*Grid);
+  CallPlugin(Plugin, FileA.string(), *Grid);
+  CallPlugin(Plugin, FileB.string(), *Grid);
+  LiteralExecute(*Expected, First);
+  LiteralExecute(*Expected, Second);
+  EXPECT_TRUE(SameRecord(*Grid, *Expected));
+}
+
+TEST(PluginExec, FindsAPathWithCharactersBeyondAscii) {
+  PluginLibrary Plugin;
+  ASSERT_TRUE(Plugin.Loaded()) << dlerror();
+  TempDir Dir;
+  const std::string Folder = "Gr\xc3\xbc\xc3\x9f" "e-\xe2\x82\xac-\xf0\x9f\x98\x80";  // U+1F600 needs a surrogate pair
+  std::filesystem::create_directory(Dir.Path / Folder);
+  const LiteralSettings S{.Height = 77, .Offset = 1, .Scale = 6, .Seed = 555};
+  const auto File = Dir.Write(Folder + "/r\xc3\xa9glages.ini", SettingsText(S, "0" + Separator() + "65"));
+  auto Grid = NewShape(gkSphere, 25, 13);
+  auto Expected = CopyGrid(*Grid);
+  CallPlugin(Plugin, File.string(), *Grid);
+  LiteralExecute(*Expected, S);
+  EXPECT_TRUE(SameRecord(*Grid, *Expected));
+}
+
+// The decimal separator is the user's, taken when the library is loaded: run
+// in a fresh process whose environment names a comma locale.
+TEST(PluginExec, CommaLocaleReadsCommaDecimals) {
+  if (std::getenv("GRELT_COMMA_CHILD") != nullptr) {
+    PluginLibrary Plugin;
+    ASSERT_TRUE(Plugin.Loaded()) << dlerror();
+    TempDir Dir;
+    LiteralSettings S{.Height = 100, .Offset = 0, .Scale = 3, .Persistence = 0.5f, .Seed = 8};
+    const auto Comma = Dir.Write("comma.ini", SettingsText(S, "0,5"));
+    const auto Stop = Dir.Write("stop.ini", SettingsText(S, "0.5"));
+    auto WithComma = NewShape(gkTorus, 20, 14);
+    auto WithStop = CopyGrid(*WithComma);
+    auto Expected = CopyGrid(*WithComma);
+    auto ExpectedDefault = CopyGrid(*WithComma);
+    CallPlugin(Plugin, Comma.string(), *WithComma);
+    CallPlugin(Plugin, Stop.string(), *WithStop);
+    LiteralExecute(*Expected, S);
+    S.Persistence = 0.65f;  // 0.5 with a full stop is invalid here
+    LiteralExecute(*ExpectedDefault, S);
+    EXPECT_TRUE(SameRecord(*WithComma, *Expected));
+    EXPECT_TRUE(SameRecord(*WithStop, *ExpectedDefault));
+    return;
+  }
+  if (!newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0))) {
+    if (std::getenv("CI") != nullptr) FAIL() << "locale de_DE.UTF-8 is missing (scripts/test.sh makes it)";
+    GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+  }
+  std::vector<std::string> Env = {"LC_ALL=de_DE.UTF-8", "GRELT_COMMA_CHILD=1"};
+  for (char** E = environ; *E; ++E)
+    if (std::strncmp(*E, "LC_", 3) != 0 && std::strncmp(*E, "LANG", 4) != 0) Env.push_back(*E);
+  std::vector<char*> EnvP;
+  for (auto& E : Env) EnvP.push_back(E.data());
+  EnvP.push_back(nullptr);
+  std::string Self = "/proc/self/exe";
+  std::string Filter = "--gtest_filter=PluginExec.CommaLocaleReadsCommaDecimals";
+  char* Argv[] = {Self.data(), Filter.data(), nullptr};
+  pid_t Child;
+  ASSERT_EQ(posix_spawn(&Child, "/proc/self/exe", nullptr, nullptr, Argv, EnvP.data()), 0);
+  int Status = 0;
+  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "the comma-locale run failed";
+}
+
+}  // namespace

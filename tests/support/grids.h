@@ -1,0 +1,80 @@
+// Test grids: the four shapes laid out as the host lays them out, with the
+// seam rows and poles coincident bit for bit.
+#pragma once
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "plugin/uHostRecords.h"
+
+inline std::unique_ptr<TSurfaceGrid> NewGrid(std::uint8_t Kind, int NumU, int NumV) {
+  auto Grid = std::make_unique<TSurfaceGrid>();
+  std::memset(Grid.get(), 0, sizeof(TSurfaceGrid));
+  Grid->Kind = Kind;
+  Grid->NumU = NumU;
+  Grid->NumV = NumV;
+  for (int U = 0; U < NumU && U < GridMax; ++U)
+    for (int V = 0; V < NumV && V < GridMax; ++V) Grid->Enabled[U][V] = 1;
+  return Grid;
+}
+
+// Fills the corner with the grid's shape: a sphere with poles at both V ends,
+// a torus, a gently waved sheet or an open tube. Normals point outwards.
+inline void LayOutShape(TSurfaceGrid& Grid) {
+  const double Pi = 3.14159265358979323846;
+  const int NumU = Grid.NumU, NumV = Grid.NumV;
+  for (int U = 0; U < NumU; ++U)
+    for (int V = 0; V < NumV; ++V) {
+      const double A = 2 * Pi * U / (NumU - 1);  // around U
+      const double S = double(V) / (NumV - 1);   // along V, 0..1
+      TDbl3D& P = Grid.Points[U][V];
+      switch (Grid.Kind) {
+        case gkSphere: {
+          const double Theta = Pi * S;
+          P = {std::sin(Theta) * std::cos(A), std::sin(Theta) * std::sin(A), -std::cos(Theta)};
+          break;
+        }
+        case gkTorus: {
+          const double B = 2 * Pi * S;
+          P = {(2 + 0.7 * std::cos(B)) * std::cos(A), (2 + 0.7 * std::cos(B)) * std::sin(A),
+               -0.7 * std::sin(B)};
+          break;
+        }
+        case gkTube:
+          P = {std::cos(A), std::sin(A), -2 * S};
+          break;
+        default:
+          P = {double(U) / 8, double(V) / 8, 0.3 * std::sin(U / 5.0) * std::cos(V / 7.0)};
+          break;
+      }
+    }
+  const bool JoinedU = Grid.Kind == gkSphere || Grid.Kind == gkTorus || Grid.Kind == gkTube;
+  if (JoinedU)
+    for (int V = 0; V < NumV; ++V) Grid.Points[NumU - 1][V] = Grid.Points[0][V];
+  if (Grid.Kind == gkTorus)
+    for (int U = 0; U < NumU; ++U) Grid.Points[U][NumV - 1] = Grid.Points[U][0];
+  if (Grid.Kind == gkSphere)
+    for (int U = 0; U < NumU; ++U) {
+      Grid.Points[U][0] = {0, 0, -1};
+      Grid.Points[U][NumV - 1] = {0, 0, 1};
+    }
+}
+
+inline std::unique_ptr<TSurfaceGrid> NewShape(std::uint8_t Kind, int NumU, int NumV) {
+  auto Grid = NewGrid(Kind, NumU, NumV);
+  LayOutShape(*Grid);
+  return Grid;
+}
+
+inline std::unique_ptr<TSurfaceGrid> CopyGrid(const TSurfaceGrid& Grid) {
+  auto Copy = std::make_unique<TSurfaceGrid>();
+  std::memcpy(Copy.get(), &Grid, sizeof(TSurfaceGrid));
+  return Copy;
+}
+
+inline bool SameBits(const TDbl3D& A, const TDbl3D& B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+
+inline bool SameRecord(const TSurfaceGrid& A, const TSurfaceGrid& B) {
+  return std::memcmp(&A, &B, SurfaceGridKnownSize) == 0;
+}

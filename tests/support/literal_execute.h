@@ -1,0 +1,65 @@
+// The execute operation written out step by step, exactly as it is specified,
+// from the literal normal and noise functions. Production code may take any
+// faster road; it must land on these bits.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "displace/uDisplacement.h"
+#include "geometry/uNormals.h"
+#include "noise/uPerlinNoise.h"
+#include "plugin/uHostRecords.h"
+
+struct LiteralSettings {
+  std::int32_t Height = 2, Offset = 0, Scale = 2;
+  float Persistence = 0.65f;
+  std::uint32_t Seed = 0;
+};
+
+// The noise index of a point: seam rows and pole points use their twin's.
+inline void LiteralNoiseIndex(const TSurfaceGrid& Grid, int& U, int& V) {
+  const int Kind = Grid.Kind;
+  if (Kind == gkSphere && V == 0) U = 0;
+  if (Kind == gkSphere && V == Grid.NumV - 1) U = 0;
+  if ((Kind == gkSphere || Kind == gkTorus || Kind == gkTube) && U == Grid.NumU - 1) U = 0;
+  if (Kind == gkTorus && V == Grid.NumV - 1) V = 0;
+}
+
+inline double LiteralPointNoise(const TSurfaceGrid& Grid, int U, int V) {
+  LiteralNoiseIndex(Grid, U, V);
+  return PerlinNoise_2D(double(U), double(V));
+}
+
+inline void LiteralExecute(TSurfaceGrid& Grid, const LiteralSettings& S) {
+  BuildNormals(Grid);
+  NoiseFrequency = static_cast<double>(1.0L / S.Scale);
+  NoisePersistence = static_cast<double>(S.Persistence);
+  NoiseSeed = S.Seed;
+  PerlinNoiseTableInit();
+  PerlinNoiseTableSet();
+
+  double Min = 1.0, Max = 0.0;
+  for (int V = 0; V < Grid.NumV; ++V)
+    for (int U = 0; U < Grid.NumU; ++U) {
+      if (Grid.Enabled[U][V] == 0 || Grid.Locked[U][V] != 0) continue;
+      const double N = LiteralPointNoise(Grid, U, V);
+      if (N < Min) Min = N;
+      if (N > Max) Max = N;
+    }
+  for (int V = 0; V < Grid.NumV; ++V)
+    for (int U = 0; U < Grid.NumU; ++U) {
+      if (Grid.Enabled[U][V] == 0 || Grid.Locked[U][V] != 0) continue;
+      const long double N = LiteralPointNoise(Grid, U, V);
+      const long double Relative =
+          Max > Min ? (N - Min) / ((static_cast<long double>(Max) - Min) * 128.0L) : 0.0L;
+      const double D = static_cast<double>(Relative * S.Height + S.Offset / 128.0L);
+      TDbl3D& P = Grid.Points[U][V];
+      const TDbl3D& Nr = VertexNormals[U][V];
+      P.x = static_cast<double>(static_cast<long double>(Nr.x) * D + P.x);
+      P.y = static_cast<double>(static_cast<long double>(Nr.y) * D + P.y);
+      P.z = static_cast<double>(static_cast<long double>(Nr.z) * D + P.z);
+    }
+  PerlinNoiseTableDispose();
+  ReleaseNormals(VertexNormals);
+}
