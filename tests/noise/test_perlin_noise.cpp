@@ -2,6 +2,7 @@
 // lands where, and every expected value is exact.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "NoiseFixture.h"
@@ -159,6 +160,44 @@ TEST_F(PerlinNoiseTest, GoldenValuesForASeededTable) {
     NoisePersistence = c.Persistence;
     EXPECT_EQ(PerlinNoise_2D(c.x, c.y), c.Expected)
         << "scale " << c.Scale << " persistence " << c.Persistence << " at " << c.x << ", " << c.y;
+  }
+}
+
+// Every grid position the displacement can ask for, folded into one FNV-1a
+// digest of the result bits: a last-bit change anywhere on the grid shows.
+// Persistence 0x1.999b8p-4 is one where square-and-multiply in extended
+// precision and a correctly rounded power disagree on an amplitude.
+std::uint64_t GridDigest() {
+  std::uint64_t Hash = 0xcbf29ce484222325u;
+  for (int u = 0; u <= 256; ++u) {
+    for (int v = 0; v <= 256; ++v) {
+      const double n = PerlinNoise_2D(u, v);
+      std::uint64_t Bits;
+      std::memcpy(&Bits, &n, sizeof Bits);
+      Hash = (Hash ^ Bits) * 0x100000001b3u;
+    }
+  }
+  return Hash;
+}
+
+TEST_F(PerlinNoiseTest, GoldenDigestsOverTheWholeGrid) {
+  struct Case {
+    int Scale;
+    float Persistence;
+    std::uint64_t Digest;
+  };
+  const Case Cases[] = {
+      {1, 0.65f, 0xadabe867bc1b9969u},
+      {3, 0.5f, 0xe041c2f6a891a68du},
+      {7, 0.1f, 0xc3b3573c178bb6c5u},
+      {20, 0.9f, 0xa64374403a78ef13u},
+      {5, 0x1.999b8p-4f, 0xeedc1fa66a619ea9u},
+  };
+  UseSeededTable(20240229u);
+  for (const Case& c : Cases) {
+    NoiseFrequency = 1.0 / c.Scale;
+    NoisePersistence = c.Persistence;
+    EXPECT_EQ(GridDigest(), c.Digest) << "scale " << c.Scale << " persistence " << c.Persistence;
   }
 }
 
