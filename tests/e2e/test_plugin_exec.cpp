@@ -37,10 +37,14 @@ std::u16string Utf16(const std::string& Utf8) {
   return Out;
 }
 
-// The separator the plug-in reads reals with in this process's environment.
-std::string Separator() {
+// "0<separator><Fraction>" with the separator the plug-in reads reals with in
+// this process's environment.
+std::string ZeroPoint(const char* Fraction) {
   SettingsInitLocale();
-  return std::string(SettingsDecimalSeparator());
+  std::string Text = "0";
+  Text += SettingsDecimalSeparator();
+  Text += Fraction;
+  return Text;
 }
 
 std::string SettingsText(const LiteralSettings& S, const std::string& Pers) {
@@ -62,7 +66,7 @@ TEST_P(FullGrid, MatchesTheLiteralFormBitForBit) {
   ASSERT_TRUE(Plugin.Loaded()) << dlerror();
   TempDir Dir;
   const LiteralSettings S{.Height = 97, .Offset = -31, .Scale = 7, .Persistence = 0.5f, .Seed = 31337u + GetParam()};
-  const auto File = Dir.Write("settings.ini", SettingsText(S, "0" + Separator() + "5"));
+  const auto File = Dir.Write("settings.ini", SettingsText(S, ZeroPoint("5")));
 
   auto Grid = NewShape(GetParam(), GridMax, GridMax);
   for (int U = 0; U < GridMax; U += 5) Grid->Locked[U][(U * 7) % GridMax] = 1;
@@ -108,8 +112,8 @@ TEST(PluginExec, EachCallReadsOnlyItsOwnFile) {
   TempDir Dir;
   const LiteralSettings First{.Height = 128, .Offset = 12, .Scale = 2, .Seed = 1};
   const LiteralSettings Second{.Height = 5, .Offset = -100, .Scale = 19, .Persistence = 0.9f, .Seed = 2};
-  const auto FileA = Dir.Write("a.ini", SettingsText(First, "0" + Separator() + "65"));
-  const auto FileB = Dir.Write("b.ini", SettingsText(Second, "0" + Separator() + "9"));
+  const auto FileA = Dir.Write("a.ini", SettingsText(First, ZeroPoint("65")));
+  const auto FileB = Dir.Write("b.ini", SettingsText(Second, ZeroPoint("9")));
   auto Grid = NewShape(gkTube, 30, 20);
   auto Expected = CopyGrid(*Grid);
   CallPlugin(Plugin, FileA.string(), *Grid);
@@ -126,7 +130,7 @@ TEST(PluginExec, FindsAPathWithCharactersBeyondAscii) {
   const std::string Folder = "Gr\xc3\xbc\xc3\x9f" "e-\xe2\x82\xac-\xf0\x9f\x98\x80";  // U+1F600 needs a surrogate pair
   std::filesystem::create_directory(Dir.Path / Folder);
   const LiteralSettings S{.Height = 77, .Offset = 1, .Scale = 6, .Seed = 555};
-  const auto File = Dir.Write(Folder + "/r\xc3\xa9glages.ini", SettingsText(S, "0" + Separator() + "65"));
+  const auto File = Dir.Write(Folder + "/r\xc3\xa9glages.ini", SettingsText(S, ZeroPoint("65")));
   auto Grid = NewShape(gkSphere, 25, 13);
   auto Expected = CopyGrid(*Grid);
   CallPlugin(Plugin, File.string(), *Grid);
