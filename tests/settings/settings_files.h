@@ -1,0 +1,65 @@
+// Scratch files for the settings tests: a private directory that is removed
+// with everything in it, and the settings as RegLoad left them.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "settings/uSettings.h"
+
+struct ScratchDir {
+  std::filesystem::path Path;
+
+  ScratchDir() {
+    std::string Template = (std::filesystem::temp_directory_path() / "grelt-settings-XXXXXX").string();
+    if (mkdtemp(Template.data()) != nullptr) Path = Template;
+  }
+  ~ScratchDir() {
+    std::error_code Ignored;
+    std::filesystem::remove_all(Path, Ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  std::string Write(const std::string& Name, std::string_view Bytes) const {
+    const std::filesystem::path File = Path / Name;
+    std::ofstream Out(File, std::ios::binary);
+    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+    return File.string();
+  }
+};
+
+struct LoadedSettings {
+  std::int32_t Height = 2;
+  std::int32_t Offset = 0;
+  std::int32_t Scale = 2;
+  float Persistence = 0.65f;
+  std::optional<std::int32_t> Seed;
+
+  bool operator==(const LoadedSettings&) const = default;
+};
+
+inline void PrintTo(const LoadedSettings& S, std::ostream* Out) {
+  *Out << "{Height " << S.Height << ", Offset " << S.Offset << ", Scale " << S.Scale
+       << ", Persistence " << std::setprecision(9) << S.Persistence << ", Seed ";
+  if (S.Seed) *Out << *S.Seed; else *Out << "absent";
+  *Out << "}";
+}
+
+inline LoadedSettings CurrentSettings() { return {Height, Offset, Scale, Persistence, Seed}; }
+
+inline const LoadedSettings DefaultSettings{};
+
+// Settings far from the defaults, so a later RegLoad visibly resets them.
+inline constexpr std::string_view PrimerContent =
+    "[Setup]\nGreltHeight=77\nGreltOffset=-77\nGreltScale=17\nGreltPers=0.25\nGreltSeed=7\n";

@@ -1,0 +1,128 @@
+// RegLoad against file contents: every reading rule, the clamps and the seed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "settings/uSettings.h"
+#include "settings_files.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct ContentCase {
+  const char* Name;
+  std::string Content;
+  LoadedSettings Expected;
+};
+
+LoadedSettings With(std::int32_t H, std::int32_t O, std::int32_t S, float P,
+                    std::optional<std::int32_t> Seed = std::nullopt) {
+  return {H, O, S, P, Seed};
+}
+LoadedSettings WithHeight(std::int32_t H) { return With(H, 0, 2, 0.65f); }
+LoadedSettings WithOffset(std::int32_t O) { return With(2, O, 2, 0.65f); }
+LoadedSettings WithScale(std::int32_t S) { return With(2, 0, S, 0.65f); }
+LoadedSettings WithPers(float P) { return With(2, 0, 2, P); }
+LoadedSettings WithSeed(std::int32_t Seed) { return With(2, 0, 2, 0.65f, Seed); }
+
+std::string Setup(const std::string& Lines) { return "[Setup]\n" + Lines + "\n"; }
+
+const LoadedSettings D = DefaultSettings;
+
+const ContentCase Cases[] = {
+    {"LowerCaseNames", "[setup]\ngreltheight = 40\n", WithHeight(40)},
+    {"UpperCaseNames", "[SETUP]\nGRELTHEIGHT=40", WithHeight(40)},
+    {"AllAtOnce", Setup("GreltHeight=10\nGreltOffset=-5\nGreltScale=7\nGreltPers=0.25\nGreltSeed=42"),
+     With(10, -5, 7, 0.25f, 42)},
+
+    {"HexZeroX", Setup("GreltHeight=0x20"), WithHeight(32)},
+    {"HexDollar", Setup("GreltHeight=$20"), WithHeight(32)},
+    {"HexX", Setup("GreltHeight=x20"), WithHeight(32)},
+    {"PlusSign", Setup("GreltHeight=+32"), WithHeight(32)},
+    {"NotAnInteger", Setup("GreltHeight=2.5"), D},
+    {"EmptyValue", Setup("GreltHeight="), D},
+    {"NoTrailingComment", Setup("GreltHeight=5 ;big"), D},
+    {"QuotesKept", Setup("GreltHeight=\"5\""), D},
+
+    {"HeightAboveRange", Setup("GreltHeight=500"), WithHeight(128)},
+    {"HeightBelowRange", Setup("GreltHeight=-3"), WithHeight(0)},
+    {"HexAllOnesIsMinusOne", Setup("GreltHeight=$FFFFFFFF"), WithHeight(0)},
+    {"DecimalBeyond32Bits", Setup("GreltHeight=2147483648"), D},
+    {"HeightBounds", Setup("GreltHeight=128"), WithHeight(128)},
+    {"OffsetBelowRange", Setup("GreltOffset=-200"), WithOffset(-128)},
+    {"OffsetAboveRange", Setup("GreltOffset=200"), WithOffset(128)},
+    {"OffsetLowerBound", Setup("GreltOffset=-128"), WithOffset(-128)},
+    {"ScaleBelowRange", Setup("GreltScale=0"), WithScale(1)},
+    {"ScaleAboveRange", Setup("GreltScale=99"), WithScale(20)},
+    {"ScaleMostNegative", Setup("GreltScale=-2147483648"), WithScale(1)},
+
+    {"PersHalf", Setup("GreltPers=0.5"), WithPers(0.5f)},
+    {"PersExponent", Setup("GreltPers=5E-1"), WithPers(0.5f)},
+    {"PersBelowRange", Setup("GreltPers=0.05"), WithPers(0.1f)},
+    {"PersAboveRange", Setup("GreltPers=1"), WithPers(0.9f)},
+    {"PersBeyondDouble", Setup("GreltPers=1e500"), WithPers(0.9f)},
+    {"PersBeyondDoubleNegative", Setup("GreltPers=-1e500"), WithPers(0.1f)},
+    {"PersBeyondExtended", Setup("GreltPers=1.2e4932"), D},
+    {"PersExponentTooLong", Setup("GreltPers=1e5000"), D},
+    {"PersCommaUnderFullStop", Setup("GreltPers=0,5"), D},
+    {"PersLowerBoundPasses", Setup("GreltPers=0.1"), WithPers(0.1f)},
+    {"PersUpperBoundPasses", Setup("GreltPers=0.9"), WithPers(0.9f)},
+    {"PersJustAboveUpper", Setup("GreltPers=0.9000001"), WithPers(0.9f)},
+    {"PersJustBelowLower", Setup("GreltPers=0.0999999"), WithPers(0.1f)},
+    {"PersSeparatorAlone", Setup("GreltPers=."), WithPers(0.1f)},
+    {"PersQuoted", Setup("GreltPers='0.5'"), D},
+    // 0.5 + 2^-25 + 2^-60: the double is the midpoint 0.5 + 2^-25, which ties
+    // to 0.5 as a single; rounding straight to single would give 0.50000006.
+    {"PersRoundsTwice",
+     Setup("GreltPers=0.500000029802322388562674237988403547205962240695953369140625"),
+     WithPers(0.5f)},
+
+    {"FirstSectionOnly", "[Setup]\nGreltScale=4\n[Setup]\nGreltScale=8\nGreltHeight=9\n",
+     WithScale(4)},
+    {"FirstSectionOnlyAnyCase", "[setup]\nGreltScale=4\n[SETUP]\nGreltHeight=9\n", WithScale(4)},
+    {"FirstKeyOnly", Setup("GreltScale=4\nGreltScale=8"), WithScale(4)},
+    {"FirstKeyEvenIfInvalid", Setup("GreltScale=abc\nGreltScale=8"), D},
+    {"AboveFirstHeaderIgnored", "GreltScale=4\n[Setup]\nGreltHeight=3\n", WithHeight(3)},
+    {"OtherSectionsIgnored", "[Other]\nGreltScale=4\n[Setup]\nGreltHeight=3\n[More]\nGreltOffset=9",
+     WithHeight(3)},
+    {"NoSetupSection", "[Options]\nGreltScale=4\n", D},
+    {"HeaderWithTrailingText", "[Setup] ;main\nGreltScale=4\n", D},
+    {"HeaderNameStripped", "  [ Setup\t]  \n\tGreltScale = 4 \t\n", WithScale(4)},
+    {"CommentLines", Setup(";GreltScale=4\n   ; GreltScale=5\n\n\t\nGreltScale=6"), WithScale(6)},
+    {"LinesWithoutEquals", Setup("GreltScale\nGreltScale 4\nGreltScale=7"), WithScale(7)},
+    {"ValueAfterFirstEquals", Setup("GreltScale==4"), D},
+    {"KeyNeedsExactName", Setup("Grelt Scale=4\nGreltScale2=5\nGrelt=6"), D},
+    {"ControlCharactersStripped", Setup("\x01GreltHeight\x1f=\x7 12\x1f\x0b"), WithHeight(12)},
+    {"DeleteIsNotStripped", Setup("GreltHeight=12\x7f"), D},
+    {"MixedLineEnds", "[Setup]\rGreltHeight=3\nGreltOffset=4\r\nGreltScale=5\r\rGreltPers=0.5",
+     With(3, 4, 5, 0.5f)},
+    {"NulEndsText", "[Setup]\nGreltHeight=3\n\0GreltScale=5\n"s, WithHeight(3)},
+    {"NulInsideValue", "[Setup]\nGreltHeight=3\0" "4\n"s, WithHeight(3)},
+    {"InvalidUtf8Elsewhere", Setup(";caf\xE9\nGreltHeight=\xFF" "12\nGreltScale=5"), WithScale(5)},
+
+    {"SeedMinusOne", Setup("GreltSeed=-1"), WithSeed(-1)},
+    {"SeedHex", Setup("GreltSeed=$FFFFFFFF"), WithSeed(-1)},
+    {"SeedNeverClamped", Setup("GreltSeed=-2147483648"), WithSeed(-2147483647 - 1)},
+    {"SeedInvalidIsAbsent", Setup("GreltSeed=12345678901"), D},
+    {"SeedEmptyIsAbsent", Setup("GreltSeed="), D},
+    {"Empty", "", D},
+};
+
+class RegLoadContent : public testing::TestWithParam<ContentCase> {};
+
+TEST_P(RegLoadContent, GivesTheExpectedSettings) {
+  ScratchDir Dir;
+  RegLoad(Dir.Write("primer.ini", PrimerContent));
+  ASSERT_NE(CurrentSettings(), DefaultSettings);
+
+  RegLoad(Dir.Write("settings.ini", GetParam().Content));
+  EXPECT_EQ(CurrentSettings(), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, RegLoadContent, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<ContentCase>& Info) {
+                           return std::string(Info.param.Name);
+                         });
+
+}  // namespace

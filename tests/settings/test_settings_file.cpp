@@ -1,0 +1,167 @@
+// What RegLoad does with the file system: which paths it reads, that it never
+// blocks on one, and that it leaves every file as it was.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "settings/uSettings.h"
+#include "settings_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs RegLoad(Primer) and then RegLoad(Path) in a child process and hands
+// back what the second call left, or nothing when the child did not finish
+// within the deadline: a read that blocks fails the test instead of hanging it.
+std::optional<LoadedSettings> RegLoadInChild(const std::string& Primer, const std::string& Path) {
+  int Pipe[2];
+  if (pipe(Pipe) != 0) return std::nullopt;
+  const pid_t Child = fork();
+  if (Child == 0) {
+    close(Pipe[0]);
+    RegLoad(Primer);
+    RegLoad(Path);
+    const LoadedSettings Loaded = CurrentSettings();
+    const bool Written = write(Pipe[1], &Loaded, sizeof Loaded) == sizeof Loaded;
+    _exit(Written ? 0 : 1);
+  }
+  close(Pipe[1]);
+  std::optional<LoadedSettings> Result;
+  pollfd Ready{Pipe[0], POLLIN, 0};
+  if (Child > 0 && poll(&Ready, 1, 20000) == 1) {
+    LoadedSettings Loaded;
+    if (read(Pipe[0], &Loaded, sizeof Loaded) == sizeof Loaded) Result = Loaded;
+  }
+  if (Child > 0) {
+    kill(Child, SIGKILL);
+    waitpid(Child, nullptr, 0);
+  }
+  close(Pipe[0]);
+  return Result;
+}
+
+class SettingsFile : public testing::Test {
+ protected:
+  ScratchDir Dir;
+  std::string Primer = Dir.Write("primer.ini", PrimerContent);
+
+  void ExpectDefaults(const std::string& Path) {
+    const std::optional<LoadedSettings> Loaded = RegLoadInChild(Primer, Path);
+    ASSERT_TRUE(Loaded.has_value()) << "RegLoad did not return for " << Path;
+    EXPECT_EQ(*Loaded, DefaultSettings) << Path;
+  }
+};
+
+TEST_F(SettingsFile, ReadsTheFileAtThePath) {
+  const std::optional<LoadedSettings> Loaded =
+      RegLoadInChild(Primer, Dir.Write("a.ini", "[Setup]\nGreltScale=5\n"));
+  ASSERT_TRUE(Loaded.has_value());
+  EXPECT_EQ(Loaded->Scale, 5);
+  EXPECT_EQ(Loaded->Height, 2);
+}
+
+TEST_F(SettingsFile, AnythingButAReadableRegularFileGivesDefaults) {
+  const fs::path Fifo = Dir.Path / "fifo";
+  ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+  const fs::path Dangling = Dir.Path / "dangling";
+  fs::create_symlink(Dir.Path / "nowhere.ini", Dangling);
+  const fs::path LinkToFifo = Dir.Path / "link-to-fifo";
+  fs::create_symlink(Fifo, LinkToFifo);
+
+  const fs::path Socket = Dir.Path / "socket";
+  const int Listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un Address{};
+  Address.sun_family = AF_UNIX;
+  ASSERT_LT(Socket.string().size(), sizeof Address.sun_path);
+  std::strcpy(Address.sun_path, Socket.c_str());
+  ASSERT_EQ(bind(Listener, reinterpret_cast<sockaddr*>(&Address), sizeof Address), 0);
+
+  for (const std::string& Path :
+       {std::string(), (Dir.Path / "missing.ini").string(), Dir.Path.string(), Fifo.string(),
+        Dangling.string(), LinkToFifo.string(), Socket.string(), std::string("/dev/zero"),
+        std::string("/dev/null"), (Dir.Path / "missing" / "a.ini").string()}) {
+    ExpectDefaults(Path);
+  }
+  close(Listener);
+}
+
+// Root reads through any permission bits, so the kernel's own unreadable
+// file stands in for one: /proc/self/mem opens but fails at offset 0.
+TEST_F(SettingsFile, ARegularFileThatCannotBeReadGivesDefaults) {
+  if (fs::exists("/proc/self/mem")) ExpectDefaults("/proc/self/mem");
+
+  const std::string Locked = Dir.Write("locked.ini", "[Setup]\nGreltScale=5\n");
+  ASSERT_EQ(chmod(Locked.c_str(), 0), 0);
+  if (geteuid() != 0) ExpectDefaults(Locked);
+}
+
+TEST_F(SettingsFile, FollowsSymbolicLinks) {
+  const fs::path Target = Dir.Write("target.ini", "[Setup]\nGreltScale=6\n");
+  const fs::path Link = Dir.Path / "link.ini";
+  fs::create_symlink(Target, Link);
+  const std::optional<LoadedSettings> Loaded = RegLoadInChild(Primer, Link.string());
+  ASSERT_TRUE(Loaded.has_value());
+  EXPECT_EQ(Loaded->Scale, 6);
+}
+
+TEST_F(SettingsFile, FindsAPathWithCharactersBeyondAscii) {
+  // U+00E9 and U+1D11E (outside the Basic Multilingual Plane), in UTF-8.
+  const fs::path Folder = Dir.Path / "r\xC3\xA9glages \xF0\x9D\x84\x9E";
+  fs::create_directory(Folder);
+  const std::string Path = (Folder / "\xF0\x9D\x84\x9E.ini").string();
+  std::ofstream(Path) << "[Setup]\nGreltScale=7\n";
+  RegLoad(Path);
+  EXPECT_EQ(Scale, 7);
+}
+
+TEST_F(SettingsFile, ARelativePathIsTakenFromTheCurrentDirectory) {
+  Dir.Write("relative.ini", "[Setup]\nGreltScale=8\n");
+  const fs::path Before = fs::current_path();
+  fs::current_path(Dir.Path);
+  RegLoad("relative.ini");
+  fs::current_path(Before);
+  EXPECT_EQ(Scale, 8);
+}
+
+TEST_F(SettingsFile, LeavesTheFileAsItWas) {
+  const std::string Content = "[Setup]\r\nGreltHeight=40\r\nGreltPers=0,5\r\n";
+  const std::string Path = Dir.Write("settings.ini", Content);
+  const timespec Past[2] = {{1000000000, 123456789}, {1000000000, 987654321}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Path.c_str(), Past, 0), 0);
+  struct stat Before;
+  ASSERT_EQ(stat(Path.c_str(), &Before), 0);
+
+  RegLoad(Path);
+
+  struct stat After;
+  ASSERT_EQ(stat(Path.c_str(), &After), 0);
+  EXPECT_EQ(After.st_mtim.tv_sec, Before.st_mtim.tv_sec);
+  EXPECT_EQ(After.st_mtim.tv_nsec, Before.st_mtim.tv_nsec);
+  EXPECT_EQ(After.st_mode, Before.st_mode);
+  std::ifstream In(Path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), Content);
+}
+
+TEST_F(SettingsFile, CreatesNothingWhereNoFileWas) {
+  const fs::path Empty = Dir.Path / "empty";
+  fs::create_directory(Empty);
+  RegLoad((Empty / "settings.ini").string());
+  RegLoad((Empty / "sub" / "settings.ini").string());
+  EXPECT_TRUE(fs::is_empty(Empty));
+}
+
+}  // namespace
