@@ -43,6 +43,34 @@ const HelperCase Cases[] = {
     {"Normal4UnitSquareSwapped", [] { return Normal4({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}); }, {0, 0, -1}},
     {"Normal4DegenerateTriangle", [] { return Normal4({0, 0, 0}, {0, 0, 0}, {0, 1, 0}, {1, 1, 0}); }, {0, 0, 1}},
     {"Normal4AllCornersEqual", [] { return Normal4({2, 3, 4}, {2, 3, 4}, {2, 3, 4}, {2, 3, 4}); }, {0, 0, 0}},
+    // General inputs on which arithmetic in plain double gives other bits. The
+    // expected bits come from exact rational arithmetic rounded to a 64-bit
+    // significand after every operation and to double at every store.
+    {"NormalGeneral1", [] { return Dbl3DNormal({-0.29, 0.36, 2.55}, {-0.21, 0.05, 0.52}, {-1.89, 0.07, 0.78}); },
+     {-0x1.095aefabf1c83p-7, 0x1.5f58ce23e7bcfp-1, -0x1.ae89f1aad1e55p-4}},
+    {"Normal4General1", [] { return Normal4({-0.29, 0.36, 2.55}, {-0.21, 0.05, 0.52}, {-1.89, 0.07, 0.78}, {1.76, -2.44, -1.18}); },
+     {-0x1.a029bec9e2dccp-3, 0x1.73ccd6c23c4d2p-1, -0x1.5047a7024eaafp-1}},
+    {"NormalGeneral2", [] { return Dbl3DNormal({-2.46, 1.86, 1.16}, {-2.75, 2.89, 2.79}, {0.92, 0.69, -2.06}); },
+     {-0x1.339dcbc0fc319p-3, 0x1.f34d0f2ea201dp-2, -0x1.56dfb66b19dcbp-2}},
+    {"Normal4General2", [] { return Normal4({-2.46, 1.86, 1.16}, {-2.75, 2.89, 2.79}, {0.92, 0.69, -2.06}, {-2.91, 0.17, -2.64}); },
+     {-0x1.6fcfbd7c6b431p-4, -0x1.cfe3136ea03a1p-1, 0x1.a78123869668cp-2}},
+    {"NormalGeneral3", [] { return Dbl3DNormal({-1.86, -1.55, -2.82}, {-0.22, -0.36, 2.05}, {0.11, 0.84, -0.0}); },
+     {-0x1.7fe9d89b9acbap-2, 0x1.cc9a7c5d9d77bp-3, 0x1.240a4e8dc6515p-4}},
+    {"Normal4General3", [] { return Normal4({2.99, 2.97, 2.04}, {1.25, -1.11, -1.62}, {-1.27, -2.58, 1.6}, {-0.6, 2.08, -0.68}); },
+     {-0x1.f857efc7a1bf5p-3, 0x1.f03733520f282p-1, 0x1.033585d0659a5p-7}},
+    {"NormalizeGeneral1", [] { return Dbl3DNormalize({-0.27, -2.85, 1.98}); },
+     {-0x1.3db8e70c6b227p-4, -0x1.a337863062b0fp-1, 0x1.233ed3cb6234ep-1}},
+    {"NormalizeGeneral2", [] { return Dbl3DNormalize({2.42, -1.1, -1.11}); },
+     {0x1.ae1dad99a8a00p-1, -0x1.8703b517537a4p-2, -0x1.8a91b468fe209p-2}},
+    {"NormalizeGeneral3", [] { return Dbl3DNormalize({0.03, 1.55, 0.02}); },
+     {0x1.3d061f78bff88p-6, 0x1.ffdc8d7af5f3ep-1, 0x1.a6b2d4a0fff60p-7}},
+    // Where the quotient and the edge difference are rounded twice, through
+    // the 64-bit significand to double, and so differ from one rounding.
+    {"NormalizeQuotientRoundsViaExtended", [] { return Dbl3DNormalize({-2.74, 1.86, 0.55}); },
+     {-0x1.a1e46c5553fa9p-1, 0x1.1badbf4344382p-1, 0x1.4f88b0ad27662p-3}},
+    {"NormalEdgeRoundsViaExtended", [] { return Dbl3DNormal({1.2550821131365515, 2.824541303203306, -0.40867908816226217}, {1.2745991892543268e-11, 2.60544918586088e-11, -1.6829007634100074e-12}, {2.25, -2.62, -0.25}); },
+     {0x1.a59aa73d6662ap-4, 0x1.1f75a8423d98dp-5, 0x1.1e04c26a487c0p-1}},
+
 };
 
 class WorkedVectors : public testing::TestWithParam<HelperCase> {};

@@ -197,14 +197,18 @@ TDbl3D ExpectedVertexNormal(const TSurfaceGrid& Grid, const TANr& Faces, int u, 
   }
 }
 
-// A wobbly closed-ish surface: seams repeat their first row where the kind
-// joins, and a sphere's pole rows collapse to one point each.
+// A tube with radial spikes: seams repeat their first row where the kind
+// joins, and a sphere's pole rows collapse to one point each. The spikes
+// span many scales, so that steep cell normals of opposite tilt meet nearly
+// flat ones in one sum, and the order of its terms shows in the last bits.
 std::unique_ptr<TSurfaceGrid> RandomGrid(std::uint8_t Kind, Size S, std::mt19937& Random) {
-  std::uniform_real_distribution<double> Wobble(-0.3, 0.3);
+  std::uniform_real_distribution<double> Unit(-1, 1);
+  std::uniform_int_distribution<int> Scale(0, 40);
+  auto Spike = [&] { return Unit(Random) * std::ldexp(0.3, -Scale(Random)); };
   auto Grid = MakeGrid(Kind, S.NumU, S.NumV, [&](int u, int v) {
     const double A = 6.283185307179586 * u / (S.NumU - 1);
-    const double R = 2 + std::cos(3.0 * v / S.NumV) + Wobble(Random);
-    return TDbl3D{R * std::cos(A), R * std::sin(A), v + Wobble(Random)};
+    const double R = 2 + Spike();
+    return TDbl3D{R * std::cos(A), R * std::sin(A), double(v)};
   });
   auto& P = Grid->Points;
   if (Kind != gkSheet) {
