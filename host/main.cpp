@@ -1,31 +1,55 @@
-// Minimal loader until the stand-in host lands: prints the registration values.
-#include <dlfcn.h>
-
+// grelt: the stand-in host. Loads the plug-in, builds the host's records,
+// calls the entry points, and shows what came of it.
 #include <cstdio>
-#include <string>
+#include <exception>
+#include <new>
 
-#include "plugin/uPluginAbi.h"
+#include "uApply.h"
+#include "uArgs.h"
+#include "uDemo.h"
+#include "uHostError.h"
+#include "uInfo.h"
 
-static std::string Narrow(const char16_t* Text) {
-  std::string Out;
-  for (; *Text; ++Text) Out += static_cast<char>(*Text);
-  return Out;
+namespace {
+
+int Run(int Count, char** Arguments) {
+  const TCommandLine Line = ParseCommandLine(Count, Arguments);
+  switch (Line.Command) {
+    case TCommand::Help:
+      std::fputs(MainHelp, stdout);
+      return 0;
+    case TCommand::Info:
+      if (Line.Help) return std::fputs(InfoHelp, stdout), 0;
+      return InfoCommand(Line.Info);
+    case TCommand::Apply:
+      if (Line.Help) return std::fputs(ApplyHelp, stdout), 0;
+      return ApplyCommand(Line.Apply);
+    case TCommand::Demo:
+      if (Line.Help) return std::fputs(DemoHelp, stdout), 0;
+      return DemoCommand(Line.Demo);
+  }
+  return 0;
 }
 
-int main() {
-  void* Library = dlopen("./" GRELT_DEFAULT_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-  if (!Library) {
-    std::fprintf(stderr, "grelt: %s\n", dlerror());
-    return 1;
+}  // namespace
+
+int main(int Count, char** Arguments) {
+  try {
+    const int Code = Run(Count, Arguments);
+    if (std::fflush(stdout) != 0) {
+      std::fputs("grelt: cannot write to standard output\n", stderr);
+      return ExitRuntime;
+    }
+    return Code;
+  } catch (const HostError& Error) {
+    std::fprintf(stderr, "grelt: %s\n", Error.what());
+    return Error.ExitCode;
+  } catch (const std::bad_alloc&) {
+    std::fputs("grelt: out of memory\n", stderr);
+  } catch (const std::exception& Error) {
+    std::fprintf(stderr, "grelt: %s\n", Error.what());
+  } catch (...) {
+    std::fputs("grelt: unexpected failure\n", stderr);
   }
-  auto Name = reinterpret_cast<PluginNameFn>(dlsym(Library, "PluginNameVQ7"));
-  auto Rgst = reinterpret_cast<PluginRgstFn>(dlsym(Library, "PluginRgstVQ7"));
-  const char16_t *Tag, *Code, *Key, *Group;
-  std::uint32_t Zero;
-  double Date;
-  Rgst(&Tag, &Code, &Key, &Group, &Zero, &Date);
-  std::printf("%s %s %s %s %s %u %.10f\n", Narrow(Name()).c_str(), Narrow(Tag).c_str(),
-              Narrow(Code).c_str(), Narrow(Key).c_str(), Narrow(Group).c_str(), Zero, Date);
-  dlclose(Library);
-  return 0;
+  return ExitRuntime;
 }

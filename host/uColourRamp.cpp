@@ -1,0 +1,33 @@
+#include "uColourRamp.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr std::array<TRgb, 5> Stops = {{
+    {40, 60, 170},
+    {30, 160, 190},
+    {70, 190, 90},
+    {240, 210, 60},
+    {210, 50, 40},
+}};
+
+}  // namespace
+
+TRgb RampColour(double Position) {
+  if (!(Position >= 0.0)) Position = std::isnan(Position) ? 0.5 : 0.0;
+  if (Position > 1.0) Position = 1.0;
+  const double Scaled = Position * (Stops.size() - 1);
+  const std::size_t Low = std::min<std::size_t>(static_cast<std::size_t>(Scaled), Stops.size() - 2);
+  const double Blend = Scaled - static_cast<double>(Low);
+  TRgb Colour;
+  for (int C = 0; C < 3; ++C)
+    Colour[C] = static_cast<std::uint8_t>(
+        std::lround(Stops[Low][C] + (Stops[Low + 1][C] - Stops[Low][C]) * Blend));
+  return Colour;
+}
+
+double RampPosition(double Value, double Low, double High) {
+  if (!(High > Low)) return 0.5;
+  return (Value - Low) / (High - Low);
+}

@@ -1,0 +1,12 @@
+// grelt info: the plug-in's name and registration values, decoded.
+#pragma once
+
+#include <string>
+
+#include "uArgs.h"
+
+// The date stamp (days since 30 December 1899, the fraction the time of day)
+// as "YYYY-MM-DDTHH:MM:SS", to the nearest second.
+std::string IsoDateTime(double DayCount);
+
+int InfoCommand(const TInfoOptions& Options);

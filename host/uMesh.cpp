@@ -1,0 +1,75 @@
+#include "uMesh.h"
+
+#include <cmath>
+
+#include "uSeams.h"
+
+namespace {
+
+TDbl3D Minus(TDbl3D A, TDbl3D B) { return {A.x - B.x, A.y - B.y, A.z - B.z}; }
+
+TDbl3D Cross(TDbl3D A, TDbl3D B) {
+  return {A.y * B.z - A.z * B.y, A.z * B.x - A.x * B.z, A.x * B.y - A.y * B.x};
+}
+
+TDbl3D Unit(TDbl3D A) {
+  const double Length = std::sqrt(A.x * A.x + A.y * A.y + A.z * A.z);
+  if (!(Length > 0.0) || !std::isfinite(Length)) return {0.0, 0.0, 0.0};
+  return {A.x / Length, A.y / Length, A.z / Length};
+}
+
+void AddTriangle(TMesh& Mesh, int A, int B, int C) {
+  // A cell collapsed onto a pole or a seam gives a sliver with a repeated
+  // vertex; the fan is what remains.
+  if (A == B || B == C || A == C) return;
+  Mesh.Triangles.push_back({A, B, C});
+}
+
+void WeldPoints(const TSurfaceGrid& Grid, TMesh& Mesh) {
+  Mesh.VertexOfPoint.assign(static_cast<std::size_t>(Grid.NumU) * Grid.NumV, -1);
+  // Every original comes before its twins in this order.
+  for (int U = 0; U < Grid.NumU; ++U)
+    for (int V = 0; V < Grid.NumV; ++V) {
+      const TGridIndex From = SeamOriginal(Grid, U, V);
+      int& Vertex = Mesh.VertexOfPoint[static_cast<std::size_t>(U) * Grid.NumV + V];
+      if ((From.U != U || From.V != V) && SamePoint(Grid.Points[U][V], Grid.Points[From.U][From.V])) {
+        Vertex = Mesh.VertexOfPoint[static_cast<std::size_t>(From.U) * Grid.NumV + From.V];
+      } else {
+        Vertex = static_cast<int>(Mesh.Positions.size());
+        Mesh.Positions.push_back(Grid.Points[U][V]);
+      }
+    }
+}
+
+void AccumulateNormals(TMesh& Mesh) {
+  Mesh.Normals.assign(Mesh.Positions.size(), TDbl3D{0.0, 0.0, 0.0});
+  for (const auto& Triangle : Mesh.Triangles) {
+    const TDbl3D& A = Mesh.Positions[Triangle[0]];
+    const TDbl3D Face = Cross(Minus(Mesh.Positions[Triangle[1]], A), Minus(Mesh.Positions[Triangle[2]], A));
+    if (!std::isfinite(Face.x) || !std::isfinite(Face.y) || !std::isfinite(Face.z)) continue;
+    for (int Corner : Triangle) {
+      TDbl3D& N = Mesh.Normals[Corner];
+      N = {N.x + Face.x, N.y + Face.y, N.z + Face.z};
+    }
+  }
+  for (TDbl3D& N : Mesh.Normals) N = Unit(N);
+}
+
+}  // namespace
+
+TMesh BuildMesh(const TSurfaceGrid& Grid) {
+  TMesh Mesh;
+  WeldPoints(Grid, Mesh);
+  const auto At = [&](int U, int V) {
+    return Mesh.VertexOfPoint[static_cast<std::size_t>(U) * Grid.NumV + V];
+  };
+  for (int U = 0; U + 1 < Grid.NumU; ++U)
+    for (int V = 0; V + 1 < Grid.NumV; ++V) {
+      // U x V points out of the cell: (a, b, d) and (a, d, c) wind that way.
+      const int A = At(U, V), B = At(U + 1, V), C = At(U, V + 1), D = At(U + 1, V + 1);
+      AddTriangle(Mesh, A, B, D);
+      AddTriangle(Mesh, A, D, C);
+    }
+  AccumulateNormals(Mesh);
+  return Mesh;
+}

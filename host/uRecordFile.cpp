@@ -1,0 +1,48 @@
+#include "uRecordFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "uAtomicFile.h"
+#include "uHostError.h"
+
+std::unique_ptr<TSurfaceGrid> NewGrid() { return std::make_unique<TSurfaceGrid>(); }
+
+void LoadRecord(const std::string& Path, TSurfaceGrid& Grid) {
+  const int File = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (File < 0) RuntimeError("cannot read record " + Path + ": " + std::strerror(errno));
+  struct stat Info;
+  if (fstat(File, &Info) != 0 || !S_ISREG(Info.st_mode)) {
+    close(File);
+    RuntimeError("cannot read record " + Path + ": not a regular file");
+  }
+  if (static_cast<std::size_t>(Info.st_size) != SurfaceGridKnownSize) {
+    close(File);
+    RuntimeError("record " + Path + " has " + std::to_string(Info.st_size) + " bytes, expected " +
+                 std::to_string(SurfaceGridKnownSize));
+  }
+  auto* Bytes = reinterpret_cast<unsigned char*>(&Grid);
+  std::size_t Done = 0;
+  while (Done < SurfaceGridKnownSize) {
+    const ssize_t Got = read(File, Bytes + Done, SurfaceGridKnownSize - Done);
+    if (Got < 0 && errno == EINTR) continue;
+    if (Got <= 0) {
+      const int Error = Got < 0 ? errno : EIO;
+      close(File);
+      RuntimeError("cannot read record " + Path + ": " + std::strerror(Error));
+    }
+    Done += static_cast<std::size_t>(Got);
+  }
+  close(File);
+  if (!GridCountsValid(Grid))
+    RuntimeError("record " + Path + " has NumU " + std::to_string(Grid.NumU) + " and NumV " +
+                 std::to_string(Grid.NumV) + ", expected 2 to 257 each");
+}
+
+void SaveRecord(const std::string& Path, const TSurfaceGrid& Grid) {
+  WriteFileAtomically(Path, &Grid, SurfaceGridKnownSize);
+}

@@ -1,0 +1,135 @@
+#include "uSettingsFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "uHostError.h"
+
+namespace {
+
+std::string Line(const char* Key, const std::string& Value) {
+  return std::string(Key) + "=" + Value + "\n";
+}
+
+// The plug-in reads decimal integers only within the signed 32-bit range;
+// beyond it the same bits go as hexadecimal, which it reads as two's
+// complement.
+std::string SeedText(std::uint32_t Bits) {
+  if (Bits <= 0x7FFFFFFFu) return std::to_string(Bits);
+  char Hex[16];
+  std::snprintf(Hex, sizeof Hex, "$%08X", Bits);
+  return Hex;
+}
+
+std::string TempRoot() {
+  const char* Root = std::getenv("TMPDIR");
+  return Root != nullptr && *Root != 0 ? Root : "/tmp";
+}
+
+void WriteAll(int File, const std::string& Text, const std::string& Path) {
+  std::size_t Done = 0;
+  while (Done < Text.size()) {
+    const ssize_t Wrote = write(File, Text.data() + Done, Text.size() - Done);
+    if (Wrote < 0 && errno == EINTR) continue;
+    if (Wrote <= 0) RuntimeError("cannot write settings file " + Path + ": " + std::strerror(errno));
+    Done += static_cast<std::size_t>(Wrote);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> SeparatorFreeReal(const std::string& Decimal) {
+  std::size_t At = 0;
+  std::string Sign;
+  if (At < Decimal.size() && (Decimal[At] == '+' || Decimal[At] == '-')) {
+    if (Decimal[At] == '-') Sign = "-";
+    ++At;
+  }
+  std::string Digits;
+  long Exponent = 0;
+  bool SawPoint = false;
+  for (; At < Decimal.size(); ++At) {
+    const char C = Decimal[At];
+    if (C >= '0' && C <= '9') {
+      Digits += C;
+      if (SawPoint) --Exponent;
+    } else if (C == '.' && !SawPoint) {
+      SawPoint = true;
+    } else {
+      break;
+    }
+  }
+  if (Digits.empty()) return std::nullopt;
+  if (At < Decimal.size()) {
+    if (Decimal[At] != 'e' && Decimal[At] != 'E') return std::nullopt;
+    ++At;
+    char* End = nullptr;
+    const std::string Rest = Decimal.substr(At);
+    if (Rest.empty() || !(std::isdigit(static_cast<unsigned char>(Rest.back())))) return std::nullopt;
+    errno = 0;
+    const long Written = std::strtol(Rest.c_str(), &End, 10);
+    if (*End != 0 || errno != 0 || Written < -400 || Written > 400) return std::nullopt;
+    Exponent += Written;
+  }
+  std::string Text = Sign + Digits;
+  if (Exponent != 0) {
+    Text += 'E';
+    Text += std::to_string(Exponent);
+  }
+  return Text;
+}
+
+std::string SettingsText(const TSettingsValues& Values) {
+  std::string Text = "[Setup]\n";
+  if (Values.Height) Text += Line("GreltHeight", std::to_string(*Values.Height));
+  if (Values.Offset) Text += Line("GreltOffset", std::to_string(*Values.Offset));
+  if (Values.Scale) Text += Line("GreltScale", std::to_string(*Values.Scale));
+  if (Values.Persistence) {
+    const std::optional<std::string> Real = SeparatorFreeReal(*Values.Persistence);
+    if (Real) Text += Line("GreltPers", *Real);
+  }
+  if (Values.Seed) Text += Line("GreltSeed", SeedText(*Values.Seed));
+  return Text;
+}
+
+TSettingsFolder::TSettingsFolder(const TSettingsValues& Values) {
+  std::string Pattern = TempRoot() + "/grelt.XXXXXX";
+  std::vector<char> Buffer(Pattern.begin(), Pattern.end());
+  Buffer.push_back(0);
+  if (mkdtemp(Buffer.data()) == nullptr)
+    RuntimeError("cannot create a private folder in " + TempRoot() + ": " + std::strerror(errno));
+  Folder = Buffer.data();
+  Path = Folder + "/settings.ini";
+  const int File = open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (File < 0) {
+    const std::string Reason = std::strerror(errno);
+    rmdir(Folder.c_str());
+    RuntimeError("cannot create settings file " + Path + ": " + Reason);
+  }
+  try {
+    WriteAll(File, SettingsText(Values), Path);
+  } catch (...) {
+    close(File);
+    unlink(Path.c_str());
+    rmdir(Folder.c_str());
+    throw;
+  }
+  if (close(File) != 0) {
+    const std::string Reason = std::strerror(errno);
+    unlink(Path.c_str());
+    rmdir(Folder.c_str());
+    RuntimeError("cannot write settings file " + Path + ": " + Reason);
+  }
+}
+
+TSettingsFolder::~TSettingsFolder() {
+  unlink(Path.c_str());
+  rmdir(Folder.c_str());
+}

@@ -1,0 +1,28 @@
+// The four test surfaces, laid out as the plug-in expects a host's grid:
+// seam twins and pole points are exact copies, and U x V points outward, so a
+// positive offset makes a shape grow.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "plugin/uHostRecords.h"
+#include "uSeams.h"
+
+struct TShape {
+  const char* Name;
+  std::uint8_t Kind;
+  int DefaultU;
+  int DefaultV;
+};
+
+// The shape of that name, or nothing.
+std::optional<TShape> FindShape(const std::string& Name);
+// "sphere", "torus", "sheet", "tube", or "kind N" for a kind above 3.
+std::string KindName(std::uint8_t Kind);
+
+// Fills a zero-filled record: Kind, NumU, NumV, the points, Enabled set on
+// every point except seam twins and the pole copies (those follow their
+// original after the call, see JoinSeams).
+void BuildShape(const TShape& Shape, int NumU, int NumV, TSurfaceGrid& Grid);

@@ -1,0 +1,12 @@
+// Conversions between the tool's UTF-8 and the plug-in's UTF-16 strings.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// UTF-16 (NUL-terminated, null gives "") to UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const char16_t* Text);
+
+// UTF-8 to UTF-16; nothing when the text is not well-formed UTF-8 or holds a
+// NUL, since such a path could not come back unchanged on the plug-in's side.
+std::optional<std::u16string> Utf8ToUtf16(const std::string& Text);
