@@ -161,7 +161,9 @@ TEST(PluginExec, CommaLocaleReadsCommaDecimals) {
     EXPECT_TRUE(SameRecord(*WithStop, *ExpectedDefault));
     return;
   }
-  if (!newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0))) {
+  const locale_t German = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+  if (German != static_cast<locale_t>(0)) freelocale(German);
+  if (German == static_cast<locale_t>(0)) {
     if (std::getenv("CI") != nullptr) FAIL() << "locale de_DE.UTF-8 is missing (scripts/test.sh makes it)";
     GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
   }
