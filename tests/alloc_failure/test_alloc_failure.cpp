@@ -21,6 +21,10 @@ bool Counting = false;
 
 }  // namespace
 
+// The replacements pair malloc with free themselves; the compiler cannot see
+// that and warns about a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t Size) {
   if (Counting && ++Allocations == FailAt) throw std::bad_alloc();
   if (void* P = std::malloc(Size ? Size : 1)) return P;
@@ -28,6 +32,7 @@ void* operator new(std::size_t Size) {
 }
 void operator delete(void* P) noexcept { std::free(P); }
 void operator delete(void* P, std::size_t) noexcept { std::free(P); }
+#pragma GCC diagnostic pop
 
 namespace {
 
