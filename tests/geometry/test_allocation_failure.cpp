@@ -13,7 +13,9 @@ namespace {
 long AllocationsBeforeFailure = -1;  // negative: never fail
 }
 
-void* operator new(std::size_t Size) {
+// All three kept out of line: inlined, malloc() and free() would look
+// mismatched with new and delete to the compiler's checks.
+[[gnu::noinline]] void* operator new(std::size_t Size) {
   if (AllocationsBeforeFailure == 0) {
     AllocationsBeforeFailure = -1;
     throw std::bad_alloc();
@@ -22,8 +24,8 @@ void* operator new(std::size_t Size) {
   if (void* Block = std::malloc(Size == 0 ? 1 : Size)) return Block;
   throw std::bad_alloc();
 }
-void operator delete(void* Block) noexcept { std::free(Block); }
-void operator delete(void* Block, std::size_t) noexcept { std::free(Block); }
+[[gnu::noinline]] void operator delete(void* Block) noexcept { std::free(Block); }
+[[gnu::noinline]] void operator delete(void* Block, std::size_t) noexcept { std::free(Block); }
 
 namespace {
 
