@@ -1,5 +1,6 @@
 // The value noise against its worked values: spike tables show which entry
 // lands where, and every expected value is exact.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -89,6 +90,22 @@ TEST_F(PerlinNoiseTest, NegativeCoordinatesWithSpikeAtOne) {
   };
   for (const RealPoint& c : Cases) {
     EXPECT_EQ(InterpolatedNoise(c.x, c.y), c.Expected) << c.x << ", " << c.y;
+  }
+}
+
+// The displacement never passes such coordinates; they must still read only
+// table entries (all 0.5 here, so any finite blend of them is 0.5) and never
+// reach an undefined conversion.
+TEST_F(PerlinNoiseTest, CoordinatesBeyondTheLatticeRangeStayInTheTable) {
+  UseConstantTable(0.5);
+  const double Inf = std::numeric_limits<double>::infinity();
+  const double Finite[] = {0x1.0p31, -0x1.0p31 - 0.5, 0x1.0p32 + 0.5, 0x1.0p63, -0x1.0p63, 1e300, -1e300};
+  for (double x : Finite) {
+    EXPECT_EQ(InterpolatedNoise(x, 0.25), 0.5) << x;
+    EXPECT_EQ(InterpolatedNoise(0.25, x), 0.5) << x;
+  }
+  for (double x : {Inf, -Inf, std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_TRUE(std::isnan(InterpolatedNoise(x, 0.25))) << x;
   }
 }
 
