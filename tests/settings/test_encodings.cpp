@@ -37,6 +37,8 @@ struct EncodingCase {
   LoadedSettings Expected;
 };
 
+void PrintTo(const EncodingCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 const EncodingCase EncodingCases[] = {
     {"Utf8WithoutMark", std::string(Content8), FromContent},
     {"Utf8WithMark", "\xEF\xBB\xBF" + std::string(Content8), FromContent},

@@ -16,6 +16,8 @@ struct ContentCase {
   LoadedSettings Expected;
 };
 
+void PrintTo(const ContentCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 LoadedSettings With(std::int32_t H, std::int32_t O, std::int32_t S, float P,
                     std::optional<std::int32_t> Seed = std::nullopt) {
   return {H, O, S, P, Seed};

@@ -42,7 +42,7 @@ std::optional<LoadedSettings> RegLoadInChild(const std::string& Primer, const st
   close(Pipe[1]);
   std::optional<LoadedSettings> Result;
   pollfd Ready{Pipe[0], POLLIN, 0};
-  if (Child > 0 && poll(&Ready, 1, 20000) == 1) {
+  if (Child > 0 && poll(&Ready, 1, 10000) == 1) {
     LoadedSettings Loaded;
     if (read(Pipe[0], &Loaded, sizeof Loaded) == sizeof Loaded) Result = Loaded;
   }
