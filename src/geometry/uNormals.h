@@ -15,7 +15,9 @@ extern TANr FaceNormals;
 extern TANr VertexNormals;
 
 // Fills FaceNormals, forms VertexNormals (NumU rows of NumV entries) as the
-// grid's Kind says and releases FaceNormals again.
+// grid's Kind says and releases FaceNormals again, also when it throws.
+// A grid without cells (a count of 0 or 1) gets zero normals; counts outside
+// 0..GridMax get no rows at all.
 void BuildNormals(const TSurfaceGrid& Grid);
 
 // Releases a normal buffer: every row first, then the outer array.
