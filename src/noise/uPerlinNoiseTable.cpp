@@ -1,4 +1,5 @@
 // The noise table: its storage and the generator that fills it.
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -28,6 +29,7 @@ double NextDraw(std::mt19937_64& Generator) {
 void PerlinNoiseTableInit() { NoiseTable.resize(NoiseTableSize); }
 
 void PerlinNoiseTableSet() {
+  assert(NoiseTable.size() == NoiseTableSize);
   std::mt19937_64 Generator(NoiseSeed ? std::uint64_t{*NoiseSeed} : ClockSeed());
   for (int i = 0; i < NoiseTableSize; ++i) NoiseTable[i] = NextDraw(Generator);
 }
