@@ -1,0 +1,82 @@
+// The host may load, use and unload the library any number of times in one
+// process: nothing crashes, the library really goes away on unload, and the
+// heap does not grow from one round to the next.
+#include <dlfcn.h>
+#include <malloc.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "support/plugin_library.h"
+#include "support/scratch_settings.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GRELT_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GRELT_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+std::unique_ptr<TSurfaceGrid> NewTube() {
+  auto Grid = std::make_unique<TSurfaceGrid>();
+  std::memset(Grid.get(), 0, sizeof(TSurfaceGrid));
+  Grid->Kind = gkTube;
+  Grid->NumU = 33;
+  Grid->NumV = 17;
+  for (int U = 0; U < 33; ++U)
+    for (int V = 0; V < 17; ++V) {
+      Grid->Points[U][V] = {1.0 * (U % 32), 0.5 * V, 0.25 * ((U * V) % 7)};
+      Grid->Enabled[U][V] = 1;
+    }
+  return Grid;
+}
+
+// One round as a host does it: load, name, registration, two calls, unload.
+void Round(const HostContext& Context, TSurfaceGrid& Grid) {
+  PluginLibrary Plugin;
+  ASSERT_TRUE(Plugin.Loaded()) << dlerror();
+  Plugin.Name();
+  const char16_t* Strings[4];
+  std::uint32_t Zero;
+  double Date;
+  Plugin.Rgst(&Strings[0], &Strings[1], &Strings[2], &Strings[3], &Zero, &Date);
+  Plugin.Exec(&Context.Context, &Grid);
+  Plugin.Exec(&Context.Context, &Grid);
+}
+
+TEST(Reload, ManyRoundsInOneProcessNeitherCrashNorGrow) {
+  ScratchDir Scratch;
+  const HostContext Context(Scratch.Write("settings.ini", SetupSection("GreltHeight=30\n")));
+  auto Grid = NewTube();
+  for (int Warm = 0; Warm < 10; ++Warm) Round(Context, *Grid);
+  const std::size_t HeapAfterWarmUp = mallinfo2().uordblks;
+  for (int Again = 0; Again < 300; ++Again) Round(Context, *Grid);
+  const std::size_t HeapAfterRounds = mallinfo2().uordblks;
+#ifndef GRELT_UNDER_ASAN
+  // Equal up to what one round's own bookkeeping may shift in the loader.
+  EXPECT_LE(HeapAfterRounds, HeapAfterWarmUp + 4096)
+      << "heap in use grew from " << HeapAfterWarmUp << " to " << HeapAfterRounds;
+#else
+  (void)HeapAfterWarmUp;
+  (void)HeapAfterRounds;  // LeakSanitizer checks the heap at exit instead
+#endif
+}
+
+TEST(Reload, UnloadRemovesTheLibraryFromTheProcess) {
+  {
+    PluginLibrary Plugin;
+    ASSERT_TRUE(Plugin.Loaded()) << dlerror();
+  }
+  // A library that pins itself (unique symbols, no-delete) would still be
+  // here, and its finalization would never run.
+  void* Still = dlopen(GRELT_PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_EQ(Still, nullptr) << "the library stayed loaded after its last dlclose";
+  if (Still != nullptr) dlclose(Still);
+}
+
+}  // namespace
