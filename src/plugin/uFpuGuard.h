@@ -1,16 +1,19 @@
-// Keeps the calling thread's floating-point control settings as they were:
-// the x87 control word and the control bits of MXCSR are saved on entry and
-// put back on every way out. Status flags raised in between are left alone.
+// The calling thread's floating-point control settings: the x87 control word
+// and the control bits of MXCSR are saved on entry and put back on every way
+// out. Status flags raised in between are left alone.
 #pragma once
 
 #include <cstdint>
 
 struct FpuControlGuard {
 #if defined(__i386__) || defined(__x86_64__)
+  static constexpr std::uint16_t X87PrecisionAndRounding = 0x0F00;
+  static constexpr std::uint16_t X87Extended = 0x0300;  // 64-bit significand, round to nearest
   std::uint16_t X87Control;
 #if defined(__SSE__)
+  static constexpr std::uint32_t MxcsrControlBits = 0xFFC0;  // DAZ, masks, rounding, FZ
+  static constexpr std::uint32_t MxcsrRoundingAndFlush = 0xE040;  // rounding, FZ, DAZ
   std::uint32_t Mxcsr;
-  static constexpr std::uint32_t MxcsrControlBits = 0xFFC0;  // masks, RC, DAZ, FZ
 #endif
 
   FpuControlGuard() {
@@ -19,6 +22,20 @@ struct FpuControlGuard {
     __asm__ volatile("stmxcsr %0" : "=m"(Mxcsr));
 #endif
   }
+
+  // The arithmetic is specified in extended precision with rounding to
+  // nearest, and denormals as IEEE 754 has them; a host may have set
+  // otherwise. The exception masks stay exactly as the host set them.
+  void UseSpecifiedArithmetic() const {
+    const std::uint16_t Control = static_cast<std::uint16_t>(
+        (X87Control & ~X87PrecisionAndRounding) | X87Extended);
+    __asm__ volatile("fldcw %0" : : "m"(Control));
+#if defined(__SSE__)
+    const std::uint32_t Csr = Mxcsr & ~MxcsrRoundingAndFlush;
+    __asm__ volatile("ldmxcsr %0" : : "m"(Csr));
+#endif
+  }
+
   ~FpuControlGuard() {
     __asm__ volatile("fldcw %0" : : "m"(X87Control));
 #if defined(__SSE__)
@@ -30,6 +47,7 @@ struct FpuControlGuard {
   }
 #else
   FpuControlGuard() = default;
+  void UseSpecifiedArithmetic() const {}
 #endif
   FpuControlGuard(const FpuControlGuard&) = delete;
   FpuControlGuard& operator=(const FpuControlGuard&) = delete;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cfenv>
 #include <cstdlib>
 #include <string>
 
@@ -137,6 +138,37 @@ TEST(PluginExec, FindsAPathWithCharactersBeyondAscii) {
   LiteralExecute(*Expected, S);
   EXPECT_TRUE(SameRecord(*Grid, *Expected));
 }
+
+#if defined(__i386__) || defined(__x86_64__)
+// A host that runs its thread with doubles-only x87 precision and upward
+// rounding still gets the specified bits, and gets its settings back.
+TEST(PluginExec, HostRoundingAndPrecisionDoNotChangeTheRelief) {
+  PluginLibrary Plugin;
+  ASSERT_TRUE(Plugin.Loaded()) << dlerror();
+  TempDir Dir;
+  const LiteralSettings S{.Height = 111, .Offset = -9, .Scale = 9, .Persistence = 0.3f, .Seed = 4711};
+  const auto File = Dir.Write("s.ini", SettingsText(S, ZeroPoint("3")));
+  auto Grid = NewShape(gkSphere, 40, 21);
+  auto Expected = CopyGrid(*Grid);
+  LiteralExecute(*Expected, S);
+
+  std::uint16_t Saved, HostControl, After;
+  __asm__ volatile("fnstcw %0" : "=m"(Saved));
+  ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+  __asm__ volatile("fnstcw %0" : "=m"(HostControl));
+  HostControl = static_cast<std::uint16_t>((HostControl & ~0x0300) | 0x0200);  // 53-bit significand
+  __asm__ volatile("fldcw %0" : : "m"(HostControl));
+  CallPlugin(Plugin, File.string(), *Grid);
+  __asm__ volatile("fnstcw %0" : "=m"(After));
+  const int RoundingAfter = std::fegetround();
+  __asm__ volatile("fldcw %0" : : "m"(Saved));
+  std::fesetround(FE_TONEAREST);
+
+  EXPECT_EQ(After, HostControl);
+  EXPECT_EQ(RoundingAfter, FE_UPWARD);
+  EXPECT_TRUE(SameRecord(*Grid, *Expected));
+}
+#endif
 
 // The decimal separator is the user's, taken when the library is loaded: run
 // in a fresh process whose environment names a comma locale.
