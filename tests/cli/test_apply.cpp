@@ -1,0 +1,233 @@
+// grelt apply: the four shapes written as OBJ, PLY, PNG and raw record, read
+// back; seams, orientation, seeds, flags and settings as they reach the
+// plug-in.
+#include <locale.h>
+
+#include <cmath>
+#include <cstring>
+#include <regex>
+
+#include "cli_files.h"
+
+namespace cli {
+namespace {
+
+constexpr std::size_t RecordSize = 3302882;
+
+struct TShapeCase {
+  const char* Shape;
+  const char* Size;
+  std::uint8_t Kind;
+  int NumU, NumV;
+  std::size_t Vertices;  // after welding seams and poles
+  std::size_t Faces;
+  int Boundary;          // open edges: none on a closed shape
+};
+
+// Sphere: U-1 points on each inner ring plus two poles, fans at the poles.
+const TShapeCase ShapeCases[] = {
+    {"sphere", "17x9", 0, 17, 9, 16 * 7 + 2, 2 * 16 * 8 - 2 * 16, 0},
+    {"torus", "17x9", 1, 17, 9, 16 * 8, 2 * 16 * 8, 0},
+    {"sheet", "9x7", 2, 9, 7, 9 * 7, 2 * 8 * 6, 2 * (8 + 6)},
+    {"tube", "17x9", 3, 17, 9, 16 * 9, 2 * 16 * 8, 2 * 16},
+};
+
+// The outward direction of each base shape at a point near it.
+TVec3 Outward(const std::string& Shape, TVec3 P) {
+  if (Shape == "sphere") return P;
+  if (Shape == "sheet") return {0, 0, 1};
+  const double Ring = std::hypot(P.x, P.y);
+  if (Shape == "tube") return {P.x, P.y, 0};
+  return {P.x - P.x / Ring, P.y - P.y / Ring, P.z};  // torus: away from the core circle of radius 1
+}
+
+double Dot(TVec3 A, TVec3 B) { return A.x * B.x + A.y * B.y + A.z * B.z; }
+TVec3 Minus(TVec3 A, TVec3 B) { return {A.x - B.x, A.y - B.y, A.z - B.z}; }
+TVec3 Cross(TVec3 A, TVec3 B) {
+  return {A.y * B.z - A.z * B.y, A.z * B.x - A.x * B.z, A.x * B.y - A.y * B.x};
+}
+
+struct TMoves {
+  int Moved = -1, Movable = -1;
+};
+
+TMoves ParseMoves(const std::string& Out) {
+  std::smatch Match;
+  TMoves Moves;
+  if (std::regex_search(Out, Match, std::regex(R"(moved (\d+) of (\d+) movable points)")))
+    Moves = {std::stoi(Match[1]), std::stoi(Match[2])};
+  return Moves;
+}
+
+void PrintTo(const TShapeCase& Case, std::ostream* Out) { *Out << Case.Shape; }
+
+class ApplyTest : public Tool, public ::testing::WithParamInterface<TShapeCase> {};
+
+TEST_P(ApplyTest, WritesEveryOutputReadableAndClosedWhereTheShapeIs) {
+  const TShapeCase& Case = GetParam();
+  const std::string Obj = Dir / "out.obj", Ply = Dir / "out.ply", Png = Dir / "out.png", Rec = Dir / "out.rec";
+  const TRun Result = Run({"apply", Case.Shape, "--size", Case.Size, "--seed", "11", "--obj", Obj, "--ply",
+                           Ply, "--png", Png, "--save-record", Rec});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+
+  const TObj Mesh = ParseObj(ReadFile(Obj));
+  EXPECT_EQ(Mesh.Positions.size(), Case.Vertices);
+  EXPECT_EQ(Mesh.Normals.size(), Case.Vertices);
+  EXPECT_EQ(Mesh.Faces.size(), Case.Faces);
+  const TEdges Edges = CountEdges(Mesh.Faces);
+  EXPECT_EQ(Edges.Boundary, Case.Boundary);
+  EXPECT_EQ(Edges.NonManifold, 0);
+  EXPECT_EQ(Edges.Misoriented, 0);
+
+  // Faces wind, and vertex normals point, away from the inside.
+  int Inward = 0;
+  for (const auto& F : Mesh.Faces) {
+    const TVec3 A = Mesh.Positions[F[0]], B = Mesh.Positions[F[1]], C = Mesh.Positions[F[2]];
+    const TVec3 Centre{(A.x + B.x + C.x) / 3, (A.y + B.y + C.y) / 3, (A.z + B.z + C.z) / 3};
+    Inward += Dot(Cross(Minus(B, A), Minus(C, A)), Outward(Case.Shape, Centre)) <= 0;
+  }
+  for (std::size_t I = 0; I < Mesh.Positions.size(); ++I)
+    Inward += Dot(Mesh.Normals[I], Outward(Case.Shape, Mesh.Positions[I])) <= 0;
+  EXPECT_EQ(Inward, 0);
+
+  const std::string PlyBytes = ReadFile(Ply);
+  const TPlyHeader Header = ParsePlyHeader(PlyBytes);
+  EXPECT_EQ(Header.Vertices, static_cast<long>(Case.Vertices));
+  EXPECT_EQ(Header.Faces, static_cast<long>(Case.Faces));
+  EXPECT_EQ(PlyBytes.size(), Header.HeaderBytes + Case.Vertices * (6 * 4 + 3) + Case.Faces * (1 + 3 * 4));
+
+  const TPngSize Picture = ParsePngHeader(ReadFile(Png));
+  EXPECT_TRUE(Picture.Valid);
+  EXPECT_EQ(Picture.Width, 512u);
+  EXPECT_EQ(Picture.Height, 512u);
+
+  const std::string Record = ReadFile(Rec);
+  ASSERT_EQ(Record.size(), RecordSize);
+  EXPECT_EQ(static_cast<std::uint8_t>(Record[0]), Case.Kind);
+  std::int32_t NumU, NumV;
+  std::memcpy(&NumU, &Record[4], 4);
+  std::memcpy(&NumV, &Record[8], 4);
+  EXPECT_EQ(NumU, Case.NumU);
+  EXPECT_EQ(NumV, Case.NumV);
+
+  const TMoves Moves = ParseMoves(Result.Out);
+  EXPECT_GT(Moves.Movable, 0);
+  EXPECT_LE(Moves.Moved, Moves.Movable);
+}
+
+// A positive offset with no height moves every point outward by
+// offset / 128: the grids are laid out so that U x V points outside.
+TEST_P(ApplyTest, PositiveOffsetPushesEveryPointOutward) {
+  const TShapeCase& Case = GetParam();
+  const std::string Still = Dir / "still.obj", Grown = Dir / "grown.obj";
+  ASSERT_EQ(Run({"apply", Case.Shape, "--size", Case.Size, "--height", "0", "--offset", "0", "--obj", Still})
+                .ExitCode, 0);
+  const TRun Result =
+      Run({"apply", Case.Shape, "--size", Case.Size, "--height", "0", "--offset", "64", "--obj", Grown});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  const TObj Before = ParseObj(ReadFile(Still)), After = ParseObj(ReadFile(Grown));
+  ASSERT_EQ(Before.Positions.size(), After.Positions.size());
+  for (std::size_t I = 0; I < Before.Positions.size(); ++I) {
+    const TVec3 Step = Minus(After.Positions[I], Before.Positions[I]);
+    const TVec3 Out = Outward(Case.Shape, Before.Positions[I]);
+    EXPECT_NEAR(std::sqrt(Dot(Step, Step)), 0.5, 1e-12) << I;
+    EXPECT_GT(Dot(Step, Out) / std::sqrt(Dot(Out, Out)), 0.45) << I;
+  }
+  EXPECT_EQ(CountEdges(After.Faces).Boundary, Case.Boundary);
+  const TMoves Moves = ParseMoves(Result.Out);
+  EXPECT_EQ(Moves.Moved, Moves.Movable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ApplyTest, ::testing::ValuesIn(ShapeCases),
+                         [](const auto& Info) { return std::string(Info.param.Shape); });
+
+using ApplyRunTest = Tool;
+
+TEST_F(ApplyRunTest, SameSeedSameResultOtherSeedOtherResult) {
+  const auto Apply = [&](const char* Seed, const std::string& Name) {
+    const TRun Result = Run({"apply", "torus", "--seed", Seed, "--obj", Dir / (Name + ".obj"),
+                             "--save-record", Dir / (Name + ".rec")});
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+  };
+  Apply("42", "a");
+  Apply("42", "b");
+  Apply("43", "c");
+  EXPECT_EQ(ReadFile(Dir / "a.obj"), ReadFile(Dir / "b.obj"));
+  EXPECT_EQ(ReadFile(Dir / "a.rec"), ReadFile(Dir / "b.rec"));
+  EXPECT_NE(ReadFile(Dir / "a.rec"), ReadFile(Dir / "c.rec"));
+}
+
+TEST_F(ApplyRunTest, LoadedRecordGoesThroughByteForByte) {
+  // No height and no offset: the plug-in leaves every point where it is, so
+  // the first record is the tool's sphere as built.
+  ASSERT_EQ(Run({"apply", "sphere", "--size", "33x17", "--height", "0", "--offset", "0", "--save-record",
+                 Dir / "first.rec"})
+                .ExitCode, 0);
+  const TRun Result = Run({"apply", "--record", Dir / "first.rec", "--height", "0", "--offset", "0",
+                           "--save-record", Dir / "second.rec", "--obj", Dir / "second.obj"});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_EQ(ReadFile(Dir / "first.rec"), ReadFile(Dir / "second.rec"));
+  EXPECT_NE(Result.Out.find("sphere 33 x 17"), std::string::npos) << Result.Out;
+  EXPECT_EQ(ParseObj(ReadFile(Dir / "second.obj")).Faces.size(), 2u * 32 * 16 - 2 * 32);
+}
+
+TEST_F(ApplyRunTest, LockedAndDisabledPointsStayPut) {
+  const TRun Result = Run({"apply", "sheet", "--size", "9", "--lock", "0:3,0:8", "--disable", "8,2:5",
+                           "--height", "0", "--offset", "64", "--obj", Dir / "flags.obj"});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  const TObj Mesh = ParseObj(ReadFile(Dir / "flags.obj"));
+  ASSERT_EQ(Mesh.Positions.size(), 81u);
+  for (int U = 0; U < 9; ++U)
+    for (int V = 0; V < 9; ++V) {
+      const bool Held = U <= 3 || (U == 8 && V >= 2 && V <= 5);
+      EXPECT_EQ(Mesh.Positions[U * 9 + V].z, Held ? 0.0 : 0.5) << U << "," << V;
+    }
+  const TMoves Moves = ParseMoves(Result.Out);
+  EXPECT_EQ(Moves.Movable, 81 - 4 * 9 - 4);
+  EXPECT_EQ(Moves.Moved, Moves.Movable);
+}
+
+TEST_F(ApplyRunTest, SettingsFileIsPassedAsItIs) {
+  WriteFile(Dir / "mine.ini", "; by hand\n[setup]\ngreltheight = 0\nGreltOffset=$40\n");
+  const TRun Result = Run({"apply", "sphere", "--size", "33x17", "--settings", Dir / "mine.ini", "--obj",
+                           Dir / "s.obj"});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_NE(Result.Out.find("mine.ini"), std::string::npos);
+  for (const TVec3& P : ParseObj(ReadFile(Dir / "s.obj")).Positions)
+    EXPECT_NEAR(std::sqrt(Dot(P, P)), 1.5, 2e-3);
+}
+
+// --persistence is written without a decimal separator, so the plug-in reads
+// the same value whichever separator the user's locale has.
+TEST_F(ApplyRunTest, PersistenceReadsTheSameUnderAnyLocale) {
+  const auto Record = [&](const std::vector<std::string>& Extra, const std::vector<std::string>& Env,
+                          const std::string& Name) {
+    std::vector<std::string> Arguments = {"apply", "sheet", "--size", "33", "--seed", "9", "--save-record",
+                                          Dir / Name};
+    Arguments.insert(Arguments.end(), Extra.begin(), Extra.end());
+    const TRun Result = Run(Arguments, Env);
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+    return ReadFile(Dir / Name);
+  };
+  const std::string Default = Record({}, {"LC_ALL=C"}, "default.rec");
+  const std::string Stop = Record({"--persistence", "0.3"}, {"LC_ALL=C"}, "stop.rec");
+  EXPECT_NE(Stop, Default);
+
+  locale_t Comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+  if (Comma == static_cast<locale_t>(0)) {
+    if (std::getenv("CI") != nullptr) FAIL() << "de_DE.UTF-8 is not installed";
+    GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  }
+  freelocale(Comma);
+  EXPECT_EQ(Record({"--persistence", "0.3"}, {"LC_ALL=de_DE.UTF-8"}, "comma.rec"), Stop);
+}
+
+TEST_F(ApplyRunTest, RepeatReportsMedianAndSpread) {
+  const TRun Result = Run({"apply", "tube", "--size", "17", "--repeat", "3"});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_TRUE(std::regex_search(Result.Out, std::regex(R"(median [0-9.]+ ms, spread [0-9.]+ to [0-9.]+ ms over 3 calls)")))
+      << Result.Out;
+}
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,40 @@
+// grelt demo: the README's first command.
+#include <regex>
+
+#include "cli_files.h"
+
+namespace cli {
+namespace {
+
+using DemoTest = Tool;
+
+TEST_F(DemoTest, WritesMeshesPicturesAndContactSheet) {
+  const fs::path Out = Dir / "new" / "out";
+  const TRun Result = Run({"demo", Out.string()});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  for (const char* Shape : {"sphere", "torus", "sheet", "tube"}) {
+    EXPECT_FALSE(ParseObj(ReadFile(Out / (std::string(Shape) + ".obj"))).Faces.empty()) << Shape;
+    const TPngSize Picture = ParsePngHeader(ReadFile(Out / (std::string(Shape) + ".png")));
+    EXPECT_TRUE(Picture.Valid) << Shape;
+    EXPECT_EQ(Picture.Width, 512u);
+  }
+  const TPngSize Sheet = ParsePngHeader(ReadFile(Out / "contact-sheet.png"));
+  EXPECT_TRUE(Sheet.Valid);
+  EXPECT_EQ(Sheet.Width, 4 * 512u);
+  EXPECT_EQ(Sheet.Height, 512u);
+  const std::regex Summary("moved \\d+ of \\d+ movable points");
+  const std::ptrdiff_t Summaries =
+      std::distance(std::sregex_iterator(Result.Out.begin(), Result.Out.end(), Summary), std::sregex_iterator());
+  EXPECT_EQ(Summaries, 4);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Out), fs::directory_iterator()), 9);
+}
+
+TEST_F(DemoTest, SameFilesEveryRun) {
+  ASSERT_EQ(Run({"demo", (Dir / "a").string()}).ExitCode, 0);
+  ASSERT_EQ(Run({"demo", (Dir / "b").string()}).ExitCode, 0);
+  for (const char* Name : {"sphere.obj", "tube.obj", "contact-sheet.png"})
+    EXPECT_EQ(ReadFile(Dir / "a" / Name), ReadFile(Dir / "b" / Name)) << Name;
+}
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,131 @@
+// Bad input: one line on stderr, exit code 2 for the command line and 1 for
+// everything else, and no output file, half-written or otherwise.
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "cli_tool.h"
+
+namespace cli {
+namespace {
+
+struct TErrorCase {
+  const char* Name;
+  std::vector<std::string> Arguments;  // "@" starts a path inside the test's folder
+  int ExitCode;
+  const char* Message;  // part of the stderr line
+};
+
+const TErrorCase ErrorCases[] = {
+    {"NoCommand", {}, 2, "missing command"},
+    {"UnknownCommand", {"frobnicate"}, 2, "unknown command 'frobnicate'"},
+    {"UnknownShape", {"apply", "cube"}, 2, "unknown shape 'cube'"},
+    {"UnknownOption", {"apply", "sphere", "--colour", "red"}, 2, "unknown option '--colour'"},
+    {"UnknownInfoOption", {"info", "--size", "3"}, 2, "unknown option '--size'"},
+    {"NoShape", {"apply", "--obj", "@x.obj"}, 2, "needs a shape"},
+    {"TwoShapes", {"apply", "sphere", "torus"}, 2, "one shape"},
+    {"MissingValue", {"apply", "sheet", "--obj"}, 2, "--obj needs a value"},
+    {"SizeTooSmall", {"apply", "sheet", "--size", "1"}, 2, "--size"},
+    {"SizeTooLarge", {"apply", "sheet", "--size", "258"}, 2, "--size"},
+    {"SizeOneWayTooSmall", {"apply", "torus", "--size", "20x1"}, 2, "--size"},
+    {"SizeNotANumber", {"apply", "torus", "--size", "big"}, 2, "--size"},
+    {"HeightOutOfRange", {"apply", "sheet", "--height", "129"}, 2, "--height wants an integer from 0 to 128"},
+    {"OffsetNotInteger", {"apply", "sheet", "--offset", "1.5"}, 2, "--offset"},
+    {"PersistenceWithComma", {"apply", "sheet", "--persistence", "0,5"}, 2, "--persistence"},
+    {"PersistenceOutOfRange", {"apply", "sheet", "--persistence", "1.5"}, 2, "--persistence"},
+    {"SeedTooLarge", {"apply", "sheet", "--seed", "4294967296"}, 2, "--seed"},
+    {"RepeatZero", {"apply", "sheet", "--repeat", "0"}, 2, "--repeat"},
+    {"LockOutsideGrid", {"apply", "sheet", "--size", "5", "--lock", "0:9,0:2"}, 2, "outside the 5 x 5 grid"},
+    {"LockBackwards", {"apply", "sheet", "--lock", "4:2,0"}, 2, "--lock"},
+    {"SettingsMixed", {"apply", "sheet", "--settings", "@good.ini", "--height", "3"}, 2, "does not mix"},
+    {"ShapeAndRecord", {"apply", "sheet", "--record", "@good.rec"}, 2, "not both"},
+    {"SizeOfRecord", {"apply", "--record", "@good.rec", "--size", "9"}, 2, "--size"},
+    {"SettingsMissing", {"apply", "sheet", "--settings", "@none.ini"}, 1, "cannot read settings file"},
+    {"SettingsIsFolder", {"apply", "sheet", "--settings", "@"}, 1, "not a regular file"},
+    {"SettingsUnreadable", {"apply", "sheet", "--settings", "@secret.ini"}, 1, "cannot read settings file"},
+    {"RecordMissing", {"apply", "--record", "@none.rec"}, 1, "cannot read record"},
+    {"RecordWrongSize", {"apply", "--record", "@short.rec"}, 1, "has 1000 bytes, expected 3302882"},
+    {"RecordBadCounts", {"apply", "--record", "@wide.rec"}, 1, "NumU 300"},
+    {"PluginMissing", {"info", "--plugin", "@none.so"}, 1, "plug-in not found"},
+    {"PluginNotALibrary", {"info", "--plugin", "@good.ini"}, 1, "cannot load plug-in"},
+    {"PluginWithoutExecute", {"apply", "sheet", "--plugin", "$stub"}, 1, "lacks the entry point PluginExecVQ7"},
+    {"OutputFolderMissing", {"apply", "sheet", "--obj", "@no/such/x.obj"}, 1, "cannot write"},
+    {"OutputIsFolder", {"apply", "sheet", "--ply", "@taken"}, 1, "cannot write"},
+    {"DemoFolderIsFile", {"demo", "@good.ini"}, 1, "cannot create folder"},
+};
+
+void PrintTo(const TErrorCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ErrorTest : public Tool, public ::testing::WithParamInterface<TErrorCase> {
+ protected:
+  void SetUp() override {
+    Tool::SetUp();
+    WriteFile(Dir / "good.ini", "[Setup]\nGreltHeight=3\n");
+    WriteFile(Dir / "secret.ini", "[Setup]\n");
+    fs::permissions(Dir / "secret.ini", fs::perms::none);
+    WriteFile(Dir / "short.rec", std::string(1000, '\0'));
+    std::string Record(3302882, '\0');
+    const std::int32_t Wide = 300, Tall = 10;
+    std::memcpy(&Record[4], &Wide, 4);
+    std::memcpy(&Record[8], &Tall, 4);
+    WriteFile(Dir / "wide.rec", Record);
+    Record[4] = 9;
+    Record[5] = 0;
+    WriteFile(Dir / "good.rec", Record);
+    fs::create_directory(Dir / "taken");
+  }
+
+  std::vector<std::string> Resolve(const std::vector<std::string>& Arguments) const {
+    std::vector<std::string> Out;
+    for (const std::string& Word : Arguments) {
+      if (Word.rfind("@", 0) == 0)
+        Out.push_back((Dir / Word.substr(1)).string());
+      else if (Word == "$stub")
+        Out.push_back(PluginFolder() + "/libGreltStubNoExec.so");
+      else
+        Out.push_back(Word);
+    }
+    return Out;
+  }
+
+  std::set<std::string> Listing() const {
+    std::set<std::string> Names;
+    for (const auto& Entry : fs::recursive_directory_iterator(Dir)) Names.insert(Entry.path().string());
+    return Names;
+  }
+};
+
+TEST_P(ErrorTest, OneLineOnStderrAndTheExitCode) {
+  const TErrorCase& Case = GetParam();
+  const bool Root = geteuid() == 0;
+  if (Root && std::string(Case.Name) == "SettingsUnreadable") GTEST_SKIP() << "root reads any file";
+  const std::set<std::string> Before = Listing();
+  const TRun Result = Run(Resolve(Case.Arguments));
+  EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Result.Err;
+  EXPECT_EQ(Result.Err.rfind("grelt: ", 0), 0u) << Result.Err;
+  EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
+  EXPECT_NE(Result.Err.find(Case.Message), std::string::npos) << Result.Err;
+  EXPECT_EQ(Result.Out, "");
+  EXPECT_EQ(Listing(), Before) << "files appeared or vanished";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ErrorTest, ::testing::ValuesIn(ErrorCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A write that fails after others succeeded leaves the finished files and
+// nothing half-written.
+using PartialOutputTest = Tool;
+
+TEST_F(PartialOutputTest, FailedOutputLeavesNoTemporaryFile) {
+  fs::create_directory(Dir / "taken.png");
+  const TRun Result = Run({"apply", "sheet", "--size", "9", "--obj", Dir / "ok.obj", "--png", Dir / "taken.png"});
+  EXPECT_EQ(Result.ExitCode, 1);
+  std::vector<std::string> Names;
+  for (const auto& Entry : fs::directory_iterator(Dir)) Names.push_back(Entry.path().filename());
+  std::sort(Names.begin(), Names.end());
+  EXPECT_EQ(Names, (std::vector<std::string>{"ok.obj", "taken.png", "tmp"}));
+  EXPECT_TRUE(fs::is_empty(Dir / "taken.png"));
+}
+
+}  // namespace
+}  // namespace cli
