@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -68,6 +69,21 @@ locale_t ClassicLocale() {
   return Locale;
 }
 
+// The host may run with floating-point traps enabled, and a number too large
+// for a format raises an overflow on its way there. Everything a value goes
+// through is done with every exception masked and rounding to nearest; the
+// environment then comes back exactly as it was, flags included.
+struct QuietFloatingPoint {
+  std::fenv_t Saved;
+  QuietFloatingPoint() {
+    std::feholdexcept(&Saved);
+    std::fesetround(FE_TONEAREST);
+  }
+  ~QuietFloatingPoint() { std::fesetenv(&Saved); }
+  QuietFloatingPoint(const QuietFloatingPoint&) = delete;
+  QuietFloatingPoint& operator=(const QuietFloatingPoint&) = delete;
+};
+
 // Correctly rounded to the extended format; an infinity when the number is
 // too large for it.
 std::optional<long double> ToExtended(const DecimalNumber& Number) {
@@ -88,12 +104,18 @@ std::optional<long double> ToExtended(const DecimalNumber& Number) {
   return Value;
 }
 
+// Out of line, so no conversion can be moved outside the quiet environment.
+[[gnu::noinline]] std::optional<double> ToDouble(const DecimalNumber& Number) {
+  const std::optional<long double> Extended = ToExtended(Number);
+  if (!Extended || std::isinf(*Extended)) return std::nullopt;
+  return static_cast<double>(*Extended);
+}
+
 }  // namespace
 
 std::optional<double> ReadRealValue(std::string_view Text, std::string_view Separator) {
   const std::optional<DecimalNumber> Number = ParseDecimal(Text, Separator);
   if (!Number) return std::nullopt;
-  const std::optional<long double> Extended = ToExtended(*Number);
-  if (!Extended || std::isinf(*Extended)) return std::nullopt;
-  return static_cast<double>(*Extended);
+  const QuietFloatingPoint Quiet;
+  return ToDouble(*Number);
 }

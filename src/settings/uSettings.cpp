@@ -1,5 +1,7 @@
 #include "settings/uSettings.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "settings/uIniLookup.h"
@@ -26,6 +28,17 @@ void SetDefaults() {
   Seed.reset();
 }
 
+// Rounds to single precision, to nearest; beyond the single range (from
+// 2^128 - 2^103 on, where rounding goes up to 2^128) the result is an infinity
+// of the value's sign, given directly so that no overflow is raised in a host
+// that traps on one.
+float RoundToSingle(double Value) {
+  constexpr double OverflowBound = 0x1.ffffffp+127;
+  constexpr float Infinity = std::numeric_limits<float>::infinity();
+  if (std::fabs(Value) >= OverflowBound) return std::signbit(Value) ? -Infinity : Infinity;
+  return static_cast<float>(Value);
+}
+
 void ReadInteger(std::string_view Text, std::string_view Key, std::int32_t& Setting) {
   if (const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, Key)) {
     if (const std::optional<std::int32_t> Read = ReadIntegerValue(*Value)) Setting = *Read;
@@ -41,7 +54,7 @@ void ReadSettings(std::string_view Text) {
   if (const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, "GreltPers")) {
     Pers = ReadRealValue(*Value, SettingsDecimalSeparator()).value_or(Pers);
   }
-  Persistence = static_cast<float>(Pers);
+  Persistence = RoundToSingle(Pers);
 
   if (const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, "GreltSeed")) {
     Seed = ReadIntegerValue(*Value);

@@ -2,7 +2,10 @@
 // with everything in it, and the settings as RegLoad left them.
 #pragma once
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -63,3 +66,32 @@ inline const LoadedSettings DefaultSettings{};
 // Settings far from the defaults, so a later RegLoad visibly resets them.
 inline constexpr std::string_view PrimerContent =
     "[Setup]\nGreltHeight=77\nGreltOffset=-77\nGreltScale=17\nGreltPers=0.25\nGreltSeed=7\n";
+
+// Runs Body in a child process and hands back the value it returned, or
+// nothing when the child died or did not finish within ten seconds: a read
+// that blocks or a raised trap fails the test instead of ending or hanging it.
+template <class Result, class Function>
+std::optional<Result> InChild(Function Body) {
+  int Pipe[2];
+  if (pipe(Pipe) != 0) return std::nullopt;
+  const pid_t Child = fork();
+  if (Child == 0) {
+    close(Pipe[0]);
+    const Result Value = Body();
+    const bool Written = write(Pipe[1], &Value, sizeof Value) == sizeof Value;
+    _exit(Written ? 0 : 1);
+  }
+  close(Pipe[1]);
+  std::optional<Result> Outcome;
+  pollfd Ready{Pipe[0], POLLIN, 0};
+  if (Child > 0 && poll(&Ready, 1, 10000) == 1) {
+    Result Value;
+    if (read(Pipe[0], &Value, sizeof Value) == sizeof Value) Outcome = Value;
+  }
+  if (Child > 0) {
+    kill(Child, SIGKILL);
+    waitpid(Child, nullptr, 0);
+  }
+  close(Pipe[0]);
+  return Outcome;
+}

@@ -1,12 +1,9 @@
 // What RegLoad does with the file system: which paths it reads, that it never
 // blocks on one, and that it leaves every file as it was.
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,34 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs RegLoad(Primer) and then RegLoad(Path) in a child process and hands
-// back what the second call left, or nothing when the child did not finish
-// within the deadline: a read that blocks fails the test instead of hanging it.
+// What RegLoad(Path) leaves after RegLoad(Primer), worked out in a child.
 std::optional<LoadedSettings> RegLoadInChild(const std::string& Primer, const std::string& Path) {
-  int Pipe[2];
-  if (pipe(Pipe) != 0) return std::nullopt;
-  const pid_t Child = fork();
-  if (Child == 0) {
-    close(Pipe[0]);
+  return InChild<LoadedSettings>([&] {
     RegLoad(Primer);
     RegLoad(Path);
-    const LoadedSettings Loaded = CurrentSettings();
-    const bool Written = write(Pipe[1], &Loaded, sizeof Loaded) == sizeof Loaded;
-    _exit(Written ? 0 : 1);
-  }
-  close(Pipe[1]);
-  std::optional<LoadedSettings> Result;
-  pollfd Ready{Pipe[0], POLLIN, 0};
-  if (Child > 0 && poll(&Ready, 1, 10000) == 1) {
-    LoadedSettings Loaded;
-    if (read(Pipe[0], &Loaded, sizeof Loaded) == sizeof Loaded) Result = Loaded;
-  }
-  if (Child > 0) {
-    kill(Child, SIGKILL);
-    waitpid(Child, nullptr, 0);
-  }
-  close(Pipe[0]);
-  return Result;
+    return CurrentSettings();
+  });
 }
 
 class SettingsFile : public testing::Test {
