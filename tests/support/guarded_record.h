@@ -135,7 +135,13 @@ struct GuardedRecord {
     Open();
     const TSurfaceGrid& Old = *reinterpret_cast<const TSurfaceGrid*>(Before.data());
     const bool Valid = GridCountsValid(Old);
+    const std::size_t Page = PageSize();
     for (std::size_t Offset = 0; Offset < RecordPages; ++Offset) {
+      // Whole pages that match are skipped in one comparison.
+      if (Offset % Page == 0 && std::memcmp(Bytes() + Offset, Before.data() + Offset, Page) == 0) {
+        Offset += Page - 1;
+        continue;
+      }
       if (Bytes()[Offset] == Before[Offset]) continue;
       if (Valid && Offset >= PointsOffset && Offset < PointsOffset + sizeof(TSurfaceGrid::Points)) {
         const std::size_t U = (Offset - PointsOffset) / PointRowBytes;

@@ -1,0 +1,99 @@
+// Execute on arbitrary records: kind, counts (in or far out of contract),
+// flags and coordinates (NaN and infinities included) on grids up to 33 x 33,
+// with the settings anywhere in their ranges. The record sits in a guarded
+// mapping: every page without a byte the plug-in may touch is closed, so a
+// stray access faults; a stray write elsewhere shows in the comparison; and
+// a grid whose corner is finite must come out finite.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "displace/uExecute.h"
+#include "settings/uSettings.h"
+#include "support/guarded_record.h"
+
+namespace {
+
+// Reads the input front to back; past its end every read gives zeros.
+struct InputReader {
+  const std::uint8_t* Data;
+  std::size_t Size;
+
+  template <typename T>
+  T Take() {
+    T Value{};
+    const std::size_t Count = Size < sizeof(T) ? Size : sizeof(T);
+    std::memcpy(&Value, Data, Count);
+    Data += Count;
+    Size -= Count;
+    return Value;
+  }
+};
+
+// Mostly a gently perturbed lattice coordinate; now and then raw bits, which
+// include NaN, infinities, subnormals and huge values.
+double TakeCoordinate(InputReader& In, double Lattice) {
+  const std::uint8_t Selector = In.Take<std::uint8_t>();
+  if (Selector >= 0xF0) return In.Take<double>();
+  return Lattice + (static_cast<int>(Selector) - 120) / 64.0;
+}
+
+guarded::GuardedRecord* Record = nullptr;
+
+[[noreturn]] void Fail(const char* What) {
+  std::fprintf(stderr, "%s\n", What);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Record = new guarded::GuardedRecord;
+  if (!Record->Mapped()) Fail("cannot map the guarded record");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  InputReader In{Data, Size};
+  const std::uint8_t Kind = In.Take<std::uint8_t>();
+  const std::uint8_t Mode = In.Take<std::uint8_t>();
+  std::int32_t NumU = 2 + In.Take<std::uint8_t>() % 32;
+  std::int32_t NumV = 2 + In.Take<std::uint8_t>() % 32;
+  if (Mode & 0x80) {
+    NumU = In.Take<std::int32_t>();
+    NumV = In.Take<std::int32_t>();
+  }
+  RegLoad("");
+  Height = In.Take<std::uint8_t>() % 129;
+  Offset = In.Take<std::uint16_t>() % 257 - 128;
+  Scale = 1 + In.Take<std::uint8_t>() % 20;
+  Persistence = 0.1f + 0.8f * (In.Take<std::uint8_t>() / 255.0f);
+  if (Persistence > 0.9f) Persistence = 0.9f;
+  Seed = In.Take<std::int32_t>();
+
+  Record->Fill(Kind, NumU, NumV);
+  bool CornerFinite = true;
+  if (GridCountsValid(*Record->Grid)) {
+    for (int U = 0; U < NumU; ++U)
+      for (int V = 0; V < NumV; ++V) {
+        const std::uint8_t Flags = In.Take<std::uint8_t>();
+        Record->Grid->Enabled[U][V] = (Flags & 1) ? Flags : 0;
+        Record->Grid->Locked[U][V] = (Flags & 6) == 6 ? Flags : 0;
+        TDbl3D& P = Record->Grid->Points[U][V];
+        P = {TakeCoordinate(In, U), TakeCoordinate(In, V), TakeCoordinate(In, 0.0)};
+        CornerFinite = CornerFinite && std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z);
+      }
+  }
+  Record->Arm();
+  try {
+    Execute(*Record->Grid);
+  } catch (...) {
+    // The entry point contains every error; here it only must not hide a write.
+  }
+  if (!Record->StrayWrite().empty()) Fail(Record->StrayWrite().c_str());
+  if (GridCountsValid(*Record->Grid) && CornerFinite && !Record->MovablePointsFinite())
+    Fail("a finite grid came out with a non-finite movable point");
+  return 0;
+}
