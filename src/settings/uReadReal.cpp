@@ -2,6 +2,9 @@
 
 #include <locale.h>
 #include <stdlib.h>
+#if defined(__APPLE__)
+#include <xlocale.h>
+#endif
 
 #include <cfenv>
 #include <cmath>
@@ -111,6 +114,8 @@ std::optional<long double> ToExtended(const DecimalNumber& Number) {
   return static_cast<double>(*Extended);
 }
 
+[[gnu::noinline]] float NarrowToSingle(double Value) { return static_cast<float>(Value); }
+
 }  // namespace
 
 std::optional<double> ReadRealValue(std::string_view Text, std::string_view Separator) {
@@ -118,4 +123,9 @@ std::optional<double> ReadRealValue(std::string_view Text, std::string_view Sepa
   if (!Number) return std::nullopt;
   const QuietFloatingPoint Quiet;
   return ToDouble(*Number);
+}
+
+float RoundToSingle(double Value) {
+  const QuietFloatingPoint Quiet;
+  return NarrowToSingle(Value);
 }

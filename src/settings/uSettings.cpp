@@ -1,7 +1,5 @@
 #include "settings/uSettings.h"
 
-#include <cmath>
-#include <limits>
 #include <string>
 
 #include "settings/uIniLookup.h"
@@ -26,17 +24,6 @@ void SetDefaults() {
   Scale = 2;
   Persistence = 0.65f;
   Seed.reset();
-}
-
-// Rounds to single precision, to nearest; beyond the single range (from
-// 2^128 - 2^103 on, where rounding goes up to 2^128) the result is an infinity
-// of the value's sign, given directly so that no overflow is raised in a host
-// that traps on one.
-float RoundToSingle(double Value) {
-  constexpr double OverflowBound = 0x1.ffffffp+127;
-  constexpr float Infinity = std::numeric_limits<float>::infinity();
-  if (std::fabs(Value) >= OverflowBound) return std::signbit(Value) ? -Infinity : Infinity;
-  return static_cast<float>(Value);
 }
 
 void ReadInteger(std::string_view Text, std::string_view Key, std::int32_t& Setting) {

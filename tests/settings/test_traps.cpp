@@ -1,5 +1,6 @@
-// A host may run with floating-point traps enabled: reading values that
-// overflow a format must raise none, and must leave the environment as it was.
+// A host may run with floating-point traps enabled and any rounding mode:
+// values read raise nothing, round to nearest, and leave the environment as
+// it was.
 #include <fenv.h>
 
 #include <gtest/gtest.h>
@@ -19,14 +20,17 @@ struct TrappedLoad {
   int RoundingAfter;
 };
 
-TEST(SettingsUnderTraps, OverflowingValuesRaiseNothing) {
+TEST(SettingsUnderTraps, ValuesRoundToNearestAndRaiseNothing) {
   ScratchDir Dir;
   const struct {
     const char* Value;
     float Expected;
   } Cases[] = {{"1e300", 0.9f},     {"-1e300", 0.1f},  {"1e4000", 0.9f},
                {"-1e4000", 0.1f},   {"1.1e4932", 0.9f}, {"1e4999", 0.65f},
-               {"-1.2e4932", 0.65f}, {"1e-4999", 0.1f}, {"1e-320", 0.1f}};
+               {"-1.2e4932", 0.65f}, {"1e-4999", 0.1f}, {"1e-320", 0.1f},
+               // Nearest lies below both values; the host's upward mode would
+               // give the single above.
+               {"0.65", 0.65f},      {"0.45", 0.45f}};
   for (const auto& [Value, Expected] : Cases) {
     const std::string Path = Dir.Write("settings.ini", std::string("[Setup]\nGreltPers=") + Value);
     const std::optional<TrappedLoad> Loaded = InChild<TrappedLoad>([&] {
