@@ -1,6 +1,10 @@
 // Execute: normals, a fresh noise table, the range pass and the displacement
 // pass, in that order. The grid changes only in the displacement pass, which
 // allocates nothing, so a failed allocation leaves it exactly as it was.
+//
+// Both passes take each point's noise from the call's noise lattice, built
+// once from the fresh table; it gives every point the bits PerlinNoise_2D
+// gives it, at a fraction of the cost.
 #include "displace/uExecute.h"
 
 #include <cstdint>
@@ -8,6 +12,7 @@
 
 #include "displace/uDisplacement.h"
 #include "geometry/uNormals.h"
+#include "noise/uNoiseLattice.h"
 #include "noise/uPerlinNoise.h"
 #include "settings/uSettings.h"
 
@@ -45,24 +50,24 @@ NoiseIndex SeamTwin(const TSurfaceGrid& Grid, int U, int V) {
   return {U, V};
 }
 
-double PointNoise(const TSurfaceGrid& Grid, int U, int V) {
+double PointNoise(const TNoiseLattice& Lattice, const TSurfaceGrid& Grid, int U, int V) {
   const NoiseIndex Twin = SeamTwin(Grid, U, V);
-  return PerlinNoise_2D(static_cast<double>(Twin.U), static_cast<double>(Twin.V));
+  return LatticeNoise(Lattice, Twin.U, Twin.V);
 }
 
-NoiseRange RangePass(const TSurfaceGrid& Grid) {
+NoiseRange RangePass(const TSurfaceGrid& Grid, const TNoiseLattice& Lattice) {
   NoiseRange Range;
   for (int V = 0; V < Grid.NumV; ++V)
     for (int U = 0; U < Grid.NumU; ++U)
-      if (Movable(Grid, U, V)) IncludeInRange(Range, PointNoise(Grid, U, V));
+      if (Movable(Grid, U, V)) IncludeInRange(Range, PointNoise(Lattice, Grid, U, V));
   return Range;
 }
 
-void DisplacementPass(TSurfaceGrid& Grid, NoiseRange Range) {
+void DisplacementPass(TSurfaceGrid& Grid, const TNoiseLattice& Lattice, NoiseRange Range) {
   for (int V = 0; V < Grid.NumV; ++V)
     for (int U = 0; U < Grid.NumU; ++U) {
       if (!Movable(Grid, U, V)) continue;
-      const double D = Displacement(PointNoise(Grid, U, V), Range, Height, Offset);
+      const double D = Displacement(PointNoise(Lattice, Grid, U, V), Range, Height, Offset);
       MovePoint(Grid.Points[U][V], VertexNormals[U][V], D);
     }
 }
@@ -80,8 +85,11 @@ void Execute(TSurfaceGrid& Grid) {
   NoisePersistence = static_cast<double>(Persistence);
   NoiseSeed = Seed ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*Seed)) : std::nullopt;
   PerlinNoiseTableInit();
+  TNoiseLattice Lattice;
+  NoiseLatticeInit(Lattice);
   PerlinNoiseTableSet();
+  NoiseLatticeSet(Lattice);
 
-  const NoiseRange Range = RangePass(Grid);
-  DisplacementPass(Grid, Range);
+  const NoiseRange Range = RangePass(Grid, Lattice);
+  DisplacementPass(Grid, Lattice, Range);
 }

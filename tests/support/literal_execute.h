@@ -1,6 +1,7 @@
 // The execute operation written out step by step, exactly as it is specified,
-// from the literal normal and noise functions. Production code may take any
-// faster road; it must land on these bits.
+// from the literal normal and noise functions: two six-octave noise
+// evaluations per movable point. Production code may take any faster road; it
+// must land on these bits.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "geometry/uNormals.h"
 #include "noise/uPerlinNoise.h"
 #include "plugin/uHostRecords.h"
+#include "support/literal_normals.h"
 
 struct LiteralSettings {
   std::int32_t Height = 2, Offset = 0, Scale = 2;
@@ -31,8 +33,9 @@ inline double LiteralPointNoise(const TSurfaceGrid& Grid, int U, int V) {
   return PerlinNoise_2D(double(U), double(V));
 }
 
+// For grids with at least one cell.
 inline void LiteralExecute(TSurfaceGrid& Grid, const LiteralSettings& S) {
-  BuildNormals(Grid);
+  LiteralBuildNormals(Grid);
   NoiseFrequency = static_cast<double>(1.0L / S.Scale);
   NoisePersistence = static_cast<double>(S.Persistence);
   NoiseSeed = S.Seed;

@@ -1,0 +1,63 @@
+// Filling the per-call noise lattice. The smoothing and the octave steps are
+// the arithmetic of SmoothedNoise1 and InterpolatedNoise, done once per
+// lattice point and once per grid index instead of once per use.
+#include "noise/uNoiseLattice.h"
+
+#include <cassert>
+
+#include "noise/uPerlinNoise.h"
+
+using namespace noise_steps;
+
+namespace {
+
+// The 3 x 3 weighted mean around column C of row Row, with the rows below
+// and above; every neighbour wraps at the table's edges.
+double SmoothAt(const double* Below, const double* Row, const double* Above, std::uint32_t C) {
+  const std::uint32_t Cm = (C + 255u) & 0xFFu, Cp = (C + 1u) & 0xFFu;
+  const double Corners = static_cast<double>(
+      (((static_cast<long double>(Below[Cm]) + Below[Cp]) + Above[Cm]) + Above[Cp]) / 16);
+  const double Sides = static_cast<double>(
+      (((static_cast<long double>(Row[Cm]) + Row[Cp]) + Below[C]) + Above[C]) / 8);
+  const double Centre = static_cast<double>(static_cast<long double>(Row[C]) / 4);
+  return static_cast<double>((static_cast<long double>(Corners) + Sides) + Centre);
+}
+
+void FillSmoothed(double* Smoothed) {
+  const double* Table = NoiseTable.data();
+  for (std::uint32_t R = 0; R < 256; ++R) {
+    const double* Below = Table + 256 * ((R + 255u) & 0xFFu);
+    const double* Row = Table + 256 * R;
+    const double* Above = Table + 256 * ((R + 1u) & 0xFFu);
+    for (std::uint32_t C = 0; C < 256; ++C) Smoothed[256 * R + C] = SmoothAt(Below, Row, Above, C);
+  }
+}
+
+TLatticeStep StepAt(int Index, int Octave) {
+  const double X = OctaveCoordinate(static_cast<double>(Index), NoiseFrequency, Octave);
+  const std::int32_t Ix = Truncate32(X);
+  TLatticeStep S;
+  S.Lo = Mod256(Ix);
+  S.Hi = Mod256(Step(Ix, 1));
+  S.F = CosineWeight(Fraction(X, Ix));
+  S.OneMinusF = 1.0L - S.F;
+  return S;
+}
+
+}  // namespace
+
+void NoiseLatticeInit(TNoiseLattice& Lattice) {
+  Lattice.Smoothed.resize(NoiseTableSize);
+  Lattice.Steps.resize(LatticeIndexCount * Octaves);
+}
+
+void NoiseLatticeSet(TNoiseLattice& Lattice) {
+  assert(NoiseTable.size() == NoiseTableSize);
+  assert(Lattice.Smoothed.size() == NoiseTableSize);
+  assert(Lattice.Steps.size() == LatticeIndexCount * Octaves);
+  FillSmoothed(Lattice.Smoothed.data());
+  for (int i = 0; i < Octaves; ++i)
+    for (int k = 0; k < LatticeIndexCount; ++k) Lattice.Steps[LatticeIndexCount * i + k] = StepAt(k, i);
+  const double p = NoisePersistence;
+  for (int i = 0; i < Octaves; ++i) Lattice.Amplitude[i] = OctaveAmplitude(p, i);
+}

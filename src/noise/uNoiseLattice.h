@@ -1,0 +1,58 @@
+// The noise of one call laid out for evaluation at grid indices: the
+// smoothed value of every lattice point, and for every grid index and octave
+// its lattice cell and cosine weight. Each is a function only of the table
+// and the two noise parameters, so a point's noise comes out exactly as
+// PerlinNoise_2D gives it, with four reads and three blends per octave.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "noise/uNoiseSteps.h"
+
+// Grid indices 0 .. 256 along either axis.
+inline constexpr int LatticeIndexCount = 257;
+
+// One grid index at one octave. The coordinate (index * NoiseFrequency) * 2^i
+// and its fraction are formed as InterpolatedNoise forms them; the same table
+// serves U and V, which are scaled alike.
+struct TLatticeStep {
+  std::uint32_t Lo;        // lattice column (row) of the cell, mod 256
+  std::uint32_t Hi;        // the next one, mod 256
+  double F;                // cosine weight of the second value
+  long double OneMinusF;   // 1 - F, as Interpolate forms it
+};
+
+struct TNoiseLattice {
+  std::vector<double> Smoothed;       // SmoothedNoise1(c, r) at 256 * r + c
+  std::vector<TLatticeStep> Steps;    // octave i, index k at LatticeIndexCount * i + k
+  double Amplitude[noise_steps::Octaves] = {};
+};
+
+// Sizes both arrays (the only allocation); may throw.
+void NoiseLatticeInit(TNoiseLattice& Lattice);
+// Fills the lattice from NoiseTable, NoiseFrequency and NoisePersistence.
+void NoiseLatticeSet(TNoiseLattice& Lattice);
+
+// Interpolate(a, b, x) with the weights of x precomputed.
+inline double LatticeBlend(double a, double b, const TLatticeStep& At) {
+  return static_cast<double>(At.OneMinusF * a + static_cast<long double>(b) * At.F);
+}
+
+// PerlinNoise_2D(U, V) for grid indices 0 <= U, V < LatticeIndexCount.
+inline double LatticeNoise(const TNoiseLattice& Lattice, int U, int V) {
+  const double* Smoothed = Lattice.Smoothed.data();
+  const TLatticeStep* Steps = Lattice.Steps.data();
+  double Total = 0;
+  for (int i = 0; i < noise_steps::Octaves; ++i) {
+    const TLatticeStep& X = Steps[LatticeIndexCount * i + U];
+    const TLatticeStep& Y = Steps[LatticeIndexCount * i + V];
+    const double* Lower = Smoothed + 256 * Y.Lo;
+    const double* Upper = Smoothed + 256 * Y.Hi;
+    const double Row0 = LatticeBlend(Lower[X.Lo], Lower[X.Hi], X);
+    const double Row1 = LatticeBlend(Upper[X.Lo], Upper[X.Hi], X);
+    const double N = LatticeBlend(Row0, Row1, Y);
+    Total = static_cast<double>(static_cast<long double>(N) * Lattice.Amplitude[i] + Total);
+  }
+  return Total;
+}
