@@ -5,7 +5,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <regex>
+#include <cstdio>
 
 #include "cli_files.h"
 
@@ -52,10 +52,10 @@ struct TMoves {
 };
 
 TMoves ParseMoves(const std::string& Out) {
-  std::smatch Match;
   TMoves Moves;
-  if (std::regex_search(Out, Match, std::regex(R"(moved (\d+) of (\d+) movable points)")))
-    Moves = {std::stoi(Match[1]), std::stoi(Match[2])};
+  const std::size_t At = Out.find("moved ");
+  if (At != std::string::npos)
+    std::sscanf(Out.c_str() + At, "moved %d of %d movable points", &Moves.Moved, &Moves.Movable);
   return Moves;
 }
 
@@ -171,6 +171,34 @@ TEST_F(ApplyRunTest, LoadedRecordGoesThroughByteForByte) {
   EXPECT_EQ(ParseObj(ReadFile(Dir / "second.obj")).Faces.size(), 2u * 32 * 16 - 2 * 32);
 }
 
+// A tube record written by hand, 5 x 3, whose seam row does or does not lie
+// exactly on the first row.
+std::string TubeRecord(double SeamShift) {
+  std::string Record(RecordSize, '\0');
+  Record[0] = 3;
+  const std::int32_t NumU = 5, NumV = 3;
+  std::memcpy(&Record[4], &NumU, 4);
+  std::memcpy(&Record[8], &NumV, 4);
+  const double Ring[5][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1 + SeamShift, 0}};
+  for (int U = 0; U < NumU; ++U)
+    for (int V = 0; V < NumV; ++V) {
+      const double Point[3] = {Ring[U][0], Ring[U][1], V - 1.0};
+      std::memcpy(&Record[432 + 6168 * U + 24 * V], Point, sizeof Point);
+    }
+  return Record;
+}
+
+TEST_F(ApplyRunTest, SeamTwinsAreWeldedOnlyWhereTheyCoincide) {
+  for (const double Shift : {0.0, 1e-9}) {
+    WriteFile(Dir / "tube.rec", TubeRecord(Shift));
+    const TRun Result = Run({"apply", "--record", Dir / "tube.rec", "--obj", Dir / "tube.obj"});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    const TObj Mesh = ParseObj(ReadFile(Dir / "tube.obj"));
+    EXPECT_EQ(Mesh.Positions.size(), Shift == 0.0 ? 12u : 15u);
+    EXPECT_EQ(CountEdges(Mesh.Faces).Boundary, Shift == 0.0 ? 2 * 4 : 2 * 4 + 2 * 2);
+  }
+}
+
 TEST_F(ApplyRunTest, LockedAndDisabledPointsStayPut) {
   const TRun Result = Run({"apply", "sheet", "--size", "9", "--lock", "0:3,0:8", "--disable", "8,2:5",
                            "--height", "0", "--offset", "64", "--obj", Dir / "flags.obj"});
@@ -212,6 +240,7 @@ TEST_F(ApplyRunTest, PersistenceReadsTheSameUnderAnyLocale) {
   const std::string Default = Record({}, {"LC_ALL=C"}, "default.rec");
   const std::string Stop = Record({"--persistence", "0.3"}, {"LC_ALL=C"}, "stop.rec");
   EXPECT_NE(Stop, Default);
+  EXPECT_EQ(Record({"--persistence", "0.65"}, {"LC_ALL=C"}, "same.rec"), Default);
 
   locale_t Comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
   if (Comma == static_cast<locale_t>(0)) {
@@ -225,8 +254,17 @@ TEST_F(ApplyRunTest, PersistenceReadsTheSameUnderAnyLocale) {
 TEST_F(ApplyRunTest, RepeatReportsMedianAndSpread) {
   const TRun Result = Run({"apply", "tube", "--size", "17", "--repeat", "3"});
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
-  EXPECT_TRUE(std::regex_search(Result.Out, std::regex(R"(median [0-9.]+ ms, spread [0-9.]+ to [0-9.]+ ms over 3 calls)")))
+  double Median = -1, Low = -1, High = -1;
+  int Calls = 0;
+  const std::size_t At = Result.Out.find("call time: ");
+  ASSERT_NE(At, std::string::npos) << Result.Out;
+  EXPECT_EQ(std::sscanf(Result.Out.c_str() + At, "call time: median %lf ms, spread %lf to %lf ms over %d calls",
+                        &Median, &Low, &High, &Calls),
+            4)
       << Result.Out;
+  EXPECT_EQ(Calls, 3);
+  EXPECT_LE(Low, Median);
+  EXPECT_LE(Median, High);
 }
 
 }  // namespace
