@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <vector>
@@ -116,6 +117,7 @@ TEST(GuardedRecordFixture, AccessesOutsideTheCornerFault) {
   TSurfaceGrid* Grid = Record.Grid;
   const auto Faults = [](auto Access) {
     return child::RunInChild([&] {
+      signal(SIGSEGV, SIG_DFL);  // a sanitizer's handler would turn the fault into an abort
       Access();
       return 0;
     }).Signal == SIGSEGV;

@@ -25,6 +25,8 @@
 
 namespace {
 
+#ifndef GRELT_UNDER_ASAN
+
 std::size_t AddressSpaceInUse() {
   unsigned long Pages = 0;
   if (FILE* Statm = std::fopen("/proc/self/statm", "r")) {
@@ -52,6 +54,8 @@ std::unique_ptr<TSurfaceGrid> NewFullSheet() {
     }
   return Grid;
 }
+
+#endif
 
 TEST(OutOfMemory, CallReturnsWithGridUnchangedAndTheNextCallWorks) {
 #ifdef GRELT_UNDER_ASAN
