@@ -109,7 +109,9 @@ void FillTriangle(TCanvas& Canvas, const std::array<int, 3>& T, const std::vecto
       double W[3] = {((B.X - Px) * (C.Y - Py) - (B.Y - Py) * (C.X - Px)) / Area,
                      ((C.X - Px) * (A.Y - Py) - (C.Y - Py) * (A.X - Px)) / Area, 0.0};
       W[2] = 1.0 - W[0] - W[1];
-      if (W[0] < 0 || W[1] < 0 || W[2] < 0) continue;
+      // A hair of slack so that pixels on an edge shared by two triangles are never missed.
+      constexpr double Slack = -1e-9;
+      if (W[0] < Slack || W[1] < Slack || W[2] < Slack) continue;
       const double Depth = W[0] * A.Depth + W[1] * B.Depth + W[2] * C.Depth;
       double& Nearest = Canvas.Depth[static_cast<std::size_t>(Y) * Width + X];
       if (Depth <= Nearest) continue;
