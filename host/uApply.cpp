@@ -117,7 +117,6 @@ TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin) {
   Outcome.Summary.Settings = DescribeSettings(Options);
   Outcome.Summary.CallSeconds = CallPlugin(Options, Plugin, *Pristine, *Result);
   if (!Options.SaveRecord.empty()) SaveRecord(Options.SaveRecord, *Result);
-  JoinSeams(*Result, FindFollowingTwins(*Pristine));
 
   const TMesh Before = BuildMesh(*Pristine);
   const std::vector<double> Moved = SignedDisplacements(*Pristine, *Result, Before);

@@ -30,24 +30,3 @@ bool SamePoint(const TDbl3D& A, const TDbl3D& B) {
 bool IsMovable(const TSurfaceGrid& Grid, int U, int V) {
   return Grid.Enabled[U][V] != 0 && Grid.Locked[U][V] == 0;
 }
-
-std::vector<bool> FindFollowingTwins(const TSurfaceGrid& Grid) {
-  std::vector<bool> Following(static_cast<std::size_t>(Grid.NumU) * Grid.NumV, false);
-  for (int U = 0; U < Grid.NumU; ++U)
-    for (int V = 0; V < Grid.NumV; ++V) {
-      if (!IsSeamTwin(Grid, U, V) || IsMovable(Grid, U, V)) continue;
-      const TGridIndex From = SeamOriginal(Grid, U, V);
-      Following[static_cast<std::size_t>(U) * Grid.NumV + V] =
-          SamePoint(Grid.Points[U][V], Grid.Points[From.U][From.V]);
-    }
-  return Following;
-}
-
-void JoinSeams(TSurfaceGrid& Grid, const std::vector<bool>& Following) {
-  for (int U = 0; U < Grid.NumU; ++U)
-    for (int V = 0; V < Grid.NumV; ++V) {
-      if (!Following[static_cast<std::size_t>(U) * Grid.NumV + V]) continue;
-      const TGridIndex From = SeamOriginal(Grid, U, V);
-      Grid.Points[U][V] = Grid.Points[From.U][From.V];
-    }
-}

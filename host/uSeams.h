@@ -2,8 +2,6 @@
 // surface point more than once.
 #pragma once
 
-#include <vector>
-
 #include "plugin/uHostRecords.h"
 
 struct TGridIndex {
@@ -23,12 +21,3 @@ bool IsSeamTwin(const TSurfaceGrid& Grid, int U, int V);
 bool SamePoint(const TDbl3D& A, const TDbl3D& B);
 
 bool IsMovable(const TSurfaceGrid& Grid, int U, int V);
-
-// Per point [u * NumV + v]: a twin that lies exactly on its original and may
-// not move itself. Taken before the call.
-std::vector<bool> FindFollowingTwins(const TSurfaceGrid& Grid);
-
-// After the call: each twin found above takes its original's new position,
-// so the plug-in's result stays one closed surface. This is the host's own
-// bookkeeping; the plug-in moves the originals only.
-void JoinSeams(TSurfaceGrid& Grid, const std::vector<bool>& Following);

@@ -88,6 +88,6 @@ void BuildShape(const TShape& Shape, int NumU, int NumV, TSurfaceGrid& Grid) {
       const TGridIndex From = SeamOriginal(Grid, U, V);
       const bool Twin = From.U != U || From.V != V;
       if (Twin) Grid.Points[U][V] = Grid.Points[From.U][From.V];
-      Grid.Enabled[U][V] = Twin ? 0 : 1;
+      Grid.Enabled[U][V] = 1;
     }
 }

@@ -22,7 +22,7 @@ std::optional<TShape> FindShape(const std::string& Name);
 // "sphere", "torus", "sheet", "tube", or "kind N" for a kind above 3.
 std::string KindName(std::uint8_t Kind);
 
-// Fills a zero-filled record: Kind, NumU, NumV, the points, Enabled set on
-// every point except seam twins and the pole copies (those follow their
-// original after the call, see JoinSeams).
+// Fills a zero-filled record: Kind, NumU, NumV, the points (seam twins and
+// pole copies bitwise copies of the point they repeat) and Enabled on every
+// point, as a host lays out a surface.
 void BuildShape(const TShape& Shape, int NumU, int NumV, TSurfaceGrid& Grid);
