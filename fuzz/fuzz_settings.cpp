@@ -1,5 +1,7 @@
 // The settings reader on arbitrary file contents: whatever the bytes, RegLoad
-// returns and leaves the four settings inside their ranges.
+// returns and leaves the four settings inside their ranges, and raises no
+// floating-point trap for a host that has them enabled.
+#include <fenv.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -33,7 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   std::fwrite(Data, 1, Size, File);
   std::fclose(File);
 
+  constexpr int HostTraps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+  feclearexcept(FE_ALL_EXCEPT);
+  feenableexcept(HostTraps);
   RegLoad(ScratchPath);
+  fedisableexcept(HostTraps);
   Check(Height >= 0 && Height <= 128, "Height");
   Check(Offset >= -128 && Offset <= 128, "Offset");
   Check(Scale >= 1 && Scale <= 20, "Scale");
