@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "displace/uDisplacement.h"
+#include "displace/uPasses.h"
 #include "geometry/uNormals.h"
 #include "noise/uNoiseLattice.h"
 #include "noise/uPerlinNoise.h"
@@ -31,47 +31,6 @@ struct CallBuffers {
   }
 };
 
-bool Movable(const TSurfaceGrid& Grid, int U, int V) {
-  return Grid.Enabled[U][V] != 0 && Grid.Locked[U][V] == 0;
-}
-
-// Where a point takes its noise. In a joined direction the last row lies on
-// the first, and the points of a pole coincide; they take the noise of their
-// twin so that a closed surface stays closed.
-struct NoiseIndex {
-  int U, V;
-};
-
-NoiseIndex SeamTwin(const TSurfaceGrid& Grid, int U, int V) {
-  const bool JoinedU = Grid.Kind == gkSphere || Grid.Kind == gkTorus || Grid.Kind == gkTube;
-  if (Grid.Kind == gkSphere && (V == 0 || V == Grid.NumV - 1)) return {0, V};
-  if (JoinedU && U == Grid.NumU - 1) U = 0;
-  if (Grid.Kind == gkTorus && V == Grid.NumV - 1) V = 0;
-  return {U, V};
-}
-
-double PointNoise(const TNoiseLattice& Lattice, const TSurfaceGrid& Grid, int U, int V) {
-  const NoiseIndex Twin = SeamTwin(Grid, U, V);
-  return LatticeNoise(Lattice, Twin.U, Twin.V);
-}
-
-NoiseRange RangePass(const TSurfaceGrid& Grid, const TNoiseLattice& Lattice) {
-  NoiseRange Range;
-  for (int V = 0; V < Grid.NumV; ++V)
-    for (int U = 0; U < Grid.NumU; ++U)
-      if (Movable(Grid, U, V)) IncludeInRange(Range, PointNoise(Lattice, Grid, U, V));
-  return Range;
-}
-
-void DisplacementPass(TSurfaceGrid& Grid, const TNoiseLattice& Lattice, NoiseRange Range) {
-  for (int V = 0; V < Grid.NumV; ++V)
-    for (int U = 0; U < Grid.NumU; ++U) {
-      if (!Movable(Grid, U, V)) continue;
-      const double D = Displacement(PointNoise(Lattice, Grid, U, V), Range, Height, Offset);
-      MovePoint(Grid.Points[U][V], VertexNormals[U][V], D);
-    }
-}
-
 }  // namespace
 
 void Execute(TSurfaceGrid& Grid) {
@@ -91,5 +50,5 @@ void Execute(TSurfaceGrid& Grid) {
   NoiseLatticeSet(Lattice);
 
   const NoiseRange Range = RangePass(Grid, Lattice);
-  DisplacementPass(Grid, Lattice, Range);
+  DisplacementPass(Grid, Lattice, Range, Height, Offset);
 }

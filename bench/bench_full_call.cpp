@@ -1,0 +1,80 @@
+// The whole execute call as the host makes it, through the loaded plug-in,
+// repeated on one grid; the literal form of the same call beside it, and the
+// peak heap a call takes above what was live before it.
+#include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "counting_allocator.h"
+#include "plugin/uPluginAbi.h"
+#include "support/grids.h"
+#include "support/literal_execute.h"
+#include "support/plugin_library.h"
+#include "support/scratch_settings.h"
+
+namespace {
+
+// Default persistence (0.65f), so the file needs no decimal separator.
+const LiteralSettings Settings{.Height = 100, .Offset = -20, .Scale = 2, .Persistence = 0.65f, .Seed = 4242};
+
+std::string SettingsText() {
+  return "[Setup]\nGreltHeight=" + std::to_string(Settings.Height) +
+         "\nGreltOffset=" + std::to_string(Settings.Offset) +
+         "\nGreltScale=" + std::to_string(Settings.Scale) +
+         "\nGreltSeed=" + std::to_string(Settings.Seed) + "\n";
+}
+
+void PluginExec(benchmark::State& State) {
+  const auto Kind = static_cast<std::uint8_t>(State.range(0));
+  const int Count = static_cast<int>(State.range(1));
+  static PluginLibrary Plugin;
+  if (!Plugin.Loaded()) {
+    State.SkipWithError(dlerror());
+    return;
+  }
+  ScratchDir Dir;
+  HostContext Host(Dir.Write("settings.ini", SettingsText()));
+  auto Grid = NewShape(Kind, Count, Count);
+
+  for (auto _ : State) {
+    Plugin.Exec(&Host.Context, Grid.get());
+    benchmark::ClobberMemory();
+  }
+
+  const std::size_t Before = counting::LiveBytes();
+  counting::ResetPeak();
+  Plugin.Exec(&Host.Context, Grid.get());
+  State.counters["peak_bytes"] = static_cast<double>(counting::PeakBytes() - Before);
+}
+
+void LiteralExec(benchmark::State& State) {
+  const auto Kind = static_cast<std::uint8_t>(State.range(0));
+  const int Count = static_cast<int>(State.range(1));
+  auto Grid = NewShape(Kind, Count, Count);
+  for (auto _ : State) {
+    LiteralExecute(*Grid, Settings);
+    benchmark::ClobberMemory();
+  }
+  const std::size_t Before = counting::LiveBytes();
+  counting::ResetPeak();
+  LiteralExecute(*Grid, Settings);
+  State.counters["peak_bytes"] = static_cast<double>(counting::PeakBytes() - Before);
+}
+
+void KindsAndSizes(benchmark::internal::Benchmark* B) {
+  B->ArgNames({"kind", "n"});
+  for (int Kind : {gkSphere, gkTorus, gkSheet, gkTube})
+    for (int Count : {GridMax, 17}) B->Args({Kind, Count});
+  B->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(PluginExec)->Apply(KindsAndSizes);
+BENCHMARK(LiteralExec)->Apply(KindsAndSizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

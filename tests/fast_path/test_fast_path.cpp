@@ -1,0 +1,143 @@
+// The production road of Execute against the literal form, bit for bit: the
+// noise lattice against PerlinNoise_2D at every grid index, the normals
+// against the literal BuildNormals, and whole calls on random grids of every
+// kind and size with the settings at their bounds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "displace/uExecute.h"
+#include "geometry/uNormals.h"
+#include "noise/uNoiseLattice.h"
+#include "noise/uPerlinNoise.h"
+#include "settings/uSettings.h"
+#include "support/grids.h"
+#include "support/literal_execute.h"
+#include "support/literal_normals.h"
+
+namespace {
+
+bool SameDouble(double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; }
+
+// A grid of the kind's shape with every point nudged by a random amount at a
+// random scale, a few cells collapsed to a point, and random flags.
+std::unique_ptr<TSurfaceGrid> RandomGrid(std::uint8_t Kind, int NumU, int NumV, std::mt19937& Random) {
+  auto Grid = NewShape(Kind, NumU, NumV);
+  std::uniform_real_distribution<double> Unit(-1, 1);
+  std::uniform_int_distribution<int> Exponent(-50, -1);
+  std::uniform_int_distribution<int> Percent(0, 99);
+  for (int U = 0; U < NumU; ++U)
+    for (int V = 0; V < NumV; ++V) {
+      TDbl3D& P = Grid->Points[U][V];
+      P.x += std::ldexp(Unit(Random), Exponent(Random));
+      P.y += std::ldexp(Unit(Random), Exponent(Random));
+      P.z += std::ldexp(Unit(Random), Exponent(Random));
+      Grid->Enabled[U][V] = Percent(Random) < 95 ? 1 : 0;
+      Grid->Locked[U][V] = Percent(Random) < 5 ? 1 : 0;
+    }
+  if (NumU > 2 && NumV > 2) {
+    // A cell whose corners coincide, and one with a zero-length edge.
+    const int U = NumU / 2, V = NumV / 2;
+    Grid->Points[U + 1][V] = Grid->Points[U][V + 1] = Grid->Points[U + 1][V + 1] = Grid->Points[U][V];
+    Grid->Points[1][1] = Grid->Points[0][1];
+  }
+  // Seams and poles coincide bit for bit, as a host lays them out.
+  auto& P = Grid->Points;
+  if (Kind == gkSphere || Kind == gkTorus || Kind == gkTube)
+    for (int V = 0; V < NumV; ++V) P[NumU - 1][V] = P[0][V];
+  if (Kind == gkTorus)
+    for (int U = 0; U < NumU; ++U) P[U][NumV - 1] = P[U][0];
+  if (Kind == gkSphere)
+    for (int U = 0; U < NumU; ++U) {
+      P[U][0] = P[0][0];
+      P[U][NumV - 1] = P[0][NumV - 1];
+    }
+  return Grid;
+}
+
+struct Setting {
+  std::int32_t Height, Offset, Scale;
+  float Persistence;
+};
+
+const Setting Extremes[] = {
+    {2, 0, 2, 0.65f},      {128, 128, 1, 0.9f},  {128, -128, 20, 0.1f}, {0, 64, 1, 0.1f},
+    {0, -128, 20, 0.9f},   {1, 1, 7, 0.5f},      {127, -1, 3, 0.33f},   {128, 0, 19, 0.899f},
+};
+
+TEST(FastPath, LatticeNoiseIsPerlinNoiseAtEveryGridIndex) {
+  std::mt19937 Random(8);
+  for (const Setting& S : Extremes) {
+    SCOPED_TRACE(testing::Message() << "Scale " << S.Scale << ", Persistence " << S.Persistence);
+    NoiseFrequency = static_cast<double>(1.0L / S.Scale);
+    NoisePersistence = static_cast<double>(S.Persistence);
+    NoiseSeed = static_cast<std::uint32_t>(Random());
+    PerlinNoiseTableInit();
+    PerlinNoiseTableSet();
+    TNoiseLattice Lattice;
+    NoiseLatticeInit(Lattice);
+    NoiseLatticeSet(Lattice);
+    for (int U = 0; U < LatticeIndexCount; ++U)
+      for (int V = 0; V < LatticeIndexCount; ++V)
+        ASSERT_TRUE(SameDouble(LatticeNoise(Lattice, U, V), PerlinNoise_2D(U, V))) << U << ", " << V;
+    PerlinNoiseTableDispose();
+  }
+  NoiseSeed.reset();
+}
+
+TEST(FastPath, NormalsMatchTheLiteralFormOnRandomGrids) {
+  std::mt19937 Random(11);
+  const int Sizes[][2] = {{2, 2}, {2, 257}, {257, 2}, {3, 5}, {31, 17}, {257, 257}, {100, 3}};
+  for (std::uint8_t Kind = 0; Kind <= 5; ++Kind)
+    for (const auto& Size : Sizes) {
+      SCOPED_TRACE(testing::Message() << "Kind " << int(Kind) << ", " << Size[0] << " x " << Size[1]);
+      auto Grid = RandomGrid(Kind, Size[0], Size[1], Random);
+      LiteralBuildNormals(*Grid);
+      const TANr Expected = VertexNormals;
+      BuildNormals(*Grid);
+      ASSERT_EQ(VertexNormals.size(), Expected.size());
+      for (size_t U = 0; U < Expected.size(); ++U)
+        for (size_t V = 0; V < Expected[U].size(); ++V)
+          ASSERT_TRUE(SameBits(VertexNormals[U][V], Expected[U][V])) << U << ", " << V;
+      ReleaseNormals(VertexNormals);
+    }
+}
+
+class FastPathCall : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    RegLoad("");
+    NoiseSeed.reset();
+  }
+};
+
+TEST_F(FastPathCall, ExecuteMatchesTheLiteralFormForEveryKindSizeAndSetting) {
+  std::mt19937 Random(2024);
+  std::uniform_int_distribution<int> Count(2, 257);
+  for (std::uint8_t Kind = 0; Kind <= 4; ++Kind) {
+    std::vector<std::pair<int, int>> Sizes = {{2, 2}, {257, 257}, {2, 257}, {257, 2}, {3, 4}};
+    Sizes.push_back({Count(Random), Count(Random)});
+    for (const auto& [NumU, NumV] : Sizes)
+      for (const Setting& S : Extremes) {
+        if ((NumU == 257 && NumV == 257) && (&S - Extremes) % 4 != Kind % 4) continue;  // keep the run short
+        const LiteralSettings L{.Height = S.Height, .Offset = S.Offset, .Scale = S.Scale,
+                                .Persistence = S.Persistence, .Seed = static_cast<std::uint32_t>(Random())};
+        SCOPED_TRACE(testing::Message() << "Kind " << int(Kind) << ", " << NumU << " x " << NumV
+                                        << ", Height " << S.Height << ", Offset " << S.Offset
+                                        << ", Scale " << S.Scale << ", Persistence " << S.Persistence);
+        Height = L.Height;
+        Offset = L.Offset;
+        Scale = L.Scale;
+        Persistence = L.Persistence;
+        Seed = static_cast<std::int32_t>(L.Seed);
+        auto Grid = RandomGrid(Kind, NumU, NumV, Random);
+        auto Expected = CopyGrid(*Grid);
+        Execute(*Grid);
+        LiteralExecute(*Expected, L);
+        ASSERT_TRUE(SameRecord(*Grid, *Expected));
+      }
+  }
+}
+
+}  // namespace
