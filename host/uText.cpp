@@ -1,46 +1,5 @@
 #include "uText.h"
 
-namespace {
-
-void AppendUtf8(std::string& Out, char32_t Code) {
-  if (Code < 0x80) {
-    Out += static_cast<char>(Code);
-  } else if (Code < 0x800) {
-    Out += static_cast<char>(0xC0 | (Code >> 6));
-    Out += static_cast<char>(0x80 | (Code & 0x3F));
-  } else if (Code < 0x10000) {
-    Out += static_cast<char>(0xE0 | (Code >> 12));
-    Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Code & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (Code >> 18));
-    Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Code & 0x3F));
-  }
-}
-
-bool IsHighSurrogate(char32_t Unit) { return Unit >= 0xD800 && Unit <= 0xDBFF; }
-bool IsLowSurrogate(char32_t Unit) { return Unit >= 0xDC00 && Unit <= 0xDFFF; }
-
-}  // namespace
-
-std::string Utf16ToUtf8(const char16_t* Text) {
-  std::string Out;
-  if (Text == nullptr) return Out;
-  for (; *Text != 0; ++Text) {
-    char32_t Unit = *Text;
-    if (IsHighSurrogate(Unit) && IsLowSurrogate(Text[1])) {
-      Unit = 0x10000 + ((Unit - 0xD800) << 10) + (static_cast<char32_t>(Text[1]) - 0xDC00);
-      ++Text;
-    } else if (IsHighSurrogate(Unit) || IsLowSurrogate(Unit)) {
-      Unit = 0xFFFD;
-    }
-    AppendUtf8(Out, Unit);
-  }
-  return Out;
-}
-
 std::optional<std::u16string> Utf8ToUtf16(const std::string& Text) {
   std::u16string Out;
   std::size_t At = 0;
@@ -67,7 +26,7 @@ std::optional<std::u16string> Utf8ToUtf16(const std::string& Text) {
       if ((Next & 0xC0) != 0x80) return std::nullopt;
       Code = (Code << 6) | (Next & 0x3F);
     }
-    if (Code < Least || Code > 0x10FFFF || IsHighSurrogate(Code) || IsLowSurrogate(Code))
+    if (Code < Least || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
       return std::nullopt;
     if (Code >= 0x10000) {
       Out += static_cast<char16_t>(0xD800 + ((Code - 0x10000) >> 10));

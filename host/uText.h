@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-// UTF-16 (NUL-terminated, null gives "") to UTF-8; a lone surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(const char16_t* Text);
+#include "plugin/uHostString.h"  // Utf16ToUtf8, exactly as the plug-in decodes
 
 // UTF-8 to UTF-16; nothing when the text is not well-formed UTF-8 or holds a
 // NUL, since such a path could not come back unchanged on the plug-in's side.
