@@ -72,7 +72,7 @@ TEST_P(FullGrid, MatchesTheLiteralFormBitForBit) {
   auto Grid = NewShape(GetParam(), GridMax, GridMax);
   for (int U = 0; U < GridMax; U += 5) Grid->Locked[U][(U * 7) % GridMax] = 1;
   auto Expected = CopyGrid(*Grid);
-  CallPlugin(Plugin, File.string(), *Grid);
+  CallPlugin(Plugin, File, *Grid);
   LiteralExecute(*Expected, S);
   EXPECT_TRUE(SameRecord(*Grid, *Expected));
 }
@@ -117,8 +117,8 @@ TEST(PluginExec, EachCallReadsOnlyItsOwnFile) {
   const auto FileB = Dir.Write("b.ini", SettingsText(Second, ZeroPoint("9")));
   auto Grid = NewShape(gkTube, 30, 20);
   auto Expected = CopyGrid(*Grid);
-  CallPlugin(Plugin, FileA.string(), *Grid);
-  CallPlugin(Plugin, FileB.string(), *Grid);
+  CallPlugin(Plugin, FileA, *Grid);
+  CallPlugin(Plugin, FileB, *Grid);
   LiteralExecute(*Expected, First);
   LiteralExecute(*Expected, Second);
   EXPECT_TRUE(SameRecord(*Grid, *Expected));
@@ -134,7 +134,7 @@ TEST(PluginExec, FindsAPathWithCharactersBeyondAscii) {
   const auto File = Dir.Write(Folder + "/r\xc3\xa9glages.ini", SettingsText(S, ZeroPoint("65")));
   auto Grid = NewShape(gkSphere, 25, 13);
   auto Expected = CopyGrid(*Grid);
-  CallPlugin(Plugin, File.string(), *Grid);
+  CallPlugin(Plugin, File, *Grid);
   LiteralExecute(*Expected, S);
   EXPECT_TRUE(SameRecord(*Grid, *Expected));
 }
@@ -158,7 +158,7 @@ TEST(PluginExec, HostRoundingAndPrecisionDoNotChangeTheRelief) {
   __asm__ volatile("fnstcw %0" : "=m"(HostControl));
   HostControl = static_cast<std::uint16_t>((HostControl & ~0x0300) | 0x0200);  // 53-bit significand
   __asm__ volatile("fldcw %0" : : "m"(HostControl));
-  CallPlugin(Plugin, File.string(), *Grid);
+  CallPlugin(Plugin, File, *Grid);
   __asm__ volatile("fnstcw %0" : "=m"(After));
   const int RoundingAfter = std::fegetround();
   __asm__ volatile("fldcw %0" : : "m"(Saved));
@@ -184,8 +184,8 @@ TEST(PluginExec, CommaLocaleReadsCommaDecimals) {
     auto WithStop = CopyGrid(*WithComma);
     auto Expected = CopyGrid(*WithComma);
     auto ExpectedDefault = CopyGrid(*WithComma);
-    CallPlugin(Plugin, Comma.string(), *WithComma);
-    CallPlugin(Plugin, Stop.string(), *WithStop);
+    CallPlugin(Plugin, Comma, *WithComma);
+    CallPlugin(Plugin, Stop, *WithStop);
     LiteralExecute(*Expected, S);
     S.Persistence = 0.65f;  // 0.5 with a full stop is invalid here
     LiteralExecute(*ExpectedDefault, S);

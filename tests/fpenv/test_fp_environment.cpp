@@ -78,7 +78,7 @@ void PrintTo(const HostSetting& S, std::ostream* Os) { *Os << S.Name; }
 class ControlSettings : public testing::TestWithParam<HostSetting> {};
 
 TEST_P(ControlSettings, AreTheSameAfterLoadingAndAfterEveryCall) {
-  ScratchDir Scratch;
+  TempDir Scratch;
   const std::string Path =
       Scratch.Write("settings.ini", SetupSection("GreltHeight=60\nGreltPers=0.3\nGreltScale=5\n"));
   const FpControls Host = GetParam().Controls;
@@ -197,7 +197,7 @@ class TrapsEnabled : public testing::TestWithParam<TrapCase> {};
 
 TEST_P(TrapsEnabled, InContractCallRaisesNothing) {
   const TrapCase& Case = GetParam();
-  ScratchDir Scratch;
+  TempDir Scratch;
   const std::string Path = Scratch.Write("settings.ini", SetupSection(Case.Settings));
   auto Grid = std::make_unique<TSurfaceGrid>();
   std::memset(Grid.get(), 0, sizeof(TSurfaceGrid));

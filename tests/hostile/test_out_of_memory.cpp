@@ -13,15 +13,9 @@
 
 #include "support/child_process.h"
 #include "support/plugin_library.h"
+#include "support/sanitizers.h"
 #include "support/scratch_settings.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define GRELT_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GRELT_UNDER_ASAN 1
-#endif
-#endif
 
 namespace {
 
@@ -61,7 +55,7 @@ TEST(OutOfMemory, CallReturnsWithGridUnchangedAndTheNextCallWorks) {
 #ifdef GRELT_UNDER_ASAN
   GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit allows";
 #else
-  ScratchDir Scratch;
+  TempDir Scratch;
   const std::string Path =
       Scratch.Write("seeded.ini", SetupSection("GreltHeight=100\nGreltSeed=4711\n"));
   const child::Outcome Outcome = child::RunInChild([&] {

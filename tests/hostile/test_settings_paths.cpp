@@ -22,37 +22,37 @@ namespace {
 struct PathCase {
   const char* Name;
   // Makes the thing in Scratch and returns the settings path for it.
-  std::string (*Make)(const ScratchDir& Scratch);
+  std::string (*Make)(const TempDir& Scratch);
 };
 
-std::string Fifo(const ScratchDir& S) {
-  const std::string Path = (S.Dir / "fifo.ini").string();
+std::string Fifo(const TempDir& S) {
+  const std::string Path = (S.Path / "fifo.ini").string();
   mkfifo(Path.c_str(), 0600);
   return Path;
 }
-std::string DevZero(const ScratchDir&) { return "/dev/zero"; }
-std::string Directory(const ScratchDir& S) {
-  std::filesystem::create_directory(S.Dir / "folder.ini");
-  return (S.Dir / "folder.ini").string();
+std::string DevZero(const TempDir&) { return "/dev/zero"; }
+std::string Directory(const TempDir& S) {
+  std::filesystem::create_directory(S.Path / "folder.ini");
+  return (S.Path / "folder.ini").string();
 }
-std::string DanglingLink(const ScratchDir& S) {
-  std::filesystem::create_symlink(S.Dir / "nowhere.ini", S.Dir / "dangling.ini");
-  return (S.Dir / "dangling.ini").string();
+std::string DanglingLink(const TempDir& S) {
+  std::filesystem::create_symlink(S.Path / "nowhere.ini", S.Path / "dangling.ini");
+  return (S.Path / "dangling.ini").string();
 }
-std::string LinkToFifo(const ScratchDir& S) {
-  std::filesystem::create_symlink(Fifo(S), S.Dir / "to-fifo.ini");
-  return (S.Dir / "to-fifo.ini").string();
+std::string LinkToFifo(const TempDir& S) {
+  std::filesystem::create_symlink(Fifo(S), S.Path / "to-fifo.ini");
+  return (S.Path / "to-fifo.ini").string();
 }
-std::string LinkToDevZero(const ScratchDir& S) {
-  std::filesystem::create_symlink("/dev/zero", S.Dir / "to-zero.ini");
-  return (S.Dir / "to-zero.ini").string();
+std::string LinkToDevZero(const TempDir& S) {
+  std::filesystem::create_symlink("/dev/zero", S.Path / "to-zero.ini");
+  return (S.Path / "to-zero.ini").string();
 }
-std::string LinkLoop(const ScratchDir& S) {
-  std::filesystem::create_symlink(S.Dir / "b.ini", S.Dir / "a.ini");
-  std::filesystem::create_symlink(S.Dir / "a.ini", S.Dir / "b.ini");
-  return (S.Dir / "a.ini").string();
+std::string LinkLoop(const TempDir& S) {
+  std::filesystem::create_symlink(S.Path / "b.ini", S.Path / "a.ini");
+  std::filesystem::create_symlink(S.Path / "a.ini", S.Path / "b.ini");
+  return (S.Path / "a.ini").string();
 }
-std::string TooLong(const ScratchDir& S) { return (S.Dir / std::string(70000, 'x')).string(); }
+std::string TooLong(const TempDir& S) { return (S.Path / std::string(70000, 'x')).string(); }
 
 const PathCase PathCases[] = {
     {"Fifo", Fifo},
@@ -70,8 +70,8 @@ void PrintTo(const PathCase& C, std::ostream* Os) { *Os << C.Name; }
 class OddSettingsPath : public testing::TestWithParam<PathCase> {};
 
 TEST_P(OddSettingsPath, CallReturnsPromptlyWithTheDefaults) {
-  ScratchDir Scratch;
-  ASSERT_FALSE(Scratch.Dir.empty());
+  TempDir Scratch;
+  ASSERT_FALSE(Scratch.Path.empty());
   const std::string Settings =
       Scratch.Write("real.ini", SetupSection("GreltHeight=99\nGreltOffset=7\nGreltScale=9\n"
                                              "GreltPers=0.2\nGreltSeed=5\n"));

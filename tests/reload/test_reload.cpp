@@ -10,15 +10,9 @@
 #include <memory>
 
 #include "support/plugin_library.h"
+#include "support/sanitizers.h"
 #include "support/scratch_settings.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define GRELT_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GRELT_UNDER_ASAN 1
-#endif
-#endif
 
 namespace {
 
@@ -50,7 +44,7 @@ void Round(const HostContext& Context, TSurfaceGrid& Grid) {
 }
 
 TEST(Reload, ManyRoundsInOneProcessNeitherCrashNorGrow) {
-  ScratchDir Scratch;
+  TempDir Scratch;
   const HostContext Context(Scratch.Write("settings.ini", SetupSection("GreltHeight=30\n")));
   auto Grid = NewTube();
   for (int Warm = 0; Warm < 10; ++Warm) Round(Context, *Grid);

@@ -1,5 +1,4 @@
-// Scratch files for the settings tests: a private directory that is removed
-// with everything in it, and the settings as RegLoad left them.
+// The settings as RegLoad left them, and running a piece of a test in a child.
 #pragma once
 
 #include <poll.h>
@@ -19,28 +18,7 @@
 #include <string_view>
 
 #include "settings/uSettings.h"
-
-struct ScratchDir {
-  std::filesystem::path Path;
-
-  ScratchDir() {
-    std::string Template = (std::filesystem::temp_directory_path() / "grelt-settings-XXXXXX").string();
-    if (mkdtemp(Template.data()) != nullptr) Path = Template;
-  }
-  ~ScratchDir() {
-    std::error_code Ignored;
-    std::filesystem::remove_all(Path, Ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  std::string Write(const std::string& Name, std::string_view Bytes) const {
-    const std::filesystem::path File = Path / Name;
-    std::ofstream Out(File, std::ios::binary);
-    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-    return File.string();
-  }
-};
+#include "support/temp_dir.h"
 
 struct LoadedSettings {
   std::int32_t Height = 2;

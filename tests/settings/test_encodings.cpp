@@ -66,7 +66,7 @@ const EncodingCase EncodingCases[] = {
 class RegLoadEncoding : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(RegLoadEncoding, GivesTheExpectedSettings) {
-  ScratchDir Dir;
+  TempDir Dir;
   RegLoad(Dir.Write("settings.ini", GetParam().Bytes));
   EXPECT_EQ(CurrentSettings(), GetParam().Expected);
 }

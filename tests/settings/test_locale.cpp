@@ -37,7 +37,7 @@ bool LocaleInstalled(const char* Name) {
   return true;
 }
 
-float PersistenceFrom(const ScratchDir& Dir, const std::string& Value) {
+float PersistenceFrom(const TempDir& Dir, const std::string& Value) {
   RegLoad(Dir.Write("settings.ini", "[Setup]\nGreltPers=" + Value + "\n"));
   return Persistence;
 }
@@ -54,7 +54,7 @@ class GermanLocale : public testing::Test {
 
 TEST_F(GermanLocale, ACommaLocaleReadsCommaDecimals) {
   const std::string ProcessLocale = std::setlocale(LC_ALL, nullptr);
-  ScratchDir Dir;
+  TempDir Dir;
   {
     UserLocale German("de_DE.UTF-8");
     SettingsInitLocale();
@@ -69,7 +69,7 @@ TEST_F(GermanLocale, ACommaLocaleReadsCommaDecimals) {
 }
 
 TEST(SettingsLocale, AnUnavailableLocaleGivesAFullStop) {
-  ScratchDir Dir;
+  TempDir Dir;
   UserLocale Missing("xx_NOWHERE.UTF-8");
   SettingsInitLocale();
   EXPECT_EQ(SettingsDecimalSeparator(), ".");
@@ -77,7 +77,7 @@ TEST(SettingsLocale, AnUnavailableLocaleGivesAFullStop) {
 }
 
 TEST_F(GermanLocale, TheProcessLocaleDoesNotChangeHowValuesRead) {
-  ScratchDir Dir;
+  TempDir Dir;
   const std::string Saved = std::setlocale(LC_NUMERIC, nullptr);
   ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
   const float Read = PersistenceFrom(Dir, "0.5");

@@ -114,7 +114,7 @@ const ContentCase Cases[] = {
 class RegLoadContent : public testing::TestWithParam<ContentCase> {};
 
 TEST_P(RegLoadContent, GivesTheExpectedSettings) {
-  ScratchDir Dir;
+  TempDir Dir;
   RegLoad(Dir.Write("primer.ini", PrimerContent));
   ASSERT_NE(CurrentSettings(), DefaultSettings);
 

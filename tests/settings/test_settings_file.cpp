@@ -32,7 +32,7 @@ std::optional<LoadedSettings> RegLoadInChild(const std::string& Primer, const st
 
 class SettingsFile : public testing::Test {
  protected:
-  ScratchDir Dir;
+  TempDir Dir;
   std::string Primer = Dir.Write("primer.ini", PrimerContent);
 
   void ExpectDefaults(const std::string& Path) {

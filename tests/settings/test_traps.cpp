@@ -21,7 +21,7 @@ struct TrappedLoad {
 };
 
 TEST(SettingsUnderTraps, ValuesRoundToNearestAndRaiseNothing) {
-  ScratchDir Dir;
+  TempDir Dir;
   const struct {
     const char* Value;
     float Expected;

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 struct TempDir {
   std::filesystem::path Path;
+
   TempDir() {
     std::string Template = (std::filesystem::temp_directory_path() / "grelt-test-XXXXXX").string();
     if (mkdtemp(Template.data()) != nullptr) Path = Template;
@@ -20,9 +22,11 @@ struct TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  std::filesystem::path Write(const std::string& Name, const std::string& Bytes) const {
+  // Writes Bytes to the file Name in the folder and returns its path.
+  std::string Write(const std::string& Name, std::string_view Bytes) const {
     const std::filesystem::path File = Path / Name;
-    std::ofstream(File, std::ios::binary) << Bytes;
-    return File;
+    std::ofstream Out(File, std::ios::binary);
+    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+    return File.string();
   }
 };
