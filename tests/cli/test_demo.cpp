@@ -1,5 +1,4 @@
 // grelt demo: the README's first command.
-#include <regex>
 
 #include "cli_files.h"
 
@@ -22,9 +21,8 @@ TEST_F(DemoTest, WritesMeshesPicturesAndContactSheet) {
   EXPECT_TRUE(Sheet.Valid);
   EXPECT_EQ(Sheet.Width, 4 * 512u);
   EXPECT_EQ(Sheet.Height, 512u);
-  const std::regex Summary("moved \\d+ of \\d+ movable points");
-  const std::ptrdiff_t Summaries =
-      std::distance(std::sregex_iterator(Result.Out.begin(), Result.Out.end(), Summary), std::sregex_iterator());
+  int Summaries = 0;
+  for (std::size_t At = 0; (At = Result.Out.find(" movable points\n", At)) != std::string::npos; ++At) ++Summaries;
   EXPECT_EQ(Summaries, 4);
   EXPECT_EQ(std::distance(fs::directory_iterator(Out), fs::directory_iterator()), 9);
 }

@@ -1,8 +1,10 @@
 // grelt info and --help.
 #include <time.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <regex>
+#include <cstdio>
 
 #include "cli_tool.h"
 
@@ -11,10 +13,17 @@ namespace {
 
 using InfoTest = Tool;
 
+// The text after "Label:" and its spaces on the line that starts with it.
 std::string Field(const std::string& Out, const std::string& Label) {
-  std::smatch Match;
-  if (!std::regex_search(Out, Match, std::regex("(^|\n)" + Label + ": *([^\n]*)"))) return "<missing>";
-  return Match[2];
+  for (std::size_t Line = 0; Line < Out.size();) {
+    const std::size_t End = std::min(Out.find('\n', Line), Out.size());
+    if (Out.compare(Line, Label.size() + 1, Label + ":") == 0) {
+      const std::size_t Value = Out.find_first_not_of(' ', Line + Label.size() + 1);
+      return Value < End ? Out.substr(Value, End - Value) : "";
+    }
+    Line = End + 1;
+  }
+  return "<missing>";
 }
 
 // Days since 30 December 1899 to an ISO date, through the C library.
@@ -33,16 +42,21 @@ TEST_F(InfoTest, PrintsEveryRegistrationValueDecoded) {
   EXPECT_EQ(Field(Result.Out, "name"), "Grelt ,10");
   EXPECT_EQ(Field(Result.Out, "type tag"), "PT7");
   EXPECT_EQ(Field(Result.Out, "short code"), "-GRLT");
-  EXPECT_TRUE(std::regex_match(Field(Result.Out, "key"), std::regex("[A-Za-z0-9]{32}")));
+  const std::string Key = Field(Result.Out, "key");
+  EXPECT_EQ(Key.size(), 32u);
+  EXPECT_TRUE(std::all_of(Key.begin(), Key.end(), [](unsigned char C) { return std::isalnum(C); })) << Key;
   EXPECT_EQ(Field(Result.Out, "group"), "PG_Grelt");
   EXPECT_EQ(Field(Result.Out, "zero value"), "0");
   EXPECT_EQ(Field(Result.Out, "returned"), "0");
 
-  std::smatch Date;
+  // "<days> (<yyyy-mm-ddThh:mm:ss>)"
   const std::string Stamp = Field(Result.Out, "date stamp");
-  ASSERT_TRUE(std::regex_match(Stamp, Date, std::regex(R"(([0-9.]+) \((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)\))")))
-      << Stamp;
-  EXPECT_EQ(Date[2].str(), IsoFromDayCount(std::stod(Date[1])));
+  double Days = 0;
+  char Iso[32] = {};
+  int Consumed = 0;
+  ASSERT_EQ(std::sscanf(Stamp.c_str(), "%lf (%19[0-9T:-])%n", &Days, Iso, &Consumed), 2) << Stamp;
+  EXPECT_EQ(static_cast<std::size_t>(Consumed), Stamp.size()) << Stamp;
+  EXPECT_EQ(std::string(Iso), IsoFromDayCount(Days));
 
   EXPECT_EQ(fs::canonical(Field(Result.Out, "library")), fs::canonical(GRELT_PLUGIN_PATH));
   EXPECT_EQ(Result.Err, "");
