@@ -15,6 +15,7 @@
 #include "support/literal_execute.h"
 #include "support/plugin_library.h"
 #include "support/scratch_settings.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void PluginExec(benchmark::State& State) {
     State.SkipWithError(dlerror());
     return;
   }
-  ScratchDir Dir;
+  TempDir Dir;
   HostContext Host(Dir.Write("settings.ini", SettingsText()));
   auto Grid = NewShape(Kind, Count, Count);
 
