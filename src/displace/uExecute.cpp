@@ -47,7 +47,7 @@ void Execute(TSurfaceGrid& Grid) {
   TNoiseLattice Lattice;
   NoiseLatticeInit(Lattice);
   PerlinNoiseTableSet();
-  NoiseLatticeSet(Lattice);
+  NoiseLatticeSet(Lattice, Grid.NumU, Grid.NumV);
 
   const NoiseRange Range = RangePass(Grid, Lattice);
   DisplacementPass(Grid, Lattice, Range, Height, Offset);

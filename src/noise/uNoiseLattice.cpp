@@ -23,13 +23,46 @@ double SmoothAt(const double* Below, const double* Row, const double* Above, std
   return static_cast<double>((static_cast<long double>(Corners) + Sides) + Centre);
 }
 
-void FillSmoothed(double* Smoothed) {
+// A set of lattice columns (or rows), one bit each.
+struct LatticeSet {
+  std::uint64_t Bits[4] = {};
+  void Add(std::uint32_t I) { Bits[I >> 6] |= std::uint64_t{1} << (I & 63); }
+  bool Has(std::uint32_t I) const { return (Bits[I >> 6] >> (I & 63)) & 1; }
+};
+
+// The lattice columns (or rows) the first Count grid indices reach at one
+// octave: the cell's two ends for each index.
+LatticeSet Reached(const TLatticeStep* OctaveSteps, int Count) {
+  LatticeSet Set;
+  for (int k = 0; k < Count; ++k) {
+    Set.Add(OctaveSteps[k].Lo);
+    Set.Add(OctaveSteps[k].Hi);
+  }
+  return Set;
+}
+
+// Smooths every lattice point some octave reaches: a column of the octave's
+// columns in a row of the octave's rows.
+void FillSmoothed(double* Smoothed, const TLatticeStep* Steps, int CountU, int CountV) {
+  LatticeSet Columns[Octaves], Rows[Octaves];
+  for (int i = 0; i < Octaves; ++i) {
+    Columns[i] = Reached(Steps + LatticeIndexCount * i, CountU);
+    Rows[i] = Reached(Steps + LatticeIndexCount * i, CountV);
+  }
   const double* Table = NoiseTable.data();
   for (std::uint32_t R = 0; R < 256; ++R) {
+    LatticeSet Needed;
+    for (int i = 0; i < Octaves; ++i)
+      if (Rows[i].Has(R))
+        for (int w = 0; w < 4; ++w) Needed.Bits[w] |= Columns[i].Bits[w];
     const double* Below = Table + 256 * ((R + 255u) & 0xFFu);
     const double* Row = Table + 256 * R;
     const double* Above = Table + 256 * ((R + 1u) & 0xFFu);
-    for (std::uint32_t C = 0; C < 256; ++C) Smoothed[256 * R + C] = SmoothAt(Below, Row, Above, C);
+    for (int w = 0; w < 4; ++w)
+      for (std::uint64_t Bits = Needed.Bits[w]; Bits != 0; Bits &= Bits - 1) {
+        const std::uint32_t C = 64u * w + static_cast<std::uint32_t>(__builtin_ctzll(Bits));
+        Smoothed[256 * R + C] = SmoothAt(Below, Row, Above, C);
+      }
   }
 }
 
@@ -51,13 +84,15 @@ void NoiseLatticeInit(TNoiseLattice& Lattice) {
   Lattice.Steps.resize(LatticeIndexCount * Octaves);
 }
 
-void NoiseLatticeSet(TNoiseLattice& Lattice) {
+void NoiseLatticeSet(TNoiseLattice& Lattice, int CountU, int CountV) {
   assert(NoiseTable.size() == NoiseTableSize);
   assert(Lattice.Smoothed.size() == NoiseTableSize);
   assert(Lattice.Steps.size() == LatticeIndexCount * Octaves);
-  FillSmoothed(Lattice.Smoothed.data());
+  assert(0 <= CountU && CountU <= LatticeIndexCount && 0 <= CountV && CountV <= LatticeIndexCount);
+  const int Count = CountU > CountV ? CountU : CountV;
   for (int i = 0; i < Octaves; ++i)
-    for (int k = 0; k < LatticeIndexCount; ++k) Lattice.Steps[LatticeIndexCount * i + k] = StepAt(k, i);
+    for (int k = 0; k < Count; ++k) Lattice.Steps[LatticeIndexCount * i + k] = StepAt(k, i);
+  FillSmoothed(Lattice.Smoothed.data(), Lattice.Steps.data(), CountU, CountV);
   const double p = NoisePersistence;
   for (int i = 0; i < Octaves; ++i) Lattice.Amplitude[i] = OctaveAmplitude(p, i);
 }

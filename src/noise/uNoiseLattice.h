@@ -31,8 +31,12 @@ struct TNoiseLattice {
 
 // Sizes both arrays (the only allocation); may throw.
 void NoiseLatticeInit(TNoiseLattice& Lattice);
-// Fills the lattice from NoiseTable, NoiseFrequency and NoisePersistence.
-void NoiseLatticeSet(TNoiseLattice& Lattice);
+// Fills the lattice from NoiseTable, NoiseFrequency and NoisePersistence for
+// grid indices below CountU along U and below CountV along V (each at most
+// LatticeIndexCount): only the steps of those indices and the smoothed values
+// they reach are formed, so a small grid does not pay for the whole lattice.
+void NoiseLatticeSet(TNoiseLattice& Lattice, int CountU = LatticeIndexCount,
+                     int CountV = LatticeIndexCount);
 
 // Interpolate(a, b, x) with the weights of x precomputed.
 inline double LatticeBlend(double a, double b, const TLatticeStep& At) {
