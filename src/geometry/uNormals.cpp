@@ -1,6 +1,8 @@
-// Cell normals, then vertex normals joined as the grid's Kind says. This is
-// the literal form: one helper call per term, in the order the tables of the
-// kinds give, so that faster forms can be held against it bit for bit.
+// Cell normals, then vertex normals joined as the grid's Kind says. The
+// kinds' tables are followed term by term and in their order; the cell
+// normal comes from Normal4, which normalises the diagonal its two triangles
+// share only once. tests/support/literal_normals.h keeps the step-by-step
+// form these bits are held against.
 #include "geometry/uNormals.h"
 
 TANr FaceNormals;
