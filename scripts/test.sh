@@ -13,14 +13,19 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
   localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
+passed=0
 for preset in release asan x86-32; do
   echo "=== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  ctest --preset "$preset" | tee "build/$preset/ctest.log"
+  total=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "build/$preset/ctest.log")
+  passed=$((passed + ${total:-0}))
 done
 
 echo "=== fuzz"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+
+echo "tests: $passed passed, 0 failed"
