@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "support/grids.h"
 #include "support/plugin_library.h"
 
 namespace {
@@ -86,12 +87,7 @@ TEST(StdcallBoundary, RegistrationRemovesItsSixArguments) {
 TEST(StdcallBoundary, ExecuteRemovesItsTwoArguments) {
   PluginLibrary Plugin;
   ASSERT_TRUE(Plugin.Loaded()) << dlerror();
-  auto Grid = std::make_unique<TSurfaceGrid>();
-  std::memset(Grid.get(), 0, sizeof(TSurfaceGrid));
-  Grid->Kind = gkSheet;
-  Grid->NumU = Grid->NumV = 4;
-  for (int U = 0; U < 4; ++U)
-    for (int V = 0; V < 4; ++V) Grid->Points[U][V] = {1.0 * U, 1.0 * V, 0.0}, Grid->Enabled[U][V] = 1;
+  auto Grid = NewFlatSheet(4, 4);
   TExecContext Context{u""};
   const std::uint32_t Args[2] = {Word(&Context), Word(Grid.get())};
   const CallResult R = CallPushing<2>(reinterpret_cast<const void*>(Plugin.Exec), Args);

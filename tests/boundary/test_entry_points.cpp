@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "support/grids.h"
 #include "support/plugin_library.h"
 
 namespace {
@@ -91,13 +92,7 @@ TEST(EntryPoints, DateStampIsTheBuildDateAsDaysSince1899) {
 TEST(EntryPoints, ExecuteAcceptsNullEmptyAndGarbageContexts) {
   PluginLibrary Plugin;
   ASSERT_TRUE(Plugin.Loaded()) << dlerror();
-  auto Grid = std::make_unique<TSurfaceGrid>();
-  std::memset(Grid.get(), 0, sizeof(TSurfaceGrid));
-  Grid->Kind = gkSheet;
-  Grid->NumU = 3;
-  Grid->NumV = 3;
-  for (int U = 0; U < 3; ++U)
-    for (int V = 0; V < 3; ++V) Grid->Points[U][V] = {double(U), double(V), 0};
+  auto Grid = NewFlatSheet(3, 3);
 
   // The context's first field is the path; the rest is the host's own.
   struct {

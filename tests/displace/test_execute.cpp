@@ -180,9 +180,7 @@ TEST_F(ExecuteTest, ASingleMovablePointMovesByTheWholeSpanOrByTheOffset) {
 
 TEST_F(ExecuteTest, OffsetAloneLiftsAFlatSheetByExactlyHalf) {
   Use({.Height = 0, .Offset = 64, .Seed = 3});
-  auto Grid = NewGrid(gkSheet, 5, 4);
-  for (int U = 0; U < 5; ++U)
-    for (int V = 0; V < 4; ++V) Grid->Points[U][V] = {double(U), double(V), 0};
+  auto Grid = NewFlatSheet(5, 4);
   Execute(*Grid);
   for (int U = 0; U < 5; ++U)
     for (int V = 0; V < 4; ++V) EXPECT_TRUE(SameBits(Grid->Points[U][V], TDbl3D{double(U), double(V), 0.5}));

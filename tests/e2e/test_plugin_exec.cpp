@@ -91,9 +91,7 @@ TEST(PluginExec, NullAndEmptyPathsUseTheDefaults) {
   for (const char16_t* Path : {static_cast<const char16_t*>(nullptr), Empty}) {
     // A flat sheet moves along +z; with Height 2 and Offset 0 the highest
     // point rises by exactly 2/128 and none sinks.
-    auto Grid = NewGrid(gkSheet, 40, 30);
-    for (int U = 0; U < 40; ++U)
-      for (int V = 0; V < 30; ++V) Grid->Points[U][V] = {double(U), double(V), 0};
+    auto Grid = NewFlatSheet(40, 30);
     TExecContext Context{Path};
     Plugin.Exec(&Context, Grid.get());
     double Low = 1, High = -1;

@@ -14,6 +14,7 @@
 
 #include "settings/uSettings.h"
 #include "support/child_process.h"
+#include "support/grids.h"
 #include "support/plugin_library.h"
 #include "support/scratch_settings.h"
 
@@ -76,12 +77,7 @@ TEST_P(OddSettingsPath, CallReturnsPromptlyWithTheDefaults) {
       Scratch.Write("real.ini", SetupSection("GreltHeight=99\nGreltOffset=7\nGreltScale=9\n"
                                              "GreltPers=0.2\nGreltSeed=5\n"));
   const std::string Path = GetParam().Make(Scratch);
-  auto Grid = std::make_unique<TSurfaceGrid>();
-  std::memset(Grid.get(), 0, sizeof(TSurfaceGrid));
-  Grid->Kind = gkSheet;
-  Grid->NumU = Grid->NumV = 5;
-  for (int U = 0; U < 5; ++U)
-    for (int V = 0; V < 5; ++V) Grid->Points[U][V] = {1.0 * U, 1.0 * V, 0.0}, Grid->Enabled[U][V] = 1;
+  auto Grid = NewFlatSheet(5, 5);
 
   const child::Outcome Outcome = child::RunInChild(
       [&] {

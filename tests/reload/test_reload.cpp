@@ -9,26 +9,12 @@
 #include <cstring>
 #include <memory>
 
+#include "support/grids.h"
 #include "support/plugin_library.h"
 #include "support/sanitizers.h"
 #include "support/scratch_settings.h"
 
-
 namespace {
-
-std::unique_ptr<TSurfaceGrid> NewTube() {
-  auto Grid = std::make_unique<TSurfaceGrid>();
-  std::memset(Grid.get(), 0, sizeof(TSurfaceGrid));
-  Grid->Kind = gkTube;
-  Grid->NumU = 33;
-  Grid->NumV = 17;
-  for (int U = 0; U < 33; ++U)
-    for (int V = 0; V < 17; ++V) {
-      Grid->Points[U][V] = {1.0 * (U % 32), 0.5 * V, 0.25 * ((U * V) % 7)};
-      Grid->Enabled[U][V] = 1;
-    }
-  return Grid;
-}
 
 // One round as a host does it: load, name, registration, two calls, unload.
 void Round(const HostContext& Context, TSurfaceGrid& Grid) {
@@ -46,7 +32,7 @@ void Round(const HostContext& Context, TSurfaceGrid& Grid) {
 TEST(Reload, ManyRoundsInOneProcessNeitherCrashNorGrow) {
   TempDir Scratch;
   const HostContext Context(Scratch.Write("settings.ini", SetupSection("GreltHeight=30\n")));
-  auto Grid = NewTube();
+  auto Grid = NewShape(gkTube, 33, 17);
   for (int Warm = 0; Warm < 10; ++Warm) Round(Context, *Grid);
   const std::size_t HeapAfterWarmUp = mallinfo2().uordblks;
   for (int Again = 0; Again < 300; ++Again) Round(Context, *Grid);

@@ -19,6 +19,15 @@ inline std::unique_ptr<TSurfaceGrid> NewGrid(std::uint8_t Kind, int NumU, int Nu
   return Grid;
 }
 
+// A flat sheet in the plane z = 0, Points[u][v] = (u, v, 0): its normals are
+// (0, 0, 1), so every move shows up in z alone.
+inline std::unique_ptr<TSurfaceGrid> NewFlatSheet(int NumU, int NumV) {
+  auto Grid = NewGrid(gkSheet, NumU, NumV);
+  for (int U = 0; U < NumU; ++U)
+    for (int V = 0; V < NumV; ++V) Grid->Points[U][V] = {double(U), double(V), 0};
+  return Grid;
+}
+
 // Fills the corner with the grid's shape: a sphere with poles at both V ends,
 // a torus, a gently waved sheet or an open tube. Normals point outwards.
 inline void LayOutShape(TSurfaceGrid& Grid) {
