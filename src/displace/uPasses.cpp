@@ -3,26 +3,12 @@
 #include "displace/uPasses.h"
 
 #include "geometry/uNormals.h"
+#include "plugin/uGridTwins.h"
 
 namespace {
 
 bool Movable(const TSurfaceGrid& Grid, int U, int V) {
   return Grid.Enabled[U][V] != 0 && Grid.Locked[U][V] == 0;
-}
-
-// Where a point takes its noise. In a joined direction the last row lies on
-// the first, and the points of a pole coincide; they take the noise of their
-// twin so that a closed surface stays closed.
-struct NoiseIndex {
-  int U, V;
-};
-
-NoiseIndex SeamTwin(const TSurfaceGrid& Grid, int U, int V) {
-  const bool JoinedU = Grid.Kind == gkSphere || Grid.Kind == gkTorus || Grid.Kind == gkTube;
-  if (Grid.Kind == gkSphere && (V == 0 || V == Grid.NumV - 1)) return {0, V};
-  if (JoinedU && U == Grid.NumU - 1) U = 0;
-  if (Grid.Kind == gkTorus && V == Grid.NumV - 1) V = 0;
-  return {U, V};
 }
 
 // The blend along U of one lattice row, for the grid column being walked, at
@@ -67,7 +53,9 @@ void ForEachMovable(const TSurfaceGrid& Grid, const TNoiseLattice& Lattice, Visi
   for (int U = 0; U < Grid.NumU; ++U)
     for (int V = 0; V < Grid.NumV; ++V) {
       if (!Movable(Grid, U, V)) continue;
-      const NoiseIndex Twin = SeamTwin(Grid, U, V);
+      // Seam and pole copies take their original's noise, so that a closed
+      // surface stays closed.
+      const TGridIndex Twin = SeamOriginal(Grid, U, V);
       // A tag names its column, so a pole point's column 0 mixes in safely.
       Visit(U, V, ColumnNoise(Lattice, Rows, Twin.U, Twin.V));
     }
