@@ -18,11 +18,14 @@ TDbl3D Unit(TDbl3D A) {
   return {A.x / Length, A.y / Length, A.z / Length};
 }
 
-void AddTriangle(TMesh& Mesh, int A, int B, int C) {
+// Corners as grid points; the triangle joins their vertices.
+void AddTriangle(TMesh& Mesh, int PA, int PB, int PC) {
+  const int A = Mesh.VertexOfPoint[PA], B = Mesh.VertexOfPoint[PB], C = Mesh.VertexOfPoint[PC];
   // A cell collapsed onto a pole or a seam gives a sliver with a repeated
   // vertex; the fan is what remains.
   if (A == B || B == C || A == C) return;
   Mesh.Triangles.push_back({A, B, C});
+  Mesh.Corners.push_back({PA, PB, PC});
 }
 
 void WeldPoints(const TSurfaceGrid& Grid, TMesh& Mesh) {
@@ -59,10 +62,10 @@ void AccumulateNormals(TMesh& Mesh) {
 
 TMesh BuildMesh(const TSurfaceGrid& Grid) {
   TMesh Mesh;
+  Mesh.NumU = Grid.NumU;
+  Mesh.NumV = Grid.NumV;
   WeldPoints(Grid, Mesh);
-  const auto At = [&](int U, int V) {
-    return Mesh.VertexOfPoint[static_cast<std::size_t>(U) * Grid.NumV + V];
-  };
+  const auto At = [&](int U, int V) { return U * Grid.NumV + V; };
   for (int U = 0; U + 1 < Grid.NumU; ++U)
     for (int V = 0; V + 1 < Grid.NumV; ++V) {
       // U x V points out of the cell: (a, b, d) and (a, d, c) wind that way.

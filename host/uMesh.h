@@ -12,7 +12,9 @@ struct TMesh {
   std::vector<TDbl3D> Positions;
   std::vector<TDbl3D> Normals;  // unit, area-weighted over the triangles around a vertex
   std::vector<std::array<int, 3>> Triangles;  // counter-clockwise seen from where U x V points
+  std::vector<std::array<int, 3>> Corners;    // the grid point [u * NumV + v] at each triangle corner
   std::vector<int> VertexOfPoint;             // [u * NumV + v]
+  int NumU = 0, NumV = 0;                     // of the grid it was made from
 };
 
 TMesh BuildMesh(const TSurfaceGrid& Grid);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,14 +41,40 @@ Fn LookUp(void* Handle, const char* Symbol, std::string& Missing) {
 
 }  // namespace
 
-std::string DefaultPluginPath() { return ExecutableFolder() + "/" GRELT_DEFAULT_PLUGIN; }
+std::vector<std::string> InstalledPluginPaths() {
+  const std::string Folder = ExecutableFolder();
+  const std::filesystem::path InLibraryFolder =
+      std::filesystem::path(Folder) / GRELT_PLUGIN_FROM_BINDIR / GRELT_DEFAULT_PLUGIN;
+  return {Folder + "/" GRELT_DEFAULT_PLUGIN, InLibraryFolder.lexically_normal().string()};
+}
+
+std::string FindPlugin(const std::string& Given) {
+  struct stat Info;
+  const auto IsFile = [&Info](const std::string& Path) {
+    return stat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
+  };
+  if (!Given.empty()) {
+    const std::string Path = AbsolutePath(Given);
+    if (!IsFile(Path)) RuntimeError("plug-in not found: " + Path);
+    return Path;
+  }
+  // A variable that names no file is a mistake to report, not to pass over.
+  const char* FromEnvironment = std::getenv("GRELT_PLUGIN");
+  if (FromEnvironment != nullptr && *FromEnvironment != '\0') {
+    const std::string Path = AbsolutePath(FromEnvironment);
+    if (!IsFile(Path)) RuntimeError("plug-in not found: " + Path + " (from GRELT_PLUGIN)");
+    return Path;
+  }
+  const std::vector<std::string> Candidates = InstalledPluginPaths();
+  for (const std::string& Path : Candidates)
+    if (IsFile(Path)) return Path;
+  RuntimeError("plug-in not found: looked for " + Candidates[0] + " and " + Candidates[1] +
+               " (give --plugin PATH or set GRELT_PLUGIN)");
+}
 
 TPlugin LoadPlugin(const std::string& Path) {
   TPlugin Plugin;
-  Plugin.Path = AbsolutePath(Path.empty() ? DefaultPluginPath() : Path);
-  struct stat Info;
-  if (stat(Plugin.Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
-    RuntimeError("plug-in not found: " + Plugin.Path);
+  Plugin.Path = FindPlugin(Path);
   dlerror();
   Plugin.Handle = dlopen(Plugin.Path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (Plugin.Handle == nullptr) {

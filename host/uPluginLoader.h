@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "plugin/uPluginAbi.h"
 
@@ -14,11 +15,21 @@ struct TPlugin {
   PluginExecFn Exec = nullptr;
 };
 
-// The library built beside the running executable.
-std::string DefaultPluginPath();
+// Where the plug-in is looked for when neither --plugin nor GRELT_PLUGIN names
+// it: beside the running executable (a build folder), then in the library
+// folder of the prefix the executable is installed in (../lib/... from
+// bin/), found from the executable's own location so that a staged or moved
+// prefix works.
+std::vector<std::string> InstalledPluginPaths();
 
-// Loads the library at Path (the default when empty). Throws a runtime
-// HostError naming the path, or every entry point that is missing.
+// The plug-in to load: Given (--plugin) when not empty, else the file named
+// by the environment variable GRELT_PLUGIN when set and not empty, else the
+// first of InstalledPluginPaths that is a file. A runtime HostError naming
+// what was looked for when it is not there.
+std::string FindPlugin(const std::string& Given);
+
+// Loads the library FindPlugin(Path) finds. Throws a runtime HostError naming
+// the path, or every entry point that is missing.
 TPlugin LoadPlugin(const std::string& Path);
 
 void UnloadPlugin(TPlugin& Plugin);

@@ -94,7 +94,7 @@ TEST_P(ApplyTest, WritesEveryOutputReadableAndClosedWhereTheShapeIs) {
   const TPlyHeader Header = ParsePlyHeader(PlyBytes);
   EXPECT_EQ(Header.Vertices, static_cast<long>(Case.Vertices));
   EXPECT_EQ(Header.Faces, static_cast<long>(Case.Faces));
-  EXPECT_EQ(PlyBytes.size(), Header.HeaderBytes + Case.Vertices * (6 * 4 + 3) + Case.Faces * (1 + 3 * 4));
+  EXPECT_EQ(PlyBytes.size(), Header.HeaderBytes + Case.Vertices * (8 * 4 + 3) + Case.Faces * (1 + 3 * 4));
 
   const TPngSize Picture = ParsePngHeader(ReadFile(Png));
   EXPECT_TRUE(Picture.Valid);

@@ -1,0 +1,39 @@
+// A surface of one's own: a sheet built from a greyscale PNG, one grid point
+// per pixel (or resampled to a given size), lifted along +Z by the grey level.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plugin/uHostRecords.h"
+
+// Largest image read at all (each way); only up to GridMax is used as it is.
+inline constexpr int HeightmapMaxPixels = 16384;
+inline constexpr double HeightmapMaxDepth = 100.0;  // |--depth|, in coordinate units
+
+// Grey levels of an image scaled to 0 (black) to 1 (white), row by row from
+// the top.
+struct TGreyImage {
+  int Width = 0;
+  int Height = 0;
+  int BitDepth = 0;  // of the file: 1, 2, 4, 8 or 16
+  std::vector<double> Levels;
+};
+
+// Reads a greyscale PNG (with or without alpha, which is ignored) exactly as
+// stored: no gamma or colour conversion, since the levels are heights. A
+// runtime HostError for a file that is missing, not a PNG, in colour, or
+// larger than HeightmapMaxPixels either way.
+TGreyImage ReadGreyPng(const std::string& Path);
+
+// Fills a zero-filled record with a sheet (kind 2, every point enabled) laid
+// out like the sheet shape: square cells, the longer side from -1 to 1, +Z up.
+// Pixel column x goes along U and the top row of the image lies at the far
+// end of V, so the image is seen as it is from above. NumU and NumV of 0 take
+// the image's size, which must then be 2 to 257 pixels each way (a runtime
+// HostError names the limit); other sizes resample the levels bilinearly.
+// z is the level times Depth, which defaults to a quarter of the sheet's
+// width along U.
+void BuildHeightmap(const TGreyImage& Image, const std::string& Path, int NumU, int NumV,
+                    std::optional<double> Depth, TSurfaceGrid& Grid);
