@@ -2,35 +2,23 @@
 // a scratch folder of its own that also serves as the tool's TMPDIR.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/spawn.h"
 
 namespace cli {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-  int ExitCode = -1;  // -1 when the tool did not exit normally
-  std::string Out;
-  std::string Err;
-};
+using spawn::TRun;
 
-inline std::string ReadFile(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
-}
+inline std::string ReadFile(const fs::path& Path) { return spawn::ReadAll(Path); }
 
 inline void WriteFile(const fs::path& Path, const std::string& Bytes) {
   std::ofstream(Path, std::ios::binary) << Bytes;
@@ -57,41 +45,12 @@ class Tool : public ::testing::Test {
   TRun Run(const std::vector<std::string>& Arguments, const std::vector<std::string>& Extra = {}) {
     std::vector<std::string> Words = {GRELT_HOST_PATH};
     Words.insert(Words.end(), Arguments.begin(), Arguments.end());
-    std::vector<char*> Argv;
-    for (std::string& Word : Words) Argv.push_back(Word.data());
-    Argv.push_back(nullptr);
-
-    std::vector<std::string> Environment = Extra;
-    Environment.push_back("TMPDIR=" + TempDir.string());
-    for (char** Entry = environ; *Entry != nullptr; ++Entry) {
-      const std::string Text = *Entry;
-      const std::string Name = Text.substr(0, Text.find('=') + 1);
-      bool Replaced = Name == "TMPDIR=";
-      for (const std::string& Own : Extra) Replaced = Replaced || Own.rfind(Name, 0) == 0;
-      if (!Replaced) Environment.push_back(Text);
-    }
-    std::vector<char*> Envp;
-    for (std::string& Entry : Environment) Envp.push_back(Entry.data());
-    Envp.push_back(nullptr);
-
-    const fs::path OutPath = Dir / "stdout.txt", ErrPath = Dir / "stderr.txt";
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, 1, OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&Actions, 2, ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t Child = 0;
-    TRun Result;
-    const int Spawned = posix_spawn(&Child, GRELT_HOST_PATH, &Actions, nullptr, Argv.data(), Envp.data());
-    posix_spawn_file_actions_destroy(&Actions);
-    EXPECT_EQ(Spawned, 0);
-    if (Spawned != 0) return Result;
-    int Status = 0;
-    waitpid(Child, &Status, 0);
-    if (WIFEXITED(Status)) Result.ExitCode = WEXITSTATUS(Status);
-    Result.Out = ReadFile(OutPath);
-    Result.Err = ReadFile(ErrPath);
-    fs::remove(OutPath);
-    fs::remove(ErrPath);
+    std::vector<std::string> Own = Extra;
+    Own.push_back("TMPDIR=" + TempDir.string());
+    // The plug-in is the one built beside the tool, whatever the caller's
+    // environment names.
+    const TRun Result = spawn::Run(Words, spawn::Environment(Own, {"GRELT_PLUGIN"}), Dir);
+    EXPECT_TRUE(Result.Started) << Result.Err;
     // The private settings folder goes away on every way out.
     EXPECT_TRUE(fs::is_empty(TempDir)) << "left behind in TMPDIR after: " << Result.Err;
     return Result;

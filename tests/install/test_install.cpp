@@ -1,0 +1,153 @@
+// Installation: cmake --install into a staged prefix (DESTDIR), the installed
+// grelt run from elsewhere with no --plugin, a moved prefix, the order in
+// which the plug-in is looked for, and the packages CPack makes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/spawn.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Relative paths of every file below Root, sorted.
+std::vector<std::string> FilesBelow(const fs::path& Root) {
+  std::vector<std::string> Files;
+  for (const auto& Entry : fs::recursive_directory_iterator(Root))
+    if (!Entry.is_directory()) Files.push_back(fs::relative(Entry.path(), Root).string());
+  std::sort(Files.begin(), Files.end());
+  return Files;
+}
+
+class InstallTest : public ::testing::Test {
+ protected:
+  TempDir Scratch;
+  fs::path Stage, Elsewhere;
+
+  void SetUp() override {
+    ASSERT_FALSE(Scratch.Path.empty());
+    Stage = Scratch.Path / "stage";
+    Elsewhere = Scratch.Path / "elsewhere";
+    fs::create_directories(Elsewhere);
+  }
+
+  // Runs Words with the caller's environment less GRELT_PLUGIN, plus Extra.
+  spawn::TRun Run(const std::vector<std::string>& Words, const std::vector<std::string>& Extra = {}) {
+    std::vector<std::string> Own = Extra;
+    Own.push_back("TMPDIR=" + Scratch.Path.string());
+    const bool Names = std::any_of(Extra.begin(), Extra.end(), [](const std::string& E) {
+      return E.rfind("GRELT_PLUGIN=", 0) == 0;
+    });
+    return spawn::Run(Words, spawn::Environment(Own, Names ? std::vector<std::string>{} : std::vector<std::string>{"GRELT_PLUGIN"}),
+                      Scratch.Path, Elsewhere);
+  }
+
+  // Installs the build into Stage/usr, as a package build would.
+  void Install() {
+    const spawn::TRun Result =
+        Run({GRELT_CMAKE, "--install", GRELT_BUILD_DIR, "--prefix", "/usr"}, {"DESTDIR=" + Stage.string()});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Out << Result.Err;
+  }
+
+  // The path after "library:" in grelt info's output.
+  static std::string LibraryLine(const std::string& Out) {
+    const std::size_t At = Out.find("library:");
+    if (At == std::string::npos) return "";
+    const std::size_t Start = Out.find_first_not_of(' ', At + 8);
+    return Out.substr(Start, Out.find('\n', Start) - Start);
+  }
+};
+
+TEST_F(InstallTest, InstalledGreltRunsItsDemoFromAnotherFolderWithoutPluginOption) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  // The tool, the plug-in and the docs; no test plug-in, no headers.
+  const std::vector<std::string> Files = FilesBelow(Stage / "usr");
+  ASSERT_EQ(Files.size(), 6u) << ::testing::PrintToString(Files);
+  EXPECT_EQ(Files[0], "bin/grelt");
+  EXPECT_TRUE(Files[1].starts_with("lib") && Files[1].ends_with("/libGrelt.so")) << Files[1];
+  EXPECT_EQ(Files[2], "share/doc/grelt/README.md");
+  EXPECT_EQ(Files[4], "share/doc/grelt/docs/host.md");
+
+  const std::string Grelt = (Stage / "usr/bin/grelt").string();
+  const spawn::TRun Demo = Run({Grelt, "demo", "pictures"});
+  ASSERT_EQ(Demo.ExitCode, 0) << Demo.Err;
+  for (const char* Name : {"sphere.obj", "torus.png", "contact-sheet.png"})
+    EXPECT_TRUE(fs::is_regular_file(Elsewhere / "pictures" / Name)) << Name;
+
+  const spawn::TRun Info = Run({Grelt, "info"});
+  ASSERT_EQ(Info.ExitCode, 0) << Info.Err;
+  EXPECT_EQ(LibraryLine(Info.Out), (Stage / "usr" / Files[1]).string());
+}
+
+TEST_F(InstallTest, MovedPrefixStillFindsItsPlugin) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  const fs::path Moved = Scratch.Path / "moved" / "opt";
+  fs::create_directories(Moved.parent_path());
+  fs::rename(Stage / "usr", Moved);
+  const spawn::TRun Info = Run({(Moved / "bin/grelt").string(), "info"});
+  ASSERT_EQ(Info.ExitCode, 0) << Info.Err;
+  EXPECT_TRUE(LibraryLine(Info.Out).starts_with(Moved.string() + "/lib")) << Info.Out;
+}
+
+TEST_F(InstallTest, PluginOptionThenEnvironmentThenBesideThenLibraryFolder) {
+  // A copy of the tool alone: nothing beside it, nothing in ../lib.
+  const fs::path Lonely = Scratch.Path / "lonely" / "grelt";
+  fs::create_directories(Lonely.parent_path());
+  fs::copy_file(GRELT_HOST_PATH, Lonely);
+  const spawn::TRun Missing = Run({Lonely.string(), "info"});
+  EXPECT_EQ(Missing.ExitCode, 1);
+  EXPECT_NE(Missing.Err.find("plug-in not found: looked for " + (Lonely.parent_path() / "libGrelt.so").string() +
+                             " and " + (Scratch.Path / "lib").string()),
+            std::string::npos)
+      << Missing.Err;
+  EXPECT_NE(Missing.Err.find("GRELT_PLUGIN"), std::string::npos) << Missing.Err;
+
+  const spawn::TRun FromEnvironment = Run({Lonely.string(), "info"}, {"GRELT_PLUGIN=" GRELT_PLUGIN_PATH});
+  ASSERT_EQ(FromEnvironment.ExitCode, 0) << FromEnvironment.Err;
+  EXPECT_EQ(LibraryLine(FromEnvironment.Out), GRELT_PLUGIN_PATH);
+
+  // --plugin wins over the variable; a variable naming nothing is an error.
+  const spawn::TRun Both =
+      Run({Lonely.string(), "info", "--plugin", GRELT_PLUGIN_PATH}, {"GRELT_PLUGIN=/nowhere/libGrelt.so"});
+  ASSERT_EQ(Both.ExitCode, 0) << Both.Err;
+  EXPECT_EQ(LibraryLine(Both.Out), GRELT_PLUGIN_PATH);
+  const spawn::TRun Wrong = Run({GRELT_HOST_PATH, "info"}, {"GRELT_PLUGIN=/nowhere/libGrelt.so"});
+  EXPECT_EQ(Wrong.ExitCode, 1);
+  EXPECT_EQ(Wrong.Err, "grelt: plug-in not found: /nowhere/libGrelt.so (from GRELT_PLUGIN)\n");
+
+  // An empty variable counts as unset: the plug-in beside the tool.
+  const spawn::TRun Empty = Run({GRELT_HOST_PATH, "info"}, {"GRELT_PLUGIN="});
+  ASSERT_EQ(Empty.ExitCode, 0) << Empty.Err;
+  EXPECT_EQ(LibraryLine(Empty.Out), GRELT_PLUGIN_PATH);
+}
+
+TEST_F(InstallTest, CPackMakesADebAndATarball) {
+  const fs::path Packages = Scratch.Path / "packages";
+  const spawn::TRun Pack =
+      Run({GRELT_CPACK, "--config", std::string(GRELT_BUILD_DIR) + "/CPackConfig.cmake", "-B", Packages.string()});
+  ASSERT_EQ(Pack.ExitCode, 0) << Pack.Out << Pack.Err;
+  fs::path Deb, Tarball;
+  for (const auto& Entry : fs::directory_iterator(Packages)) {
+    if (Entry.path().extension() == ".deb") Deb = Entry.path();
+    if (Entry.path().string().ends_with(".tar.gz")) Tarball = Entry.path();
+  }
+  ASSERT_FALSE(Deb.empty());
+  ASSERT_FALSE(Tarball.empty());
+  const spawn::TRun DebFiles = Run({"/usr/bin/dpkg-deb", "--contents", Deb.string()});
+  ASSERT_EQ(DebFiles.ExitCode, 0) << DebFiles.Err;
+  EXPECT_NE(DebFiles.Out.find(" ./usr/bin/grelt\n"), std::string::npos) << DebFiles.Out;
+  EXPECT_NE(DebFiles.Out.find("/libGrelt.so\n"), std::string::npos) << DebFiles.Out;
+  EXPECT_NE(DebFiles.Out.find(" ./usr/share/doc/grelt/docs/host.md\n"), std::string::npos) << DebFiles.Out;
+  const spawn::TRun Depends = Run({"/usr/bin/dpkg-deb", "--field", Deb.string(), "Depends"});
+  EXPECT_NE(Depends.Out.find("libpng"), std::string::npos) << Depends.Out;
+  const spawn::TRun TarFiles = Run({"/bin/tar", "--list", "--gzip", "--file", Tarball.string()});
+  ASSERT_EQ(TarFiles.ExitCode, 0) << TarFiles.Err;
+  EXPECT_NE(TarFiles.Out.find("/bin/grelt\n"), std::string::npos) << TarFiles.Out;
+  EXPECT_NE(TarFiles.Out.find("/libGrelt.so\n"), std::string::npos) << TarFiles.Out;
+}
+
+}  // namespace
