@@ -58,7 +58,8 @@ int AddAccessor(tinygltf::Model& Model, int View, int ComponentType, int Type, s
 struct TVertexData {
   std::vector<float> Positions, Normals, TexCoords, Colours;
   std::vector<std::uint32_t> Indices;
-  std::array<double, 3> Min{DBL_MAX, DBL_MAX, DBL_MAX}, Max{-DBL_MAX, -DBL_MAX, -DBL_MAX};
+  // Kept as floats: the declared bounds must be the stored values exactly.
+  std::array<float, 3> Min{FLT_MAX, FLT_MAX, FLT_MAX}, Max{-FLT_MAX, -FLT_MAX, -FLT_MAX};
 };
 
 TVertexData GatherVertices(const TMesh& Mesh, const std::vector<TRgb>& Colours) {
@@ -75,8 +76,8 @@ TVertexData GatherVertices(const TMesh& Mesh, const std::vector<TRgb>& Colours) 
     for (int Axis = 0; Axis < 3; ++Axis) {
       const float Value = static_cast<float>(Axis == 0 ? P.x : Axis == 1 ? P.y : P.z);
       Data.Positions.push_back(Value);
-      Data.Min[Axis] = std::min<double>(Data.Min[Axis], Value);
-      Data.Max[Axis] = std::max<double>(Data.Max[Axis], Value);
+      Data.Min[Axis] = std::min(Data.Min[Axis], Value);
+      Data.Max[Axis] = std::max(Data.Max[Axis], Value);
     }
     for (float Value : UnitNormal(Upright(Mesh.Normals[Vertex], TUpAxis::Y))) Data.Normals.push_back(Value);
     const auto [U, V] = TexCoord(Mesh, static_cast<int>(Point));
