@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev \
-  libgtest-dev googletest libbenchmark-dev libpng-dev libnoise-dev pkg-config \
+  libgtest-dev googletest libbenchmark-dev libpng-dev libcli11-dev libnoise-dev pkg-config \
   locales binutils
 
 # A real comma locale for the end-to-end settings test.
