@@ -8,12 +8,15 @@
 #include <chrono>
 #include <cstring>
 
+#include "uGlbWriter.h"
+#include "uHeightmap.h"
 #include "uHostError.h"
 #include "uMeshWriters.h"
 #include "uPngWriter.h"
 #include "uRecordFile.h"
 #include "uSeams.h"
 #include "uShapes.h"
+#include "uStlWriter.h"
 #include "uText.h"
 
 namespace {
@@ -31,6 +34,9 @@ std::unique_ptr<TSurfaceGrid> PrepareGrid(const TApplyOptions& Options) {
   std::unique_ptr<TSurfaceGrid> Grid = NewGrid();
   if (!Options.Record.empty()) {
     LoadRecord(Options.Record, *Grid);
+  } else if (!Options.Heightmap.empty()) {
+    BuildHeightmap(ReadGreyPng(Options.Heightmap), Options.Heightmap, Options.NumU, Options.NumV, Options.Depth,
+                   *Grid);
   } else {
     const TShape Shape = *FindShape(Options.Shape);
     BuildShape(Shape, Options.NumU ? Options.NumU : Shape.DefaultU,
@@ -103,7 +109,9 @@ std::vector<double> CallPlugin(const TApplyOptions& Options, const TPlugin& Plug
 }
 
 std::string Title(const TApplyOptions& Options, const TSurfaceGrid& Grid) {
-  std::string Text = KindName(Grid.Kind) + " " + std::to_string(Grid.NumU) + " x " + std::to_string(Grid.NumV);
+  const std::string Size = std::to_string(Grid.NumU) + " x " + std::to_string(Grid.NumV);
+  if (!Options.Heightmap.empty()) return "heightmap " + Size + " from " + Options.Heightmap;
+  std::string Text = KindName(Grid.Kind) + " " + Size;
   if (!Options.Record.empty()) Text += " from " + Options.Record;
   return Text;
 }
@@ -122,15 +130,20 @@ TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin) {
   const TMesh Before = BuildMesh(*Pristine);
   const std::vector<double> Moved = SignedDisplacements(*Pristine, *Result, Before);
   CountMoves(*Pristine, *Result, Moved, Outcome.Summary);
-  if (Options.Obj.empty() && Options.Ply.empty() && Options.Png.empty()) return Outcome;
+  if (Options.Obj.empty() && Options.Ply.empty() && Options.Stl.empty() && Options.Glb.empty() &&
+      Options.Png.empty())
+    return Outcome;
 
   const TMesh After = BuildMesh(*Result);
   std::vector<TRgb> Colours(After.Positions.size());
   for (std::size_t Point = 0; Point < Moved.size(); ++Point)
     Colours[After.VertexOfPoint[Point]] =
         RampColour(RampPosition(Moved[Point], Outcome.Summary.Least, Outcome.Summary.Most));
-  if (!Options.Obj.empty()) WriteObj(Options.Obj, After, "grelt: " + Outcome.Summary.Title);
-  if (!Options.Ply.empty()) WritePly(Options.Ply, After, Colours, "grelt: " + Outcome.Summary.Title);
+  const std::string Header = "grelt: " + Outcome.Summary.Title;
+  if (!Options.Obj.empty()) WriteObj(Options.Obj, After, Header, Options.Up);
+  if (!Options.Ply.empty()) WritePly(Options.Ply, After, Colours, Header, Options.Up);
+  if (!Options.Stl.empty()) WriteStl(Options.Stl, After, Header, Options.Up);
+  if (!Options.Glb.empty()) WriteGlb(Options.Glb, After, Colours, Header);
   if (!Options.Png.empty()) {
     Outcome.Picture = RenderMesh(After, Colours, PictureSize, PictureSize);
     WritePng(Options.Png, *Outcome.Picture);

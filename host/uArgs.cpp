@@ -66,8 +66,8 @@ class TGrammar {
     Main.formatter(std::make_shared<THelpFormatter>(
         "grelt COMMAND [options]\ngrelt --version [--plugin PATH]",
         "Loads the Grelt plug-in as its host application does and shows what it does.\n"
-        "Every command takes --help and --plugin PATH (default: libGrelt.so beside\n"
-        "this program)."));
+        "Every command takes --help and --plugin PATH (default: the file GRELT_PLUGIN\n"
+        "names, else libGrelt.so beside this program or in its ../lib folder)."));
     Main.set_help_flag();
     Main.add_flag("-h,--help", HelpSink, "this help; COMMAND --help, or grelt help COMMAND, for a command's")
         ->group("options");
@@ -119,7 +119,7 @@ class TGrammar {
   }
 
   void Plugin(CLI::App* App, std::string& Into) {
-    Value(App, "--plugin", "PATH", "the library to load (default: libGrelt.so beside this program)",
+    Value(App, "--plugin", "PATH", "the library to load (default: $GRELT_PLUGIN, else the one beside or installed)",
           "options", [&Into](const std::string& V) { Into = TakeOption(PluginOption(V)); });
   }
 
@@ -159,9 +159,11 @@ class TGrammar {
     TSettingsValues& S = A.Settings;
     Apply = Main.add_subcommand("apply", "give one grid the plug-in's relief and write the result");
     Apply->formatter(std::make_shared<THelpFormatter>(
-        "grelt apply SHAPE [options]\ngrelt apply --record FILE [options]",
-        "SHAPE is sphere, torus, sheet or tube; --record FILE loads a raw host record\n"
-        "(3302882 bytes) instead."));
+        "grelt apply SHAPE [options]\ngrelt apply heightmap FILE.png [options]\n"
+        "grelt apply --record FILE [options]",
+        "SHAPE is sphere, torus, sheet or tube; heightmap FILE.png builds a sheet from\n"
+        "a greyscale PNG (8 or 16 bits, one point per pixel, at most 257 x 257 unless\n"
+        "--size resamples it); --record FILE loads a raw host record (3302882 bytes)."));
     Apply->allow_extras();
     Apply->add_option("words", ApplyWords);
 
@@ -179,6 +181,8 @@ class TGrammar {
           [&A](const std::string& V) { A.Disables.push_back(TakeOption(RectOption("--disable", V))); });
     Value(Apply, "--record", "FILE", "load this raw record instead of building a shape", Grid,
           File("--record", A.Record));
+    Value(Apply, "--depth", "X", "heightmap: height of white, in units (default: a quarter of the width)", Grid,
+          [&A](const std::string& V) { A.Depth = TakeOption(DepthOption(V)); });
 
     Value(Apply, "--height", "N", HeightRange() + ", in 1/128 units (plug-in default 2)", Settings,
           Setting([&S](const std::string& V) { S.Height = TakeOption(HeightOption(V)); }));
@@ -197,8 +201,15 @@ class TGrammar {
     Value(Apply, "--settings", "FILE", "pass this settings file as it is instead", Settings,
           File("--settings", A.SettingsFile));
 
-    Value(Apply, "--obj", "FILE", "Wavefront OBJ: positions, normals, faces", Output, File("--obj", A.Obj));
-    Value(Apply, "--ply", "FILE", "binary PLY, coloured by displacement", Output, File("--ply", A.Ply));
+    Value(Apply, "--obj", "FILE", "Wavefront OBJ: positions, texture coordinates, normals, faces", Output,
+          File("--obj", A.Obj));
+    Value(Apply, "--ply", "FILE", "binary PLY with texture coordinates, coloured by displacement", Output,
+          File("--ply", A.Ply));
+    Value(Apply, "--stl", "FILE", "binary STL with facet normals, for 3-D printing", Output, File("--stl", A.Stl));
+    Value(Apply, "--glb", "FILE", "binary glTF 2.0 (+Y up), coloured by displacement", Output,
+          File("--glb", A.Glb));
+    Value(Apply, "--up", "z|y", "up axis of --obj, --ply and --stl (default z)", Output,
+          [&A](const std::string& V) { A.Up = TakeOption(UpOption(V)); });
     Value(Apply, "--png", "FILE", "shaded picture, coloured by how far each point moved", Output,
           File("--png", A.Png));
     Value(Apply, "--save-record", "FILE", "the raw record after the call, byte for byte", Output,
@@ -234,14 +245,25 @@ void RefuseUnknownOptions(const CLI::App& App, const std::string& Command) {
 }
 
 void FinishApply(TApplyOptions& Options, const std::vector<std::string>& Words, bool OwnSettings) {
-  for (const std::string& Word : Words) {
-    if (!Options.Shape.empty()) UsageError("apply takes one shape, not '" + Options.Shape + "' and '" + Word + "'");
-    Options.Shape = TakeOption(ShapeOption(Word));
+  // "heightmap FILE.png" is a shape with its image.
+  for (std::size_t At = 0; At < Words.size(); ++At) {
+    const std::string& Word = Words[At];
+    const std::string Taken = Options.Heightmap.empty() ? Options.Shape : "heightmap";
+    if (!Taken.empty()) UsageError("apply takes one shape, not '" + Taken + "' and '" + Word + "'");
+    if (Word != "heightmap") {
+      Options.Shape = TakeOption(ShapeOption(Word));
+    } else if (At + 1 < Words.size()) {
+      Options.Heightmap = TakeOption(FileOption("heightmap", Words[++At]));
+    } else {
+      UsageError("heightmap needs a PNG file: grelt apply heightmap FILE.png");
+    }
   }
-  if (Options.Shape.empty() && Options.Record.empty())
-    UsageError("apply needs a shape (sphere, torus, sheet or tube) or --record FILE");
-  if (!Options.Shape.empty() && !Options.Record.empty())
+  const bool Built = !Options.Shape.empty() || !Options.Heightmap.empty();
+  if (!Built && Options.Record.empty())
+    UsageError("apply needs a shape (sphere, torus, sheet or tube), heightmap FILE.png or --record FILE");
+  if (Built && !Options.Record.empty())
     UsageError("apply takes a shape or --record FILE, not both");
+  if (Options.Depth && Options.Heightmap.empty()) UsageError("--depth applies to a heightmap only");
   if (!Options.Record.empty() && Options.NumU != 0)
     UsageError("--size does not apply to a loaded record");
   if ((OwnSettings || Options.Settings.Seamless) && !Options.SettingsFile.empty())

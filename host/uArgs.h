@@ -2,6 +2,7 @@
 // a usage HostError (exit code 2); each value is checked by uOptionRules.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,18 @@ struct TInfoOptions {
 
 struct TApplyOptions {
   std::string PluginPath;
-  std::string Shape;   // empty with --record
-  std::string Record;  // empty when a shape is built
+  std::string Shape;            // empty with --record or a heightmap
+  std::string Record;           // empty when a shape is built
+  std::string Heightmap;        // the PNG of "apply heightmap FILE.png"
+  std::optional<double> Depth;  // of a heightmap; default a quarter of its width
   int NumU = 0;        // 0: the shape's default
   int NumV = 0;
   TSettingsValues Settings;
   std::string SettingsFile;  // passed as it is; excludes the values above
   std::vector<TRect> Locks;
   std::vector<TRect> Disables;
-  std::string Obj, Ply, Png, SaveRecord;
+  std::string Obj, Ply, Stl, Glb, Png, SaveRecord;
+  TUpAxis Up = TUpAxis::Z;  // of OBJ, PLY and STL; glTF is always +Y up
   int Repeat = 1;
 };
 

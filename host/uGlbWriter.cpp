@@ -146,7 +146,9 @@ tinygltf::Model BuildModel(const TMesh& Mesh, const std::vector<TRgb>& Colours, 
 void WriteGlb(const std::string& Path, const TMesh& Mesh, const std::vector<TRgb>& Colours,
               const std::string& Title) {
   RequireFiniteFloats(Mesh, "glTF", Path);
-  if (Mesh.Triangles.empty()) RuntimeError("cannot write glTF " + Path + ": the surface has no triangle of any area");
+  if (Mesh.Triangles.empty())
+    RuntimeError("cannot write glTF " + Path +
+                 ": the surface has no triangles (every cell collapses onto a seam or a pole)");
   const tinygltf::Model Model = BuildModel(Mesh, Colours, Title);
   std::ostringstream Stream;
   tinygltf::TinyGLTF Writer;

@@ -1,5 +1,5 @@
-// What the mesh writers share: the up axis a file is written for, and the
-// texture coordinates of the grid points.
+// What the mesh writers share: the up axis, the texture coordinates of the
+// grid points, and the checks and clean-ups of what they write.
 #pragma once
 
 #include <cmath>
@@ -7,17 +7,7 @@
 #include <utility>
 
 #include "uMesh.h"
-
-// Our shapes stand with +Z up. +Y up (glTF's axis, and many tools' default)
-// turns them a quarter turn about X: (x, y, z) becomes (x, z, -y). That is a
-// rotation, so windings, outward normals and handedness are kept, and it is
-// exact in floating point.
-enum class TUpAxis { Z, Y };
-
-inline TDbl3D Upright(TDbl3D P, TUpAxis Up) { return Up == TUpAxis::Y ? TDbl3D{P.x, P.z, -P.y} : P; }
-
-// For a file's comment: "+Z up" or "+Y up".
-inline const char* UpLabel(TUpAxis Up) { return Up == TUpAxis::Y ? "+Y up" : "+Z up"; }
+#include "uUpAxis.h"
 
 // Title with every control character (a line break in a file name, say)
 // replaced by '?', so it stays one comment line in a file's header.

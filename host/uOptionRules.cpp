@@ -1,10 +1,12 @@
 #include "uOptionRules.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 #include "plugin/uHostRecords.h"
 #include "settings/uSettingRules.h"
+#include "uHeightmap.h"
 #include "uHostError.h"
 #include "uSettingsFile.h"
 #include "uShapes.h"
@@ -136,6 +138,24 @@ TOptionValue<int> RepeatOption(std::string_view Text) {
     return Refuse<int>("--repeat wants a count from 1 to " + std::to_string(RepeatMaximum) + ", not " +
                        Quoted(Text));
   return {static_cast<int>(*Count), {}};
+}
+
+TOptionValue<TUpAxis> UpOption(std::string_view Text) {
+  if (Text == "z") return {TUpAxis::Z, {}};
+  if (Text == "y") return {TUpAxis::Y, {}};
+  return Refuse<TUpAxis>("--up wants z or y, not " + Quoted(Text));
+}
+
+TOptionValue<double> DepthOption(std::string_view Text) {
+  const std::string Bad = "--depth wants a number from " + std::to_string(-int(HeightmapMaxDepth)) + " to " +
+                          std::to_string(int(HeightmapMaxDepth)) + " written with a full stop, not " + Quoted(Text);
+  const char* First = Text.data() + (!Text.empty() && Text.front() == '+' ? 1 : 0);
+  const char* Last = Text.data() + Text.size();
+  double Value = 0;
+  const auto [End, Error] = std::from_chars(First, Last, Value, std::chars_format::fixed);
+  if (Text.empty() || Error != std::errc() || End != Last || !(std::fabs(Value) <= HeightmapMaxDepth))
+    return Refuse<double>(Bad);
+  return {Value, {}};
 }
 
 TOptionValue<std::string> ShapeOption(std::string_view Text) {

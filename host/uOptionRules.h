@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "uHostError.h"
+#include "uUpAxis.h"
 
 // A value, or the message (without the "grelt: " prefix) that refuses it.
 template <class T>
@@ -58,6 +59,11 @@ TOptionValue<TGridSize> SizeOption(std::string_view Text);
 TOptionValue<TRect> RectOption(std::string_view Option, std::string_view Text);
 // 1 to RepeatMaximum calls.
 TOptionValue<int> RepeatOption(std::string_view Text);
+// "z" or "y": the up axis of OBJ, PLY and STL files.
+TOptionValue<TUpAxis> UpOption(std::string_view Text);
+// A heightmap's depth: a plain decimal number, -HeightmapMaxDepth to
+// HeightmapMaxDepth coordinate units.
+TOptionValue<double> DepthOption(std::string_view Text);
 // One of the built-in shapes.
 TOptionValue<std::string> ShapeOption(std::string_view Text);
 // A file name: anything but the empty text.

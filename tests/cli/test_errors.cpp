@@ -1,6 +1,7 @@
 // Bad input: one line on stderr, exit code 2 for the command line and 1 for
 // everything else, and no output file, half-written or otherwise.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -56,6 +57,18 @@ const TErrorCase ErrorCases[] = {
     {"OutputFolderMissing", {"apply", "sheet", "--obj", "@no/such/x.obj"}, 1, "cannot write"},
     {"OutputIsFolder", {"apply", "sheet", "--ply", "@taken"}, 1, "cannot write"},
     {"DemoFolderIsFile", {"demo", "@good.ini"}, 1, "cannot create folder"},
+    {"UpNotAnAxis", {"apply", "sheet", "--up", "x"}, 2, "--up wants z or y, not 'x'"},
+    {"EmptyGlb", {"apply", "sheet", "--glb="}, 2, "--glb needs a file name"},
+    {"HeightmapWithoutFile", {"apply", "heightmap"}, 2, "heightmap needs a PNG file"},
+    {"HeightmapAndRecord", {"apply", "heightmap", "@map.png", "--record", "@good.rec"}, 2, "not both"},
+    {"DepthWithoutHeightmap", {"apply", "sheet", "--depth", "1"}, 2, "--depth applies to a heightmap only"},
+    {"DepthOutOfRange", {"apply", "heightmap", "@map.png", "--depth", "101"}, 2, "--depth wants a number from -100 to 100"},
+    {"DepthNotANumber", {"apply", "heightmap", "@map.png", "--depth", "nan"}, 2, "--depth"},
+    {"HeightmapMissing", {"apply", "heightmap", "@none.png"}, 1, "cannot read heightmap"},
+    {"HeightmapIsFolder", {"apply", "heightmap", "@taken"}, 1, "not a regular file"},
+    {"StlOfNonFinitePoint", {"apply", "--record", "@nan.rec", "--stl", "@x.stl"}, 1, "not finite single-precision"},
+    {"GlbOfHugePoint", {"apply", "--record", "@huge.rec", "--glb", "@x.glb"}, 1, "not finite single-precision"},
+    {"GlbWithoutTriangles", {"apply", "sphere", "--size", "2x5", "--glb", "@x.glb"}, 1, "has no triangles"},
 };
 
 void PrintTo(const TErrorCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -76,6 +89,12 @@ class ErrorTest : public Tool, public ::testing::WithParamInterface<TErrorCase> 
     Record[4] = 9;
     Record[5] = 0;
     WriteFile(Dir / "good.rec", Record);
+    // Point [1][1] at offset 432 + 6168 + 24: not a number, then beyond a float.
+    const double NotANumber = std::nan(""), Huge = 1e300;
+    std::memcpy(&Record[432 + 6168 + 24], &NotANumber, 8);
+    WriteFile(Dir / "nan.rec", Record);
+    std::memcpy(&Record[432 + 6168 + 24], &Huge, 8);
+    WriteFile(Dir / "huge.rec", Record);
     fs::create_directory(Dir / "taken");
   }
 
