@@ -37,13 +37,14 @@ bool ReadSamples(TPngRead& State, png_uint_32& Width, png_uint_32& Height, int& 
                  std::vector<png_byte>& Samples, std::vector<png_bytep>& Rows) {
   if (setjmp(png_jmpbuf(State.Png))) return false;
   png_init_io(State.Png, State.File);
-  png_set_user_limits(State.Png, HeightmapMaxPixels, HeightmapMaxPixels);
   png_read_info(State.Png, State.Info);
   Width = png_get_image_width(State.Png, State.Info);
   Height = png_get_image_height(State.Png, State.Info);
   BitDepth = png_get_bit_depth(State.Png, State.Info);
   ColourType = png_get_color_type(State.Png, State.Info);
+  // The caller refuses these; nothing more is read.
   if (ColourType != PNG_COLOR_TYPE_GRAY && ColourType != PNG_COLOR_TYPE_GRAY_ALPHA) return true;
+  if (Width > HeightmapMaxPixels || Height > HeightmapMaxPixels) return true;
   if (BitDepth < 8) png_set_expand_gray_1_2_4_to_8(State.Png);
   if (ColourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_strip_alpha(State.Png);
   png_set_interlace_handling(State.Png);
@@ -62,7 +63,7 @@ double LevelAt(const TGreyImage& Image, double X, double Y) {
   const int X0 = std::min(static_cast<int>(X), Image.Width - 1), Y0 = std::min(static_cast<int>(Y), Image.Height - 1);
   const int X1 = std::min(X0 + 1, Image.Width - 1), Y1 = std::min(Y0 + 1, Image.Height - 1);
   const double Fx = X - X0, Fy = Y - Y0;
-  const auto L = [&](int Col, int Row) { return Image.Levels[static_cast<std::size_t>(Row) * Image.Width + Col]; };
+  const auto L = [&](int Col, int Row) { return Image.Level(Col, Row); };
   const double Top = L(X0, Y0) + (L(X1, Y0) - L(X0, Y0)) * Fx;
   const double Bottom = L(X0, Y1) + (L(X1, Y1) - L(X0, Y1)) * Fx;
   return Top + (Bottom - Top) * Fy;
@@ -114,19 +115,22 @@ TGreyImage ReadGreyPng(const std::string& Path) {
   if (!Read) RuntimeError("cannot read heightmap " + Path + ": " + State.Message);
   if (ColourType != PNG_COLOR_TYPE_GRAY && ColourType != PNG_COLOR_TYPE_GRAY_ALPHA)
     RuntimeError("heightmap " + Path + " is not greyscale; save it as a greyscale PNG of 8 or 16 bits");
+  if (Width > HeightmapMaxPixels || Height > HeightmapMaxPixels)
+    RuntimeError("heightmap " + Path + " is " + std::to_string(Width) + " x " + std::to_string(Height) +
+                 " pixels; at most " + std::to_string(HeightmapMaxPixels) + " each way are read");
 
   TGreyImage Image;
   Image.Width = static_cast<int>(Width);
   Image.Height = static_cast<int>(Height);
   Image.BitDepth = BitDepth;
-  Image.Levels.resize(static_cast<std::size_t>(Width) * Height);
   const bool Wide = BitDepth == 16;
-  const double Top = Wide ? 65535.0 : 255.0;
+  Image.White = Wide ? 65535.0 : 255.0;
+  Image.Samples.resize(static_cast<std::size_t>(Width) * Height);
   for (std::size_t Row = 0; Row < Height; ++Row)
     for (std::size_t Col = 0; Col < Width; ++Col) {
       const png_byte* At = Rows[Row] + (Wide ? 2 * Col : Col);
-      const unsigned Sample = Wide ? (At[0] << 8 | At[1]) : At[0];  // 16-bit samples are big-endian
-      Image.Levels[Row * Width + Col] = Sample / Top;
+      // 16-bit samples are big-endian in the file.
+      Image.Samples[Row * Width + Col] = static_cast<std::uint16_t>(Wide ? (At[0] << 8 | At[1]) : At[0]);
     }
   return Image;
 }

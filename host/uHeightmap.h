@@ -2,23 +2,28 @@
 // per pixel (or resampled to a given size), lifted along +Z by the grey level.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "plugin/uHostRecords.h"
 
-// Largest image read at all (each way); only up to GridMax is used as it is.
-inline constexpr int HeightmapMaxPixels = 16384;
+// Largest image read at all (each way), for resampling; only up to GridMax
+// is used as it is.
+inline constexpr int HeightmapMaxPixels = 8192;
 inline constexpr double HeightmapMaxDepth = 100.0;  // |--depth|, in coordinate units
 
-// Grey levels of an image scaled to 0 (black) to 1 (white), row by row from
-// the top.
+// The grey samples of an image, row by row from the top.
 struct TGreyImage {
   int Width = 0;
   int Height = 0;
-  int BitDepth = 0;  // of the file: 1, 2, 4, 8 or 16
-  std::vector<double> Levels;
+  int BitDepth = 0;  // of the file: 1, 2, 4, 8 or 16 (the first three read as 8)
+  double White = 255.0;  // the sample of white: 255, or 65535 for 16 bits
+  std::vector<std::uint16_t> Samples;
+
+  // 0 (black) to 1 (white).
+  double Level(int Col, int Row) const { return Samples[static_cast<std::size_t>(Row) * Width + Col] / White; }
 };
 
 // Reads a greyscale PNG (with or without alpha, which is ignored) exactly as

@@ -74,6 +74,13 @@ TEST_F(HeightmapTest, LargerImagesAreRefusedWithTheLimitOrResampled) {
   EXPECT_EQ(P[16].z, 1.0);
 }
 
+TEST_F(HeightmapTest, ImagesTooLargeToResampleAreRefusedBeforeReading) {
+  ASSERT_TRUE(WriteGreyPng(Dir / "map.png", 8193, 2, std::vector<std::uint16_t>(8193 * 2, 7), false));
+  const cli::TRun Result = Run({"apply", "heightmap", Dir / "map.png", "--size", "9"});
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_NE(Result.Err.find("8193 x 2 pixels; at most 8192"), std::string::npos) << Result.Err;
+}
+
 struct TRefusal {
   const char* Name;
   const char* Bytes;  // written as map.png
