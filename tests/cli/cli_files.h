@@ -21,7 +21,9 @@ struct TVec3 {
 struct TObj {
   std::vector<TVec3> Positions;
   std::vector<TVec3> Normals;
-  std::vector<std::array<int, 3>> Faces;  // zero-based position indices
+  std::vector<std::array<double, 2>> TexCoords;
+  std::vector<std::array<int, 3>> Faces;          // zero-based position indices
+  std::vector<std::array<int, 3>> FaceTexCoords;  // zero-based vt indices, -1 where a corner has none
 };
 
 inline TObj ParseObj(const std::string& Text) {
@@ -36,14 +38,23 @@ inline TObj ParseObj(const std::string& Text) {
       TVec3 P{};
       Words >> P.x >> P.y >> P.z;
       (Tag == "v" ? Obj.Positions : Obj.Normals).push_back(P);
+    } else if (Tag == "vt") {
+      std::array<double, 2> Uv{};
+      Words >> Uv[0] >> Uv[1];
+      Obj.TexCoords.push_back(Uv);
     } else if (Tag == "f") {
-      std::array<int, 3> Face{};
-      for (int& Corner : Face) {
+      std::array<int, 3> Face{}, Texture{};
+      for (int K = 0; K < 3; ++K) {
         std::string Word;
         Words >> Word;
-        Corner = std::stoi(Word.substr(0, Word.find('/'))) - 1;
+        // v, v/vt, v//vn or v/vt/vn
+        const std::size_t Slash = Word.find('/');
+        Face[K] = std::stoi(Word.substr(0, Slash)) - 1;
+        const std::string Vt = Slash == std::string::npos ? "" : Word.substr(Slash + 1, Word.find('/', Slash + 1) - Slash - 1);
+        Texture[K] = Vt.empty() ? -1 : std::stoi(Vt) - 1;
       }
       Obj.Faces.push_back(Face);
+      Obj.FaceTexCoords.push_back(Texture);
     }
   }
   return Obj;

@@ -197,41 +197,4 @@ inline TPly ParsePly(const std::string& Bytes) {
   return Ply;
 }
 
-// The texture coordinates of an OBJ file and, for each face, the vt index of
-// each corner (zero-based).
-struct TObjTexture {
-  std::vector<std::array<double, 2>> TexCoords;
-  TFaces FaceTexCoords;
-  int CornersWithoutTexCoord = 0;
-};
-
-inline TObjTexture ParseObjTexture(const std::string& Text) {
-  TObjTexture Obj;
-  std::istringstream In(Text);
-  std::string Line;
-  while (std::getline(In, Line)) {
-    std::istringstream Words(Line);
-    std::string Tag;
-    Words >> Tag;
-    if (Tag == "vt") {
-      std::array<double, 2> Uv{};
-      Words >> Uv[0] >> Uv[1];
-      Obj.TexCoords.push_back(Uv);
-    } else if (Tag == "f") {
-      std::array<int, 3> Face{};
-      for (int& Corner : Face) {
-        std::string Word;
-        Words >> Word;
-        const std::size_t Slash = Word.find('/');
-        const std::size_t Next = Slash == std::string::npos ? Slash : Word.find('/', Slash + 1);
-        const std::string Vt = Slash == std::string::npos ? "" : Word.substr(Slash + 1, Next - Slash - 1);
-        Obj.CornersWithoutTexCoord += Vt.empty();
-        Corner = Vt.empty() ? -1 : std::stoi(Vt) - 1;
-      }
-      Obj.FaceTexCoords.push_back(Face);
-    }
-  }
-  return Obj;
-}
-
 }  // namespace formats

@@ -105,9 +105,7 @@ class FormatTest : public cli::Tool, public ::testing::WithParamInterface<TForma
 TEST_P(FormatTest, ObjCarriesOneTextureCoordinatePerGridPoint) {
   const TFormatCase& Case = GetParam();
   ASSERT_NO_FATAL_FAILURE(Apply({"--obj", Dir / "z.obj"}));
-  const std::string Text = ReadFile(Dir / "z.obj");
-  const TObjTexture Texture = ParseObjTexture(Text);
-  EXPECT_EQ(Texture.CornersWithoutTexCoord, 0);
+  const cli::TObj Texture = cli::ParseObj(ReadFile(Dir / "z.obj"));
   ASSERT_EQ(Texture.TexCoords.size(), std::size_t(Case.NumU * Case.NumV));
   for (int U = 0; U < Case.NumU; ++U)
     for (int V = 0; V < Case.NumV; ++V) {
@@ -117,12 +115,12 @@ TEST_P(FormatTest, ObjCarriesOneTextureCoordinatePerGridPoint) {
     }
   // Each face spans one cell of texture space: a seam face runs up to u = 1
   // instead of jumping back to 0.
-  const cli::TObj Mesh = cli::ParseObj(Text);
-  ASSERT_EQ(Texture.FaceTexCoords.size(), Mesh.Faces.size());
   double Widest = 0;
   for (const auto& Face : Texture.FaceTexCoords)
-    for (int K = 0; K < 3; ++K)
+    for (int K = 0; K < 3; ++K) {
+      ASSERT_GE(Face[K], 0) << "a corner without texture coordinate";
       Widest = std::max(Widest, std::fabs(Texture.TexCoords[Face[K]][0] - Texture.TexCoords[Face[(K + 1) % 3]][0]));
+    }
   EXPECT_NEAR(Widest, 1.0 / (Case.NumU - 1), 1e-9);
 }
 
@@ -221,13 +219,12 @@ TEST_P(FormatTest, GlbPassesTheValidatorAndReadsBackAsTheObj) {
   EXPECT_EQ(Verdict.substr(0, Verdict.find(" infos=")), "errors=0 warnings=0") << Verdict;
 
   const cli::TObj Obj = cli::ParseObj(ReadFile(Dir / "z.obj"));
-  const TObjTexture Texture = ParseObjTexture(ReadFile(Dir / "z.obj"));
   const TGlb Glb = ParseGlb(ReadFile(Dir / "mesh.glb"));
   ASSERT_EQ(Glb.Error, "");
   // One glTF vertex per grid point a face uses, so seams keep their own
   // texture coordinates.
   std::set<int> PointsUsed;
-  for (const auto& Face : Texture.FaceTexCoords) PointsUsed.insert(Face.begin(), Face.end());
+  for (const auto& Face : Obj.FaceTexCoords) PointsUsed.insert(Face.begin(), Face.end());
   EXPECT_EQ(Glb.Positions.size(), PointsUsed.size());
   EXPECT_EQ(Glb.Normals.size(), Glb.Positions.size());
   EXPECT_EQ(Glb.TexCoords.size(), Glb.Positions.size());
