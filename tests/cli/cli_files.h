@@ -50,7 +50,8 @@ inline TObj ParseObj(const std::string& Text) {
         // v, v/vt, v//vn or v/vt/vn
         const std::size_t Slash = Word.find('/');
         Face[K] = std::stoi(Word.substr(0, Slash)) - 1;
-        const std::string Vt = Slash == std::string::npos ? "" : Word.substr(Slash + 1, Word.find('/', Slash + 1) - Slash - 1);
+        const std::string Vt =
+            Slash == std::string::npos ? "" : Word.substr(Slash + 1, Word.find('/', Slash + 1) - Slash - 1);
         Texture[K] = Vt.empty() ? -1 : std::stoi(Vt) - 1;
       }
       Obj.Faces.push_back(Face);

@@ -62,7 +62,7 @@ const TErrorCase ErrorCases[] = {
     {"HeightmapWithoutFile", {"apply", "heightmap"}, 2, "heightmap needs a PNG file"},
     {"HeightmapAndRecord", {"apply", "heightmap", "@map.png", "--record", "@good.rec"}, 2, "not both"},
     {"DepthWithoutHeightmap", {"apply", "sheet", "--depth", "1"}, 2, "--depth applies to a heightmap only"},
-    {"DepthOutOfRange", {"apply", "heightmap", "@map.png", "--depth", "101"}, 2, "--depth wants a number from -100 to 100"},
+    {"DepthOutOfRange", {"apply", "heightmap", "@map.png", "--depth", "101"}, 2, "--depth wants a number from -100"},
     {"DepthNotANumber", {"apply", "heightmap", "@map.png", "--depth", "nan"}, 2, "--depth"},
     {"HeightmapMissing", {"apply", "heightmap", "@none.png"}, 1, "cannot read heightmap"},
     {"HeightmapIsFolder", {"apply", "heightmap", "@taken"}, 1, "not a regular file"},

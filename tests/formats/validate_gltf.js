@@ -21,7 +21,8 @@ validator
   })
   .then((report) => {
     const issues = report.issues;
-    console.log(`errors=${issues.numErrors} warnings=${issues.numWarnings} infos=${issues.numInfos} hints=${issues.numHints}`);
+    console.log(`errors=${issues.numErrors} warnings=${issues.numWarnings} ` +
+                `infos=${issues.numInfos} hints=${issues.numHints}`);
     for (const message of issues.messages)
       console.log(`${message.severity} ${message.code} ${message.pointer || ''} ${message.message}`);
   })

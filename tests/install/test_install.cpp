@@ -42,8 +42,8 @@ class InstallTest : public ::testing::Test {
     const bool Names = std::any_of(Extra.begin(), Extra.end(), [](const std::string& E) {
       return E.rfind("GRELT_PLUGIN=", 0) == 0;
     });
-    return spawn::Run(Words, spawn::Environment(Own, Names ? std::vector<std::string>{} : std::vector<std::string>{"GRELT_PLUGIN"}),
-                      Scratch.Path, Elsewhere);
+    const std::vector<std::string> Drop = Names ? std::vector<std::string>{} : std::vector<std::string>{"GRELT_PLUGIN"};
+    return spawn::Run(Words, spawn::Environment(Own, Drop), Scratch.Path, Elsewhere);
   }
 
   // Installs the build into Stage/usr, as a package build would.
