@@ -5,7 +5,7 @@
 
 #include "uHostError.h"
 #include "uPluginLoader.h"
-#include "uText.h"
+#include "plugin/uHostString.h"
 
 namespace {
 
