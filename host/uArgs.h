@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "uSettingsFile.h"
+#include "uSettingsWriter.h"
 
 // Inclusive index ranges on the grid.
 struct TRect {
