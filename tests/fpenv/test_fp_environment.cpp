@@ -4,6 +4,7 @@
 // operations, division by zero and overflow enabled no in-contract call
 // raises one. Everything runs in forked children: a load happens once per
 // process, and a trap must fail the test rather than end the test binary.
+// Built for x86 only.
 #include <fenv.h>
 #include <gtest/gtest.h>
 
@@ -18,9 +19,11 @@
 #include "support/plugin_library.h"
 #include "support/scratch_settings.h"
 
-namespace {
+#if !defined(__i386__) && !defined(__x86_64__)
+#error "the x87 and MXCSR control tests are for x86 only"
+#endif
 
-#if defined(__i386__) || defined(__x86_64__)
+namespace {
 
 constexpr std::uint32_t MxcsrControlBits = 0xFFC0;  // masks, RC, DAZ, FZ
 
@@ -224,11 +227,5 @@ INSTANTIATE_TEST_SUITE_P(InContract, TrapsEnabled, testing::ValuesIn(TrapCases),
                          [](const testing::TestParamInfo<TrapCase>& Info) {
                            return std::string(Info.param.Name);
                          });
-
-#else
-
-TEST(FpEnvironment, OnlyForX86) { GTEST_SKIP() << "x87 and MXCSR controls are x86 only"; }
-
-#endif
 
 }  // namespace
