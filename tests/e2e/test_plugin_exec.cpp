@@ -120,7 +120,7 @@ TEST(PluginExec, FindsAPathWithCharactersBeyondAscii) {
 
 #if defined(__i386__) || defined(__x86_64__)
 // A host that runs its thread with doubles-only x87 precision and upward
-// rounding still gets the specified bits, and gets its settings back.
+// rounding still gets the literal form's bits, and gets its settings back.
 TEST(PluginExec, HostRoundingAndPrecisionDoNotChangeTheRelief) {
   PluginLibrary Plugin;
   ASSERT_TRUE(Plugin.Loaded()) << dlerror();

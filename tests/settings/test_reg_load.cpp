@@ -128,8 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Rules, RegLoadContent, testing::ValuesIn(Cases),
                          });
 
 // The one table the reader, the tool and these tests take their defaults and
-// ranges from, held against the documented values.
-TEST(SettingRules, AreTheDocumentedKeysDefaultsAndRanges) {
+// ranges from, held against its values written out by hand: a slip in the
+// table fails here instead of moving every expectation with it.
+TEST(SettingRules, MatchTheirValuesWrittenOutByHand) {
   EXPECT_EQ(SetupSection, "Setup");
   const struct {
     TIntegerSettingRule Rule;
