@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/grids.h"
 #include "support/plugin_library.h"
 #include "support/scratch_settings.h"
 
@@ -63,16 +64,9 @@ const HostSetting HostSettings[] = {
 };
 
 std::unique_ptr<TSurfaceGrid> NewSheet(int NumU, int NumV) {
-  auto Grid = std::make_unique<TSurfaceGrid>();
-  std::memset(Grid.get(), 0, sizeof(TSurfaceGrid));
-  Grid->Kind = gkSheet;
-  Grid->NumU = NumU;
-  Grid->NumV = NumV;
+  auto Grid = NewGrid(gkSheet, NumU, NumV);
   for (int U = 0; U < NumU; ++U)
-    for (int V = 0; V < NumV; ++V) {
-      Grid->Points[U][V] = {0.25 * U, 0.25 * V, 0.05 * ((U * V) % 3)};
-      Grid->Enabled[U][V] = 1;
-    }
+    for (int V = 0; V < NumV; ++V) Grid->Points[U][V] = {0.25 * U, 0.25 * V, 0.05 * ((U * V) % 3)};
   return Grid;
 }
 
@@ -202,13 +196,7 @@ TEST_P(TrapsEnabled, InContractCallRaisesNothing) {
   const TrapCase& Case = GetParam();
   TempDir Scratch;
   const std::string Path = Scratch.Write("settings.ini", SetupSection(Case.Settings));
-  auto Grid = std::make_unique<TSurfaceGrid>();
-  std::memset(Grid.get(), 0, sizeof(TSurfaceGrid));
-  Grid->Kind = Case.Kind;
-  Grid->NumU = Case.NumU;
-  Grid->NumV = Case.NumV;
-  for (int U = 0; U < Case.NumU; ++U)
-    for (int V = 0; V < Case.NumV; ++V) Grid->Enabled[U][V] = 1;
+  auto Grid = NewGrid(Case.Kind, Case.NumU, Case.NumV);
   Case.Shape(*Grid);
   const child::Outcome Outcome = child::RunInChild([&] {
     PluginLibrary Plugin;
