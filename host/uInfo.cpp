@@ -6,14 +6,12 @@
 
 #include "uHostError.h"
 #include "uPluginLoader.h"
+#include "plugin/uGreltDate.h"
 #include "plugin/uHostString.h"
 
 namespace {
 
 using namespace std::chrono;
-
-// Day counts start at 30 December 1899.
-constexpr sys_days DayCountEpoch = sys_days{year{1899} / December / 30};
 
 // The Gregorian calendar repeats every 400 years, 146097 days; taking whole
 // cycles off first keeps std::chrono::year (±32767) in range for any count
