@@ -5,6 +5,7 @@
 #include <new>
 
 #include "uApply.h"
+#include "uCleanup.h"
 #include "uArgs.h"
 #include "uDemo.h"
 #include "uHostError.h"
@@ -29,6 +30,7 @@ int Run(int Count, char** Arguments) {
 }  // namespace
 
 int main(int Count, char** Arguments) {
+  InstallInterruptHandlers();
   try {
     const int Code = Run(Count, Arguments);
     if (std::fflush(stdout) != 0) {

@@ -244,6 +244,8 @@ void FinishApply(TApplyOptions& Options, const std::vector<std::string>& Words, 
     UsageError("apply takes a shape or --record FILE, not both");
   if (!Options.Record.empty() && Options.NumU != 0)
     UsageError("--size does not apply to a loaded record");
+  if (!Options.Shape.empty() && Options.NumU != 0)
+    TakeOption(ShapeSizeOption(Options.Shape, {Options.NumU, Options.NumV}));
   if ((OwnSettings || Options.Settings.Seamless) && !Options.SettingsFile.empty())
     UsageError("--settings passes a file as it is; it does not mix with --height, --offset, --scale, --persistence, --seed or --seamless");
 }

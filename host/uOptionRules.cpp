@@ -130,6 +130,15 @@ TOptionValue<TRect> RectOption(std::string_view Option, std::string_view Text) {
   return {TRect{U->first, U->second, V->first, V->second, std::string(Text)}, {}};
 }
 
+TOptionValue<TGridSize> ShapeSizeOption(std::string_view Shape, TGridSize Size) {
+  const std::optional<TShape> Found = FindShape(std::string(Shape));
+  if (!Found) return Refuse<TGridSize>(ShapeOption(Shape).Message);
+  if (Size.NumU >= Found->MinU && Size.NumV >= Found->MinV) return {Size, {}};
+  return Refuse<TGridSize>("--size " + std::to_string(Size.NumU) + "x" + std::to_string(Size.NumV) +
+                           " is too small for a " + std::string(Shape) + ": the smallest is " +
+                           std::to_string(Found->MinU) + "x" + std::to_string(Found->MinV));
+}
+
 TOptionValue<int> RepeatOption(std::string_view Text) {
   const auto Count = DecimalInteger(Text, 1, RepeatMaximum);
   if (!Count)
