@@ -10,6 +10,7 @@
 #include "uDemo.h"
 #include "uHostError.h"
 #include "uInfo.h"
+#include "uSettingsCheck.h"
 #include "uVersion.h"
 
 namespace {
@@ -23,6 +24,7 @@ int Run(int Count, char** Arguments) {
     case TCommand::Info: return InfoCommand(Line.Info);
     case TCommand::Apply: return ApplyCommand(Line.Apply);
     case TCommand::Demo: return DemoCommand(Line.Demo);
+    case TCommand::Settings: return SettingsCommand(Line.Settings);
   }
   return 0;
 }

@@ -1,10 +1,5 @@
 #include "uApply.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -13,6 +8,7 @@
 #include "uPngWriter.h"
 #include "uRecordFile.h"
 #include "uSeams.h"
+#include "uSettingsCheck.h"
 #include "uShapes.h"
 #include "uMesh.h"
 #include "uText.h"
@@ -56,17 +52,6 @@ std::unique_ptr<TSurfaceGrid> PrepareGrid(const TApplyOptions& Options) {
   return Grid;
 }
 
-// The plug-in reads a file it cannot open as no file at all; the tool says so
-// instead of quietly running with the defaults.
-void CheckReadable(const std::string& Path) {
-  const int File = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (File < 0) RuntimeError("cannot read settings file " + Path + ": " + std::strerror(errno));
-  struct stat Info;
-  const bool Regular = fstat(File, &Info) == 0 && S_ISREG(Info.st_mode);
-  close(File);
-  if (!Regular) RuntimeError("cannot read settings file " + Path + ": not a regular file");
-}
-
 std::u16string WidePath(const std::string& Path) {
   const std::optional<std::u16string> Wide = Utf8ToUtf16(Path);
   if (!Wide) UsageError("settings path " + Path + " is not valid UTF-8");
@@ -74,7 +59,7 @@ std::u16string WidePath(const std::string& Path) {
 }
 
 std::string DescribeSettings(const TApplyOptions& Options) {
-  if (!Options.SettingsFile.empty()) return "from " + Options.SettingsFile + " (as given)";
+  if (!Options.SettingsFile.empty()) return DescribeSettingsFile(Options.SettingsFile);
   const TSettingsValues& S = Options.Settings;
   std::string Text = "height " + std::to_string(S.Height.value_or(2)) + ", offset " +
                      std::to_string(S.Offset.value_or(0)) + ", scale " +
@@ -99,8 +84,6 @@ std::vector<double> CallPlugin(const TApplyOptions& Options, const TPlugin& Plug
   if (Path.empty()) {
     Folder.emplace(Options.Settings);
     Path = Folder->Path;
-  } else {
-    CheckReadable(Path);
   }
   const std::u16string Wide = WidePath(Path);
   const TExecContext Context{Wide.c_str()};
@@ -172,6 +155,8 @@ TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOut
 int ApplyCommand(const TApplyOptions& Options) {
   TOutputSet Outputs;
   ClaimOutputs(Options, Outputs);
+  // The plug-in says nothing about a settings file it cannot use; the tool does.
+  if (!Options.SettingsFile.empty()) WarnAboutSettings(Options.SettingsFile);
   TPluginScope Scope(Options.PluginPath);
   const TApplyOutcome Outcome = RunApply(Options, Scope.Plugin, Outputs);
   Outputs.Commit();

@@ -14,7 +14,7 @@ namespace {
 
 using TStore = std::function<void(const std::string&)>;
 
-constexpr const char* CommandNames[] = {"info", "apply", "demo", "help"};
+constexpr const char* CommandNames[] = {"info", "apply", "demo", "settings", "help"};
 
 bool IsCommand(const std::string& Word) {
   return std::find(std::begin(CommandNames), std::end(CommandNames), Word) != std::end(CommandNames);
@@ -57,8 +57,9 @@ class TGrammar {
   CLI::App* Info = nullptr;
   CLI::App* Apply = nullptr;
   CLI::App* Demo = nullptr;
+  CLI::App* Settings = nullptr;
   CLI::App* Help = nullptr;
-  std::vector<std::string> InfoWords, ApplyWords, DemoWords;
+  std::vector<std::string> InfoWords, ApplyWords, DemoWords, SettingsWords;
   bool OwnSettings = false;  // one of the five setting options was given
   bool Version = false;
 
@@ -78,6 +79,7 @@ class TGrammar {
     DefineInfo();
     DefineApply();
     DefineDemo();
+    DefineSettings();
     Help = Main.add_subcommand("help", "the help of a command: grelt help apply");
   }
 
@@ -97,8 +99,11 @@ class TGrammar {
       UsageError(Error.what());
     }
     if (Mark == Words.end()) return;
-    std::vector<std::string>* Plain = Info->parsed() ? &InfoWords : Apply->parsed() ? &ApplyWords
-                                    : Demo->parsed() ? &DemoWords : nullptr;
+    std::vector<std::string>* Plain = Info->parsed()       ? &InfoWords
+                                      : Apply->parsed()    ? &ApplyWords
+                                      : Demo->parsed()     ? &DemoWords
+                                      : Settings->parsed() ? &SettingsWords
+                                                           : nullptr;
     if (Plain == nullptr) {
       if (Mark + 1 != Words.end()) UsageError("--version takes no argument '" + *(Mark + 1) + "'");
       return;
@@ -222,6 +227,21 @@ class TGrammar {
     Plugin(Demo, Line.Demo.PluginPath);
     HelpFlag(Demo);
   }
+
+  void DefineSettings() {
+    Settings = Main.add_subcommand("settings", "what the plug-in makes of a settings file, and its problems");
+    Settings->formatter(std::make_shared<THelpFormatter>(
+        "grelt settings FILE",
+        "Reads FILE with the plug-in's own reader, under this locale, and prints the\n"
+        "height, offset, scale, persistence and seed that a call would use, then one\n"
+        "warning line for each problem: a value that cannot be read and why, a value\n"
+        "outside its range (given and used), an unknown key in [Setup], a decimal\n"
+        "separator this locale does not read, a second [Setup] section or a repeated\n"
+        "key (ignored). Exit code 0 when there is none, 1 when there are warnings."));
+    Settings->allow_extras();
+    Settings->add_option("words", SettingsWords);
+    HelpFlag(Settings);
+  }
 };
 
 // An option CLI11 did not know, as the user wrote it.
@@ -256,12 +276,13 @@ std::string HelpPage(TGrammar& Grammar, const std::string& Name) {
   if (Name == "info") App = Grammar.Info;
   if (Name == "apply") App = Grammar.Apply;
   if (Name == "demo") App = Grammar.Demo;
+  if (Name == "settings") App = Grammar.Settings;
   // Straight from the formatter: App::help() would show a chosen subcommand's.
   return App->get_formatter()->make_help(App, App->get_name(), CLI::AppFormatMode::Normal);
 }
 
 [[noreturn]] void UnknownCommand(const std::string& Word) {
-  UsageError("unknown command '" + Word + "' (info, apply or demo; see grelt --help)");
+  UsageError("unknown command '" + Word + "' (info, apply, demo or settings; see grelt --help)");
 }
 
 }  // namespace
@@ -304,6 +325,13 @@ TCommandLine ParseCommandLine(int Count, char** Arguments) {
     const std::vector<std::string>& Folders = Grammar.DemoWords;
     if (Folders.size() > 1) UsageError("demo takes one folder, not also '" + Folders[1] + "'");
     if (!Folders.empty()) Line.Demo.Folder = Folders[0];
+  } else if (Grammar.Settings->parsed()) {
+    Line.Command = TCommand::Settings;
+    RefuseUnknownOptions(*Grammar.Settings, "settings");
+    const std::vector<std::string>& Files = Grammar.SettingsWords;
+    if (Files.empty()) UsageError("settings needs a file (grelt settings FILE)");
+    if (Files.size() > 1) UsageError("settings takes one file, not also '" + Files[1] + "'");
+    Line.Settings.File = TakeOption(FileOption("settings", Files[0]));
   } else if (Grammar.Version) {
     Line.Command = TCommand::Version;
     for (const std::string& Word : Grammar.Main.remaining())

@@ -5,6 +5,7 @@
 
 #include "plugin/uHostRecords.h"
 #include "settings/uSettingRules.h"
+#include "settings/uSettingsReport.h"
 #include "uHostError.h"
 #include "uSettingsFile.h"
 #include "uShapes.h"
@@ -39,13 +40,6 @@ std::optional<long long> DecimalInteger(std::string_view Text, long long Low, lo
 
 std::string IntegerRange(const TIntegerSettingRule& Rule) {
   return std::to_string(Rule.Minimum) + " to " + std::to_string(Rule.Maximum);
-}
-
-// The shortest text that reads back as the same single.
-std::string SingleText(float Value) {
-  char Text[32];
-  const auto [End, Error] = std::to_chars(Text, Text + sizeof Text, Value);
-  return Error == std::errc() ? std::string(Text, End) : std::string("?");
 }
 
 TOptionValue<std::int32_t> SettingInteger(std::string_view Option, const TIntegerSettingRule& Rule,
