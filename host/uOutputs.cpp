@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "uCleanup.h"
 #include "uHostError.h"
@@ -165,13 +166,19 @@ bool TOutputSet::UsesStandardOutput() const {
 
 namespace {
 
-// Runs the writer and closes (or, for standard output, flushes) the stream.
-void WriteStream(TOutputSet::TOutput& Output, std::FILE* Stream, bool Close) {
+// Runs the writer and flushes; Close closes the stream too, and Stream is
+// null once it is closed, whatever happened.
+void WriteStream(TOutputSet::TOutput& Output, std::FILE*& Stream, bool Close) {
   errno = 0;
-  if (Output.Writer) Output.Writer(Stream);
+  try {
+    if (Output.Writer) Output.Writer(Stream);
+  } catch (...) {
+    if (Close) std::fclose(std::exchange(Stream, nullptr));
+    throw;
+  }
   const bool Flushed = std::fflush(Stream) == 0 && std::ferror(Stream) == 0;
   const int Error = errno != 0 ? errno : EIO;
-  const bool Closed = !Close || std::fclose(Stream) == 0;
+  const bool Closed = !Close || std::fclose(std::exchange(Stream, nullptr)) == 0;
   if (!Flushed || !Closed) CannotWrite(Output.Path, std::strerror(Flushed ? errno : Error));
 }
 
@@ -179,13 +186,13 @@ void WriteStream(TOutputSet::TOutput& Output, std::FILE* Stream, bool Close) {
 
 void TOutputSet::Commit() {
   for (const auto& Output : Outputs) {
-    if (Output->Kind != TKind::File) continue;
-    std::FILE* Stream = Output->Stream;
-    Output->Stream = nullptr;
-    WriteStream(*Output, Stream, true);
+    if (Output->Kind == TKind::File) WriteStream(*Output, Output->Stream, true);
   }
   for (const auto& Output : Outputs) {
-    if (Output->Kind == TKind::StandardOutput) WriteStream(*Output, stdout, false);
+    if (Output->Kind == TKind::StandardOutput) {
+      std::FILE* Stream = stdout;
+      WriteStream(*Output, Stream, false);
+    }
     if (Output->Kind != TKind::Stream) continue;
     // No O_CREAT: the device or FIFO must still be there, and nothing else.
     const int File = open(Output->Final.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
