@@ -123,6 +123,18 @@ class TGrammar {
         ->each(std::move(Store));
   }
 
+  // A command with its help page; its plain words (shape, folder, file) go to
+  // Words, options it does not know are left for RefuseUnknownOptions. Its
+  // options, then HelpFlag, are added by the caller.
+  CLI::App* Command(const std::string& Name, const std::string& Summary, std::vector<std::string>& Words,
+                    const std::string& Usage, const std::string& About) {
+    CLI::App* App = Main.add_subcommand(Name, Summary);
+    App->formatter(std::make_shared<THelpFormatter>(Usage, About));
+    App->allow_extras();
+    App->add_option("words", Words);
+    return App;
+  }
+
   void Plugin(CLI::App* App, std::string& Into) {
     Value(App, "--plugin", "PATH", "the library to load (default: libGrelt.so beside this program)",
           "options", [&Into](const std::string& V) { Into = TakeOption(PluginOption(V)); });
@@ -137,13 +149,10 @@ class TGrammar {
   }
 
   void DefineInfo() {
-    Info = Main.add_subcommand("info", "the plug-in's display name and registration values");
-    Info->formatter(std::make_shared<THelpFormatter>(
-        "grelt info [--plugin PATH]",
+    Info = Command("info", "the plug-in's display name and registration values", InfoWords,
+                     "grelt info [--plugin PATH]",
         "Prints the display name, every registration value (the date stamp also as\n"
-        "an ISO date and time) and the path of the library loaded."));
-    Info->allow_extras();
-    Info->add_option("words", InfoWords);
+        "an ISO date and time) and the path of the library loaded.");
     Plugin(Info, Line.Info.PluginPath);
     HelpFlag(Info);
   }
@@ -162,13 +171,10 @@ class TGrammar {
   void DefineApply() {
     TApplyOptions& A = Line.Apply;
     TSettingsValues& S = A.Settings;
-    Apply = Main.add_subcommand("apply", "give one grid the plug-in's relief and write the result");
-    Apply->formatter(std::make_shared<THelpFormatter>(
-        "grelt apply SHAPE [options]\ngrelt apply --record FILE [options]",
+    Apply = Command("apply", "give one grid the plug-in's relief and write the result", ApplyWords,
+                     "grelt apply SHAPE [options]\ngrelt apply --record FILE [options]",
         "SHAPE is sphere, torus, sheet or tube; --record FILE loads a raw host record\n"
-        "(3302882 bytes) instead."));
-    Apply->allow_extras();
-    Apply->add_option("words", ApplyWords);
+        "(3302882 bytes) instead.");
 
     const std::string Grid = "grid", Settings = "settings (written to a private settings file for the call)",
                       Output = "output";
@@ -216,30 +222,24 @@ class TGrammar {
   }
 
   void DefineDemo() {
-    Demo = Main.add_subcommand("demo", "apply it to all four shapes and write meshes and pictures");
-    Demo->formatter(std::make_shared<THelpFormatter>(
-        "grelt demo [DIR] [--plugin PATH]",
+    Demo = Command("demo", "apply it to all four shapes and write meshes and pictures", DemoWords,
+                     "grelt demo [DIR] [--plugin PATH]",
         "Applies the plug-in to a sphere, a torus, a sheet and a tube with one fixed\n"
         "seed and writes SHAPE.obj, SHAPE.png and contact-sheet.png into DIR\n"
-        "(default out/), then prints the four summaries."));
-    Demo->allow_extras();
-    Demo->add_option("words", DemoWords);
+        "(default out/), then prints the four summaries.");
     Plugin(Demo, Line.Demo.PluginPath);
     HelpFlag(Demo);
   }
 
   void DefineSettings() {
-    Settings = Main.add_subcommand("settings", "what the plug-in makes of a settings file, and its problems");
-    Settings->formatter(std::make_shared<THelpFormatter>(
-        "grelt settings FILE",
+    Settings = Command("settings", "what the plug-in makes of a settings file, and its problems", SettingsWords,
+                     "grelt settings FILE",
         "Reads FILE with the plug-in's own reader, under this locale, and prints the\n"
         "height, offset, scale, persistence and seed that a call would use, then one\n"
         "warning line for each problem: a value that cannot be read and why, a value\n"
         "outside its range (given and used), an unknown key in [Setup], a decimal\n"
         "separator this locale does not read, a second [Setup] section or a repeated\n"
-        "key (ignored). Exit code 0 when there is none, 1 when there are warnings."));
-    Settings->allow_extras();
-    Settings->add_option("words", SettingsWords);
+        "key (ignored). Exit code 0 when there is none, 1 when there are warnings.");
     HelpFlag(Settings);
   }
 };
