@@ -98,9 +98,14 @@ void TOutputSet::Claim(const std::string& Option, const std::string& Path) {
   if (Path.empty() || Path.back() == '/') RuntimeError("cannot write '" + Path + "': not a file name");
 
   // Follow symbolic links to the file they lead to, which may not exist yet.
+  // A stream is opened through its links as they stand: /dev/stdout leads to
+  // a pipe that has no name to follow.
   std::string Final = Path;
   bool Exists = false;
-  for (int Hop = 0;; ++Hop) {
+  struct stat Through;
+  const bool Stream = stat(Path.c_str(), &Through) == 0 && (S_ISCHR(Through.st_mode) || S_ISFIFO(Through.st_mode));
+  if (Stream) Output->Kind = TKind::Stream;
+  for (int Hop = 0; !Stream; ++Hop) {
     if (Hop > 40) CannotWrite(Path, std::strerror(ELOOP));
     struct stat Info;
     if (lstat(Final.c_str(), &Info) != 0) {
@@ -159,8 +164,14 @@ TOutputSet::TOutput& TOutputSet::Find(const std::string& Path) {
 void TOutputSet::Set(const std::string& Path, TOutputWriter Writer) { Find(Path).Writer = std::move(Writer); }
 
 bool TOutputSet::UsesStandardOutput() const {
+  // Also a stream that is where standard output goes (/dev/stdout, a FIFO
+  // that is also the standard output).
+  struct stat Info;
+  const std::string Own = fstat(STDOUT_FILENO, &Info) == 0 && (S_ISFIFO(Info.st_mode) || S_ISCHR(Info.st_mode))
+                              ? "inode " + std::to_string(Info.st_dev) + ":" + std::to_string(Info.st_ino)
+                              : "";
   for (const auto& Output : Outputs)
-    if (Output->Kind == TKind::StandardOutput) return true;
+    if (Output->Kind == TKind::StandardOutput || (Output->Kind == TKind::Stream && Output->Key == Own)) return true;
   return false;
 }
 
