@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "settings/uSettingRules.h"
+#include "settings/uSettingsReport.h"
 #include "uHostError.h"
 #include "uMeshWriters.h"
 #include "uPngWriter.h"
@@ -61,10 +63,10 @@ std::u16string WidePath(const std::string& Path) {
 std::string DescribeSettings(const TApplyOptions& Options) {
   if (!Options.SettingsFile.empty()) return DescribeSettingsFile(Options.SettingsFile);
   const TSettingsValues& S = Options.Settings;
-  std::string Text = "height " + std::to_string(S.Height.value_or(2)) + ", offset " +
-                     std::to_string(S.Offset.value_or(0)) + ", scale " +
-                     std::to_string(S.Scale.value_or(2)) + ", persistence " +
-                     S.Persistence.value_or("0.65") + ", seed ";
+  std::string Text = "height " + std::to_string(S.Height.value_or(HeightRule.Default)) + ", offset " +
+                     std::to_string(S.Offset.value_or(OffsetRule.Default)) + ", scale " +
+                     std::to_string(S.Scale.value_or(ScaleRule.Default)) + ", persistence " +
+                     S.Persistence.value_or(SingleText(PersistenceRule.Default)) + ", seed ";
   Text += S.Seed ? std::to_string(*S.Seed) : "from the clock";
   return S.Seamless ? Text + ", seamless" : Text;
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "settings/uSettingRules.h"
+#include "settings/uSettingsReport.h"
 #include "uHelpFormat.h"
 #include "uHostError.h"
 
@@ -67,8 +69,8 @@ class TGrammar {
     Main.formatter(std::make_shared<THelpFormatter>(
         "grelt COMMAND [options]\ngrelt --version [--plugin PATH]",
         "Loads the Grelt plug-in as its host application does and shows what it does.\n"
-        "Every command takes --help and --plugin PATH (default: libGrelt.so beside\n"
-        "this program)."));
+        "Every command takes --help; info, apply and demo take --plugin PATH\n"
+        "(default: libGrelt.so beside this program)."));
     Main.set_help_flag();
     Main.add_flag("-h,--help", HelpSink, "this help; COMMAND --help, or grelt help COMMAND, for a command's")
         ->group("options");
@@ -191,13 +193,13 @@ class TGrammar {
     Value(Apply, "--record", "FILE", "load this raw record instead of building a shape", Grid,
           File("--record", A.Record));
 
-    Value(Apply, "--height", "N", HeightRange() + ", in 1/128 units (plug-in default 2)", Settings,
+    Value(Apply, "--height", "N", HeightRange() + ", in 1/128 units (plug-in default " + std::to_string(HeightRule.Default) + ")", Settings,
           Setting([&S](const std::string& V) { S.Height = TakeOption(HeightOption(V)); }));
-    Value(Apply, "--offset", "N", OffsetRange() + ", in 1/128 units (default 0)", Settings,
+    Value(Apply, "--offset", "N", OffsetRange() + ", in 1/128 units (default " + std::to_string(OffsetRule.Default) + ")", Settings,
           Setting([&S](const std::string& V) { S.Offset = TakeOption(OffsetOption(V)); }));
-    Value(Apply, "--scale", "N", ScaleRange() + ", noise period in grid steps (default 2)", Settings,
+    Value(Apply, "--scale", "N", ScaleRange() + ", noise period in grid steps (default " + std::to_string(ScaleRule.Default) + ")", Settings,
           Setting([&S](const std::string& V) { S.Scale = TakeOption(ScaleOption(V)); }));
-    Value(Apply, "--persistence", "X", PersistenceRange() + ", with a full stop (default 0.65)", Settings,
+    Value(Apply, "--persistence", "X", PersistenceRange() + ", with a full stop (default " + SingleText(PersistenceRule.Default) + ")", Settings,
           Setting([&S](const std::string& V) { S.Persistence = TakeOption(PersistenceOption(V)); }));
     Value(Apply, "--seed", "N",
           std::to_string(SeedMinimum) + " to " + std::to_string(SeedMaximum) +
