@@ -293,16 +293,17 @@ TCommandLine ParseCommandLine(int Count, char** Arguments) {
   if (Count < 2) UsageError("missing command (see grelt --help)");
   const std::vector<std::string> Words(Arguments + 1, Arguments + Count);
   const std::string& First = Words.front();
-  const bool TopLevel = IsHelpWord(First) || First == "--version" || First.rfind("--plugin", 0) == 0;
-  if (!TopLevel && !IsCommand(First)) UnknownCommand(First);
-
+  const bool Known = IsCommand(First);
   TGrammar Grammar;
   TCommandLine& Line = Grammar.Line;
-  // --help wins over anything else on the line, right or wrong.
+  // --help wins over anything else on the line, right or wrong: the
+  // command's page, or the tool's when there is no command.
   if (First != "help" && AsksForHelp(Words)) {
-    Line.HelpText = HelpPage(Grammar, TopLevel ? "" : First);
+    Line.HelpText = HelpPage(Grammar, Known ? First : "");
     return std::move(Line);
   }
+  const bool TopLevel = First == "--version" || First.rfind("--plugin", 0) == 0;
+  if (!TopLevel && !Known) UnknownCommand(First);
   if (First == "help") {
     std::vector<std::string> Asked(Words.begin() + 1, Words.end());
     std::erase_if(Asked, IsHelpWord);
