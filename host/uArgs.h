@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "uOptionRules.h"
+#include "uSettingsCheck.h"
 #include "uSettingsWriter.h"
 
 struct TInfoOptions {
@@ -35,7 +36,7 @@ struct TVersionOptions {
   std::string PluginPath;
 };
 
-enum class TCommand { Help, Version, Info, Apply, Demo };
+enum class TCommand { Help, Version, Info, Apply, Demo, Settings };
 
 struct TCommandLine {
   TCommand Command = TCommand::Help;
@@ -46,6 +47,7 @@ struct TCommandLine {
   TInfoOptions Info;
   TApplyOptions Apply;
   TDemoOptions Demo;
+  TSettingsCheckOptions Settings;
 };
 
 TCommandLine ParseCommandLine(int Count, char** Arguments);

@@ -58,6 +58,9 @@ TOptionValue<TGridSize> SizeOption(std::string_view Text);
 TOptionValue<TRect> RectOption(std::string_view Option, std::string_view Text);
 // 1 to RepeatMaximum calls.
 TOptionValue<int> RepeatOption(std::string_view Text);
+// Size (as checked by SizeOption) for the built-in shape Shape: a usage
+// message giving the smallest size when the shape cannot be formed with it.
+TOptionValue<TGridSize> ShapeSizeOption(std::string_view Shape, TGridSize Size);
 // One of the built-in shapes.
 TOptionValue<std::string> ShapeOption(std::string_view Text);
 // A file name: anything but the empty text.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "settings/uSettingRules.h"
+#include "uCleanup.h"
 #include "uHostError.h"
 
 namespace {
@@ -105,36 +106,37 @@ std::string FormatSettingsFile(const TSettingsValues& Values) {
 }
 
 TSettingsFolder::TSettingsFolder(const TSettingsValues& Values) {
-  std::string Pattern = TempRoot() + "/grelt.XXXXXX";
-  std::vector<char> Buffer(Pattern.begin(), Pattern.end());
-  Buffer.push_back(0);
-  if (mkdtemp(Buffer.data()) == nullptr)
+  Folder = TempRoot() + "/grelt.XXXXXX";
+  if (!MakeTemporaryFolder(Folder, FolderSlot))
     RuntimeError("cannot create a private folder in " + TempRoot() + ": " + std::strerror(errno));
-  Folder = Buffer.data();
   Path = Folder + "/settings.ini";
+  FileSlot = RegisterTemporary(Path, false);
   const int File = open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (File < 0) {
     const std::string Reason = std::strerror(errno);
-    rmdir(Folder.c_str());
+    Remove();
     RuntimeError("cannot create settings file " + Path + ": " + Reason);
   }
   try {
     WriteAll(File, FormatSettingsFile(Values), Path);
   } catch (...) {
     close(File);
-    unlink(Path.c_str());
-    rmdir(Folder.c_str());
+    Remove();
     throw;
   }
   if (close(File) != 0) {
     const std::string Reason = std::strerror(errno);
-    unlink(Path.c_str());
-    rmdir(Folder.c_str());
+    Remove();
     RuntimeError("cannot write settings file " + Path + ": " + Reason);
   }
 }
 
-TSettingsFolder::~TSettingsFolder() {
+void TSettingsFolder::Remove() {
   unlink(Path.c_str());
   rmdir(Folder.c_str());
+  ForgetTemporary(FileSlot);
+  ForgetTemporary(FolderSlot);
+  FileSlot = FolderSlot = -1;
 }
+
+TSettingsFolder::~TSettingsFolder() { Remove(); }

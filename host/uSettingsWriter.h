@@ -32,8 +32,10 @@ std::optional<std::string> SeparatorFreeReal(const std::string& Decimal);
 struct TSettingsFolder {
   std::string Folder;
   std::string Path;  // UTF-8
+  int FolderSlot = -1, FileSlot = -1;  // removed on an interrupt too
   explicit TSettingsFolder(const TSettingsValues& Values);
   ~TSettingsFolder();
+  void Remove();
   TSettingsFolder(const TSettingsFolder&) = delete;
   TSettingsFolder& operator=(const TSettingsFolder&) = delete;
 };
