@@ -108,7 +108,7 @@ void FillPoles(TSeamlessLattice& Lattice) {
   const double North = SeamlessLatticeNoise(Lattice, 0, Cells);
   for (int v = 0; v <= Cells; ++v) {
     const int m = v < Cells - v ? v : Cells - v;
-    Lattice.PoleWeight[v] = static_cast<double>(sinl(static_cast<long double>(m) * Pi / Cells));
+    Lattice.PoleWeight[v] = CosineWeight(static_cast<double>(static_cast<long double>(2 * m) / Cells));
     const double T = CosineWeight(static_cast<double>(static_cast<long double>(v) / Cells));
     Lattice.PoleValue[v] = SeamBlend(South, North, T);
   }

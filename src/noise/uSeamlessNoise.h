@@ -16,13 +16,15 @@
 //
 // With poles (V of a sphere, Cv = CountV - 1 cells), the lattice noise n of a
 // point in row v is blended toward the poles' values:
-//   W    = sin((m * pi) / Cv), m = min(v, Cv - v); extended, rounded to double
+//   W    = the cosine weight of 2m / Cv (2m / Cv rounded to double), m = min(v,
+//          Cv - v): (1 - cos(pi * 2m / Cv)) / 2 = sin^2(pi m / Cv)
 //   T    = the cosine weight of v / Cv (v / Cv rounded to double)
-//   Pole = Interpolate-form blend of South and North with weight T
+//   Pole = (1 - T) * South + North * T, in extended precision, rounded to double
 //   n'   = (1 - W) * Pole + n * W, in extended precision, rounded to double
 // where South and North are the lattice noise at [0][0] and [0][Cv]. W is 0 at
-// both poles (so every pole point gets its pole's value exactly), 1 on the
-// equator, and grows like the radius of the ring the row lies on.
+// both poles (so every pole point gets its pole's value exactly) and 1 on the
+// equator; it grows like the square of the radius of the row's ring, so the
+// relief's slope around a ring vanishes at the pole instead of fanning out.
 #pragma once
 
 #include <cstdint>

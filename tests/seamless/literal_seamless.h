@@ -66,7 +66,8 @@ inline double LiteralSeamlessNoise(const TSeamlessLayout& L, int U, int V) {
   if (!L.Poles) return N;
   const int Cells = L.CountV - 1;
   const int FromPole = V < Cells - V ? V : Cells - V;
-  const double W = static_cast<double>(sinl(static_cast<long double>(FromPole) * noise_steps::Pi / Cells));
+  // Interpolate(0, 1, x) is the cosine weight of x itself.
+  const double W = Interpolate(0.0, 1.0, static_cast<double>(static_cast<long double>(2 * FromPole) / Cells));
   const double Pole = Interpolate(LiteralSeamLatticeNoise(L, 0, 0), LiteralSeamLatticeNoise(L, 0, Cells),
                                   static_cast<double>(static_cast<long double>(V) / Cells));
   return static_cast<double>((1.0L - W) * Pole + static_cast<long double>(N) * W);

@@ -183,8 +183,9 @@ TEST_F(SeamlessCall, SeamsCloseAndTheirStepsStayWithinTheInteriorSteps) {
       }
 }
 
-// The ring next to each pole moves by nearly what the pole moves: at most
-// twice the ring's radius, sin(pi / (NumV - 1)), times the relief's span.
+// The ring next to each pole moves by nearly what the pole moves: the
+// difference is at most the ring's radius, sin(pi / (NumV - 1)), times the
+// relief's span (without the mode it can be the whole span).
 TEST_F(SeamlessCall, TheRingNextToEachPoleSettlesIntoThePole) {
   struct Size {
     int U, V;
@@ -197,7 +198,7 @@ TEST_F(SeamlessCall, TheRingNextToEachPoleSettlesIntoThePole) {
       S.Literal.Seed = 77u * static_cast<std::uint32_t>(Scale + Z.V);
       const auto Grid = NewShape(gkSphere, Z.U, Z.V);
       const auto Result = Call(*Grid, S, "GreltSeamless=1\n");
-      const double Tolerance = 2 * std::sin(3.14159265358979323846 / (Z.V - 1)) * S.Literal.Height / 128;
+      const double Tolerance = std::sin(3.14159265358979323846 / (Z.V - 1)) * S.Literal.Height / 128;
       const int LastV = Z.V - 1;
       for (int U = 0; U < Z.U; ++U) {
         EXPECT_LE(std::fabs(Moved(*Grid, *Result, U, 1) - Moved(*Grid, *Result, 0, 0)), Tolerance) << "u " << U;
