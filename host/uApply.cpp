@@ -14,7 +14,7 @@
 #include "uRecordFile.h"
 #include "uSeams.h"
 #include "uShapes.h"
-#include "uText.h"
+#include "settings/uTextCodec.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "uOptionRules.h"
-#include "uSettingsFile.h"
+#include "uSettingsWriter.h"
 
 struct TInfoOptions {
   std::string PluginPath;

@@ -6,7 +6,7 @@
 #include "plugin/uHostRecords.h"
 #include "settings/uSettingRules.h"
 #include "uHostError.h"
-#include "uSettingsFile.h"
+#include "uSettingsWriter.h"
 #include "uShapes.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "uSettingsFile.h"
+#include "uSettingsWriter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,13 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
+#include "settings/uSettingRules.h"
 #include "uHostError.h"
 
 namespace {
 
-std::string Line(const char* Key, const std::string& Value) {
+std::string Line(std::string_view Key, const std::string& Value) {
   return std::string(Key) + "=" + Value + "\n";
 }
 
@@ -86,16 +88,18 @@ std::optional<std::string> SeparatorFreeReal(const std::string& Decimal) {
   return Text;
 }
 
-std::string SettingsText(const TSettingsValues& Values) {
-  std::string Text = "[Setup]\n";
-  if (Values.Height) Text += Line("GreltHeight", std::to_string(*Values.Height));
-  if (Values.Offset) Text += Line("GreltOffset", std::to_string(*Values.Offset));
-  if (Values.Scale) Text += Line("GreltScale", std::to_string(*Values.Scale));
+std::string FormatSettingsFile(const TSettingsValues& Values) {
+  std::string Text = "[";
+  Text += SetupSection;
+  Text += "]\n";
+  if (Values.Height) Text += Line(HeightRule.Key, std::to_string(*Values.Height));
+  if (Values.Offset) Text += Line(OffsetRule.Key, std::to_string(*Values.Offset));
+  if (Values.Scale) Text += Line(ScaleRule.Key, std::to_string(*Values.Scale));
   if (Values.Persistence) {
     const std::optional<std::string> Real = SeparatorFreeReal(*Values.Persistence);
-    if (Real) Text += Line("GreltPers", *Real);
+    if (Real) Text += Line(PersistenceRule.Key, *Real);
   }
-  if (Values.Seed) Text += Line("GreltSeed", SeedText(*Values.Seed));
+  if (Values.Seed) Text += Line(SeedKey, SeedText(*Values.Seed));
   if (Values.Seamless) Text += Line("GreltSeamless", "1");
   return Text;
 }
@@ -115,7 +119,7 @@ TSettingsFolder::TSettingsFolder(const TSettingsValues& Values) {
     RuntimeError("cannot create settings file " + Path + ": " + Reason);
   }
   try {
-    WriteAll(File, SettingsText(Values), Path);
+    WriteAll(File, FormatSettingsFile(Values), Path);
   } catch (...) {
     close(File);
     unlink(Path.c_str());
