@@ -11,10 +11,12 @@ install(TARGETS Grelt LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(TARGET grelt)
   install(TARGETS grelt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-# The README links docs/*.md; they keep that layout.
+# The README links docs/*.md, and they link docs/images/; they keep that layout.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 file(GLOB GRELT_DOCS ${PROJECT_SOURCE_DIR}/docs/*.md)
 install(FILES ${GRELT_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+file(GLOB GRELT_DOC_IMAGES ${PROJECT_SOURCE_DIR}/docs/images/*.png)
+install(FILES ${GRELT_DOC_IMAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/images)
 
 set(CPACK_PACKAGE_NAME grelt)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

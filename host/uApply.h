@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "uArgs.h"
+#include "uOutputs.h"
 #include "uPluginLoader.h"
 #include "uRaster.h"
 #include "uSummary.h"
@@ -15,6 +16,12 @@ struct TApplyOutcome {
   std::optional<TImage> Picture;  // rendered when Options.Png is set
 };
 
-TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin);
+// Claims every output of Options in Outputs (checked against each other and
+// against the record and settings file read); writes nothing yet.
+void ClaimOutputs(const TApplyOptions& Options, TOutputSet& Outputs);
+
+// Builds or loads the grid, calls the plug-in and hands each claimed output
+// its content; Outputs.Commit() writes them.
+TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOutputSet& Outputs);
 
 int ApplyCommand(const TApplyOptions& Options);

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "settings/uSettingRules.h"
+#include "settings/uSettingsReport.h"
 #include "uHelpFormat.h"
 #include "uHostError.h"
 
@@ -14,7 +16,7 @@ namespace {
 
 using TStore = std::function<void(const std::string&)>;
 
-constexpr const char* CommandNames[] = {"info", "apply", "demo", "help"};
+constexpr const char* CommandNames[] = {"info", "apply", "demo", "settings", "help"};
 
 bool IsCommand(const std::string& Word) {
   return std::find(std::begin(CommandNames), std::end(CommandNames), Word) != std::end(CommandNames);
@@ -57,8 +59,9 @@ class TGrammar {
   CLI::App* Info = nullptr;
   CLI::App* Apply = nullptr;
   CLI::App* Demo = nullptr;
+  CLI::App* Settings = nullptr;
   CLI::App* Help = nullptr;
-  std::vector<std::string> InfoWords, ApplyWords, DemoWords;
+  std::vector<std::string> InfoWords, ApplyWords, DemoWords, SettingsWords;
   bool OwnSettings = false;  // one of the five setting options was given
   bool Version = false;
 
@@ -66,8 +69,9 @@ class TGrammar {
     Main.formatter(std::make_shared<THelpFormatter>(
         "grelt COMMAND [options]\ngrelt --version [--plugin PATH]",
         "Loads the Grelt plug-in as its host application does and shows what it does.\n"
-        "Every command takes --help and --plugin PATH (default: the file GRELT_PLUGIN\n"
-        "names, else libGrelt.so beside this program or in its ../lib folder)."));
+        "Every command takes --help; info, apply and demo take --plugin PATH\n"
+        "(default: the file GRELT_PLUGIN names, else libGrelt.so beside this\n"
+        "program or in its ../lib folder)."));
     Main.set_help_flag();
     Main.add_flag("-h,--help", HelpSink, "this help; COMMAND --help, or grelt help COMMAND, for a command's")
         ->group("options");
@@ -78,6 +82,7 @@ class TGrammar {
     DefineInfo();
     DefineApply();
     DefineDemo();
+    DefineSettings();
     Help = Main.add_subcommand("help", "the help of a command: grelt help apply");
   }
 
@@ -97,8 +102,11 @@ class TGrammar {
       UsageError(Error.what());
     }
     if (Mark == Words.end()) return;
-    std::vector<std::string>* Plain = Info->parsed() ? &InfoWords : Apply->parsed() ? &ApplyWords
-                                    : Demo->parsed() ? &DemoWords : nullptr;
+    std::vector<std::string>* Plain = Info->parsed()       ? &InfoWords
+                                      : Apply->parsed()    ? &ApplyWords
+                                      : Demo->parsed()     ? &DemoWords
+                                      : Settings->parsed() ? &SettingsWords
+                                                           : nullptr;
     if (Plain == nullptr) {
       if (Mark + 1 != Words.end()) UsageError("--version takes no argument '" + *(Mark + 1) + "'");
       return;
@@ -118,6 +126,18 @@ class TGrammar {
         ->each(std::move(Store));
   }
 
+  // A command with its help page; its plain words (shape, folder, file) go to
+  // Words, options it does not know are left for RefuseUnknownOptions. Its
+  // options, then HelpFlag, are added by the caller.
+  CLI::App* Command(const std::string& Name, const std::string& Summary, std::vector<std::string>& Words,
+                    const std::string& Usage, const std::string& About) {
+    CLI::App* App = Main.add_subcommand(Name, Summary);
+    App->formatter(std::make_shared<THelpFormatter>(Usage, About));
+    App->allow_extras();
+    App->add_option("words", Words);
+    return App;
+  }
+
   void Plugin(CLI::App* App, std::string& Into) {
     Value(App, "--plugin", "PATH", "the library to load (default: $GRELT_PLUGIN, else the one beside or installed)",
           "options", [&Into](const std::string& V) { Into = TakeOption(PluginOption(V)); });
@@ -132,13 +152,10 @@ class TGrammar {
   }
 
   void DefineInfo() {
-    Info = Main.add_subcommand("info", "the plug-in's display name and registration values");
-    Info->formatter(std::make_shared<THelpFormatter>(
-        "grelt info [--plugin PATH]",
+    Info = Command("info", "the plug-in's display name and registration values", InfoWords,
+                     "grelt info [--plugin PATH]",
         "Prints the display name, every registration value (the date stamp also as\n"
-        "an ISO date and time) and the path of the library loaded."));
-    Info->allow_extras();
-    Info->add_option("words", InfoWords);
+        "an ISO date and time) and the path of the library loaded.");
     Plugin(Info, Line.Info.PluginPath);
     HelpFlag(Info);
   }
@@ -157,15 +174,12 @@ class TGrammar {
   void DefineApply() {
     TApplyOptions& A = Line.Apply;
     TSettingsValues& S = A.Settings;
-    Apply = Main.add_subcommand("apply", "give one grid the plug-in's relief and write the result");
-    Apply->formatter(std::make_shared<THelpFormatter>(
-        "grelt apply SHAPE [options]\ngrelt apply heightmap FILE.png [options]\n"
-        "grelt apply --record FILE [options]",
+    Apply = Command("apply", "give one grid the plug-in's relief and write the result", ApplyWords,
+                     "grelt apply SHAPE [options]\ngrelt apply heightmap FILE.png [options]\n"
+                     "grelt apply --record FILE [options]",
         "SHAPE is sphere, torus, sheet or tube; heightmap FILE.png builds a sheet from\n"
         "a greyscale PNG (8 or 16 bits, one point per pixel, at most 257 x 257 unless\n"
-        "--size resamples it); --record FILE loads a raw host record (3302882 bytes)."));
-    Apply->allow_extras();
-    Apply->add_option("words", ApplyWords);
+        "--size resamples it); --record FILE loads a raw host record (3302882 bytes).");
 
     const std::string Grid = "grid", Settings = "settings (written to a private settings file for the call)",
                       Output = "output";
@@ -184,13 +198,13 @@ class TGrammar {
     Value(Apply, "--depth", "X", "heightmap: height of white, in units (default: a quarter of the width)", Grid,
           [&A](const std::string& V) { A.Depth = TakeOption(DepthOption(V)); });
 
-    Value(Apply, "--height", "N", HeightRange() + ", in 1/128 units (plug-in default 2)", Settings,
+    Value(Apply, "--height", "N", HeightRange() + ", in 1/128 units (plug-in default " + std::to_string(HeightRule.Default) + ")", Settings,
           Setting([&S](const std::string& V) { S.Height = TakeOption(HeightOption(V)); }));
-    Value(Apply, "--offset", "N", OffsetRange() + ", in 1/128 units (default 0)", Settings,
+    Value(Apply, "--offset", "N", OffsetRange() + ", in 1/128 units (default " + std::to_string(OffsetRule.Default) + ")", Settings,
           Setting([&S](const std::string& V) { S.Offset = TakeOption(OffsetOption(V)); }));
-    Value(Apply, "--scale", "N", ScaleRange() + ", noise period in grid steps (default 2)", Settings,
+    Value(Apply, "--scale", "N", ScaleRange() + ", noise period in grid steps (default " + std::to_string(ScaleRule.Default) + ")", Settings,
           Setting([&S](const std::string& V) { S.Scale = TakeOption(ScaleOption(V)); }));
-    Value(Apply, "--persistence", "X", PersistenceRange() + ", with a full stop (default 0.65)", Settings,
+    Value(Apply, "--persistence", "X", PersistenceRange() + ", with a full stop (default " + SingleText(PersistenceRule.Default) + ")", Settings,
           Setting([&S](const std::string& V) { S.Persistence = TakeOption(PersistenceOption(V)); }));
     Value(Apply, "--seed", "N",
           std::to_string(SeedMinimum) + " to " + std::to_string(SeedMaximum) +
@@ -222,16 +236,26 @@ class TGrammar {
   }
 
   void DefineDemo() {
-    Demo = Main.add_subcommand("demo", "apply it to all four shapes and write meshes and pictures");
-    Demo->formatter(std::make_shared<THelpFormatter>(
-        "grelt demo [DIR] [--plugin PATH]",
+    Demo = Command("demo", "apply it to all four shapes and write meshes and pictures", DemoWords,
+                     "grelt demo [DIR] [--plugin PATH]",
         "Applies the plug-in to a sphere, a torus, a sheet and a tube with one fixed\n"
         "seed and writes SHAPE.obj, SHAPE.png and contact-sheet.png into DIR\n"
-        "(default out/), then prints the four summaries."));
-    Demo->allow_extras();
-    Demo->add_option("words", DemoWords);
+        "(default out/); then the same again with --seamless, as SHAPE-seamless.obj,\n"
+        "SHAPE-seamless.png and contact-sheet-seamless.png. Prints every summary.");
     Plugin(Demo, Line.Demo.PluginPath);
     HelpFlag(Demo);
+  }
+
+  void DefineSettings() {
+    Settings = Command("settings", "what the plug-in makes of a settings file, and its problems", SettingsWords,
+                     "grelt settings FILE",
+        "Reads FILE with the plug-in's own reader, under this locale, and prints the\n"
+        "height, offset, scale, persistence and seed that a call would use, then one\n"
+        "warning line for each problem: a value that cannot be read and why, a value\n"
+        "outside its range (given and used), an unknown key in [Setup], a decimal\n"
+        "separator this locale does not read, a second [Setup] section or a repeated\n"
+        "key (ignored). Exit code 0 when there is none, 1 when there are warnings.");
+    HelpFlag(Settings);
   }
 };
 
@@ -266,6 +290,8 @@ void FinishApply(TApplyOptions& Options, const std::vector<std::string>& Words, 
   if (Options.Depth && Options.Heightmap.empty()) UsageError("--depth applies to a heightmap only");
   if (!Options.Record.empty() && Options.NumU != 0)
     UsageError("--size does not apply to a loaded record");
+  if (!Options.Shape.empty() && Options.NumU != 0)
+    TakeOption(ShapeSizeOption(Options.Shape, {Options.NumU, Options.NumV}));
   if ((OwnSettings || Options.Settings.Seamless) && !Options.SettingsFile.empty())
     UsageError("--settings passes a file as it is; it does not mix with --height, --offset, --scale, --persistence, --seed or --seamless");
 }
@@ -276,12 +302,13 @@ std::string HelpPage(TGrammar& Grammar, const std::string& Name) {
   if (Name == "info") App = Grammar.Info;
   if (Name == "apply") App = Grammar.Apply;
   if (Name == "demo") App = Grammar.Demo;
+  if (Name == "settings") App = Grammar.Settings;
   // Straight from the formatter: App::help() would show a chosen subcommand's.
   return App->get_formatter()->make_help(App, App->get_name(), CLI::AppFormatMode::Normal);
 }
 
 [[noreturn]] void UnknownCommand(const std::string& Word) {
-  UsageError("unknown command '" + Word + "' (info, apply or demo; see grelt --help)");
+  UsageError("unknown command '" + Word + "' (info, apply, demo or settings; see grelt --help)");
 }
 
 }  // namespace
@@ -290,16 +317,17 @@ TCommandLine ParseCommandLine(int Count, char** Arguments) {
   if (Count < 2) UsageError("missing command (see grelt --help)");
   const std::vector<std::string> Words(Arguments + 1, Arguments + Count);
   const std::string& First = Words.front();
-  const bool TopLevel = IsHelpWord(First) || First == "--version" || First.rfind("--plugin", 0) == 0;
-  if (!TopLevel && !IsCommand(First)) UnknownCommand(First);
-
+  const bool Known = IsCommand(First);
   TGrammar Grammar;
   TCommandLine& Line = Grammar.Line;
-  // --help wins over anything else on the line, right or wrong.
+  // --help wins over anything else on the line, right or wrong: the
+  // command's page, or the tool's when there is no command.
   if (First != "help" && AsksForHelp(Words)) {
-    Line.HelpText = HelpPage(Grammar, TopLevel ? "" : First);
+    Line.HelpText = HelpPage(Grammar, Known ? First : "");
     return std::move(Line);
   }
+  const bool TopLevel = First == "--version" || First.rfind("--plugin", 0) == 0;
+  if (!TopLevel && !Known) UnknownCommand(First);
   if (First == "help") {
     std::vector<std::string> Asked(Words.begin() + 1, Words.end());
     std::erase_if(Asked, IsHelpWord);
@@ -324,6 +352,13 @@ TCommandLine ParseCommandLine(int Count, char** Arguments) {
     const std::vector<std::string>& Folders = Grammar.DemoWords;
     if (Folders.size() > 1) UsageError("demo takes one folder, not also '" + Folders[1] + "'");
     if (!Folders.empty()) Line.Demo.Folder = Folders[0];
+  } else if (Grammar.Settings->parsed()) {
+    Line.Command = TCommand::Settings;
+    RefuseUnknownOptions(*Grammar.Settings, "settings");
+    const std::vector<std::string>& Files = Grammar.SettingsWords;
+    if (Files.empty()) UsageError("settings needs a file (grelt settings FILE)");
+    if (Files.size() > 1) UsageError("settings takes one file, not also '" + Files[1] + "'");
+    Line.Settings.File = TakeOption(FileOption("settings", Files[0]));
   } else if (Grammar.Version) {
     Line.Command = TCommand::Version;
     for (const std::string& Word : Grammar.Main.remaining())

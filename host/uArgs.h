@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "uOptionRules.h"
-#include "uSettingsFile.h"
+#include "uSettingsCheck.h"
+#include "uSettingsWriter.h"
 
 struct TInfoOptions {
   std::string PluginPath;
@@ -39,7 +40,7 @@ struct TVersionOptions {
   std::string PluginPath;
 };
 
-enum class TCommand { Help, Version, Info, Apply, Demo };
+enum class TCommand { Help, Version, Info, Apply, Demo, Settings };
 
 struct TCommandLine {
   TCommand Command = TCommand::Help;
@@ -50,6 +51,7 @@ struct TCommandLine {
   TInfoOptions Info;
   TApplyOptions Apply;
   TDemoOptions Demo;
+  TSettingsCheckOptions Settings;
 };
 
 TCommandLine ParseCommandLine(int Count, char** Arguments);

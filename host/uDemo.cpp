@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "uApply.h"
 #include "uHostError.h"
@@ -21,27 +24,69 @@ TSettingsValues DemoSettings() {
   return Settings;
 }
 
+constexpr const char* DemoShapes[] = {"sphere", "torus", "sheet", "tube"};
+
+// One round of the demo: the four shapes with the demo settings, their meshes
+// and pictures named SHAPE<Suffix>, and their contact sheet.
+struct TDemoRound {
+  std::vector<TApplyOptions> Runs;
+  std::string Sheet;
+  std::vector<TSummary> Summaries;
+};
+
+TDemoRound ClaimRound(const TDemoOptions& Options, bool Seamless, const std::string& Suffix,
+                      TOutputSet& Outputs) {
+  TDemoRound Round;
+  for (const char* Shape : DemoShapes) {
+    TApplyOptions& Apply = Round.Runs.emplace_back();
+    Apply.Shape = Shape;
+    Apply.Settings = DemoSettings();
+    Apply.Settings.Seamless = Seamless;
+    Apply.Obj = Options.Folder + "/" + Shape + Suffix + ".obj";
+    Apply.Png = Options.Folder + "/" + Shape + Suffix + ".png";
+    ClaimOutputs(Apply, Outputs);
+  }
+  Round.Sheet = Options.Folder + "/contact-sheet" + Suffix + ".png";
+  Outputs.Claim("contact sheet", Round.Sheet);
+  return Round;
+}
+
+void RunRound(TDemoRound& Round, const TPlugin& Plugin, TOutputSet& Outputs) {
+  std::vector<TImage> Pictures;
+  for (const TApplyOptions& Apply : Round.Runs) {
+    TApplyOutcome Outcome = RunApply(Apply, Plugin, Outputs);
+    Round.Summaries.push_back(std::move(Outcome.Summary));
+    Pictures.push_back(std::move(*Outcome.Picture));
+  }
+  auto Contact = std::make_shared<const TImage>(SideBySide(Pictures));
+  Outputs.Set(Round.Sheet, [Contact, Sheet = Round.Sheet](std::FILE* Out) { WritePng(Out, *Contact, Sheet); });
+}
+
+void PrintRound(const TDemoRound& Round) {
+  for (std::size_t Run = 0; Run < Round.Runs.size(); ++Run) {
+    PrintSummary(stdout, Round.Summaries[Run]);
+    std::printf("  wrote %s and %s\n", Round.Runs[Run].Obj.c_str(), Round.Runs[Run].Png.c_str());
+  }
+  std::printf("contact sheet: %s\n", Round.Sheet.c_str());
+}
+
 }  // namespace
 
 int DemoCommand(const TDemoOptions& Options) {
   std::error_code Error;
   std::filesystem::create_directories(Options.Folder, Error);
   if (Error) RuntimeError("cannot create folder " + Options.Folder + ": " + Error.message());
+  // Every file of the demo is written, or none. The second round is the same
+  // shapes, settings and seed with the noise wrapped around the seams and
+  // settled at the poles.
+  TOutputSet Outputs;
+  TDemoRound Plain = ClaimRound(Options, false, "", Outputs);
+  TDemoRound Seamless = ClaimRound(Options, true, "-seamless", Outputs);
   TPluginScope Scope(Options.PluginPath);
-  std::vector<TImage> Pictures;
-  for (const char* Shape : {"sphere", "torus", "sheet", "tube"}) {
-    TApplyOptions Apply;
-    Apply.Shape = Shape;
-    Apply.Settings = DemoSettings();
-    Apply.Obj = Options.Folder + "/" + Shape + ".obj";
-    Apply.Png = Options.Folder + "/" + Shape + ".png";
-    TApplyOutcome Outcome = RunApply(Apply, Scope.Plugin);
-    PrintSummary(stdout, Outcome.Summary);
-    std::printf("  wrote %s and %s\n", Apply.Obj.c_str(), Apply.Png.c_str());
-    Pictures.push_back(std::move(*Outcome.Picture));
-  }
-  const std::string Sheet = Options.Folder + "/contact-sheet.png";
-  WritePng(Sheet, SideBySide(Pictures));
-  std::printf("contact sheet: %s\n", Sheet.c_str());
+  RunRound(Plain, Scope.Plugin, Outputs);
+  RunRound(Seamless, Scope.Plugin, Outputs);
+  Outputs.Commit();
+  PrintRound(Plain);
+  PrintRound(Seamless);
   return 0;
 }

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <sstream>
 
-#include "uAtomicFile.h"
 #include "uHostError.h"
 #include "uMeshExport.h"
+#include "uVector.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ float LinearChannel(std::uint8_t Value) {
 // glTF wants unit normals; a vertex whose triangles have no area has none,
 // and takes the up axis instead.
 std::array<float, 3> UnitNormal(TDbl3D N) {
-  const double Length = std::sqrt(N.x * N.x + N.y * N.y + N.z * N.z);
-  if (!(Length > 0.0) || !std::isfinite(Length)) return {0.0f, 1.0f, 0.0f};
-  return {static_cast<float>(N.x / Length), static_cast<float>(N.y / Length), static_cast<float>(N.z / Length)};
+  const TDbl3D Unit = VecUnit(N);
+  if (Unit.x == 0.0 && Unit.y == 0.0 && Unit.z == 0.0) return {0.0f, 1.0f, 0.0f};
+  return {static_cast<float>(Unit.x), static_cast<float>(Unit.y), static_cast<float>(Unit.z)};
 }
 
 // Appends Data to the one buffer as a view of its own, 4-byte aligned.
@@ -143,8 +143,8 @@ tinygltf::Model BuildModel(const TMesh& Mesh, const std::vector<TRgb>& Colours, 
 
 }  // namespace
 
-void WriteGlb(const std::string& Path, const TMesh& Mesh, const std::vector<TRgb>& Colours,
-              const std::string& Title) {
+std::string GlbFile(const TMesh& Mesh, const std::vector<TRgb>& Colours, const std::string& Title,
+                    const std::string& Path) {
   RequireFiniteFloats(Mesh, "glTF", Path);
   if (Mesh.Triangles.empty())
     RuntimeError("cannot write glTF " + Path +
@@ -154,6 +154,5 @@ void WriteGlb(const std::string& Path, const TMesh& Mesh, const std::vector<TRgb
   tinygltf::TinyGLTF Writer;
   if (!Writer.WriteGltfSceneToStream(&Model, Stream, false, true))
     RuntimeError("cannot write glTF " + Path + ": the glTF writer failed");
-  const std::string Bytes = std::move(Stream).str();
-  WriteFileAtomically(Path, Bytes.data(), Bytes.size());
+  return std::move(Stream).str();
 }

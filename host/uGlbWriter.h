@@ -11,7 +11,8 @@
 
 // One glTF vertex per grid point that a triangle uses, so the seam rows keep
 // their own texture coordinates; positions, normals and colours are those of
-// the mesh vertex the point belongs to. Runtime HostError when a point does
-// not fit a float.
-void WriteGlb(const std::string& Path, const TMesh& Mesh, const std::vector<TRgb>& Colours,
-              const std::string& Title);
+// the mesh vertex the point belongs to. Returns the file's bytes; a runtime
+// HostError naming Path when a point does not fit a float, when there is no
+// triangle, or when the glTF writer fails.
+std::string GlbFile(const TMesh& Mesh, const std::vector<TRgb>& Colours, const std::string& Title,
+                    const std::string& Path);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "uAtomicFile.h"
+#include <cmath>
 
 namespace {
 
@@ -23,9 +23,7 @@ void PutInt(std::string& Out, std::int32_t Value) {
 
 }  // namespace
 
-void WriteObj(const std::string& Path, const TMesh& Mesh, const std::string& Title, TUpAxis Up) {
-  TAtomicFile File(Path);
-  std::FILE* Out = File.Stream;
+void WriteObj(std::FILE* Out, const TMesh& Mesh, const std::string& Title, TUpAxis Up) {
   std::fprintf(Out, "# %s\n# %s\n", OneLine(Title).c_str(), UpLabel(Up));
   for (const TDbl3D& Position : Mesh.Positions) {
     const TDbl3D P = Upright(Position, Up);
@@ -48,11 +46,10 @@ void WriteObj(const std::string& Path, const TMesh& Mesh, const std::string& Tit
     std::fprintf(Out, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", T[0] + 1, C[0] + 1, T[0] + 1, T[1] + 1, C[1] + 1,
                  T[1] + 1, T[2] + 1, C[2] + 1, T[2] + 1);
   }
-  File.Commit();
 }
 
-void WritePly(const std::string& Path, const TMesh& Mesh, const std::vector<TRgb>& Colours,
-              const std::string& Title, TUpAxis Up) {
+void WritePly(std::FILE* Out, const TMesh& Mesh, const std::vector<TRgb>& Colours, const std::string& Title,
+              TUpAxis Up) {
   // PLY is little-endian here; the tool runs on little-endian machines only.
   static_assert(std::endian::native == std::endian::little);
   std::string Body;
@@ -70,8 +67,7 @@ void WritePly(const std::string& Path, const TMesh& Mesh, const std::vector<TRgb
     Body += static_cast<char>(3);
     for (int Corner : T) PutInt(Body, Corner);
   }
-  TAtomicFile File(Path);
-  std::fprintf(File.Stream,
+  std::fprintf(Out,
                "ply\nformat binary_little_endian 1.0\ncomment %s\ncomment %s\n"
                "element vertex %zu\nproperty float x\nproperty float y\nproperty float z\n"
                "property float nx\nproperty float ny\nproperty float nz\n"
@@ -79,6 +75,11 @@ void WritePly(const std::string& Path, const TMesh& Mesh, const std::vector<TRgb
                "property uchar red\nproperty uchar green\nproperty uchar blue\n"
                "element face %zu\nproperty list uchar int vertex_indices\nend_header\n",
                OneLine(Title).c_str(), UpLabel(Up), Mesh.Positions.size(), Mesh.Triangles.size());
-  std::fwrite(Body.data(), 1, Body.size(), File.Stream);
-  File.Commit();
+  std::fwrite(Body.data(), 1, Body.size(), Out);
+}
+
+bool MeshIsFinite(const TMesh& Mesh) {
+  for (const TDbl3D& P : Mesh.Positions)
+    if (!std::isfinite(P.x) || !std::isfinite(P.y) || !std::isfinite(P.z)) return false;
+  return true;
 }

@@ -64,6 +64,9 @@ TOptionValue<TUpAxis> UpOption(std::string_view Text);
 // A heightmap's depth: a plain decimal number, -HeightmapMaxDepth to
 // HeightmapMaxDepth coordinate units.
 TOptionValue<double> DepthOption(std::string_view Text);
+// Size (as checked by SizeOption) for the built-in shape Shape: a usage
+// message giving the smallest size when the shape cannot be formed with it.
+TOptionValue<TGridSize> ShapeSizeOption(std::string_view Shape, TGridSize Size);
 // One of the built-in shapes.
 TOptionValue<std::string> ShapeOption(std::string_view Text);
 // A file name: anything but the empty text.

@@ -1,11 +1,12 @@
 #include "uStlWriter.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "uAtomicFile.h"
+#include "uVector.h"
 
 namespace {
 
@@ -21,13 +22,8 @@ TFloat3 ToFloats(TDbl3D P) {
 // Unit normal of the facet as a reader will see it: from the single-precision
 // corners, counter-clockwise seen from outside. A facet of no area gets 0.
 TFloat3 FacetNormal(const TFloat3& A, const TFloat3& B, const TFloat3& C) {
-  const double E[3] = {double(B[0]) - A[0], double(B[1]) - A[1], double(B[2]) - A[2]};
-  const double F[3] = {double(C[0]) - A[0], double(C[1]) - A[1], double(C[2]) - A[2]};
-  const double N[3] = {E[1] * F[2] - E[2] * F[1], E[2] * F[0] - E[0] * F[2], E[0] * F[1] - E[1] * F[0]};
-  const double Length = std::sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
-  if (!(Length > 0.0)) return {0.0f, 0.0f, 0.0f};
-  return {static_cast<float>(N[0] / Length), static_cast<float>(N[1] / Length),
-          static_cast<float>(N[2] / Length)};
+  const auto Wide = [](const TFloat3& P) { return TDbl3D{P[0], P[1], P[2]}; };
+  return ToFloats(VecUnit(VecCross(VecDifference(Wide(B), Wide(A)), VecDifference(Wide(C), Wide(A)))));
 }
 
 void Put(char*& At, const TFloat3& Values) {
@@ -37,10 +33,9 @@ void Put(char*& At, const TFloat3& Values) {
 
 }  // namespace
 
-void WriteStl(const std::string& Path, const TMesh& Mesh, const std::string& Title, TUpAxis Up) {
+void WriteStl(std::FILE* Out, const TMesh& Mesh, const std::string& Title, TUpAxis Up) {
   // Little-endian floats and counts, as the format has them.
   static_assert(std::endian::native == std::endian::little);
-  RequireFiniteFloats(Mesh, "STL", Path);
   std::vector<TFloat3> Corners(Mesh.Positions.size());
   for (std::size_t Index = 0; Index < Corners.size(); ++Index)
     Corners[Index] = ToFloats(Upright(Mesh.Positions[Index], Up));
@@ -60,5 +55,5 @@ void WriteStl(const std::string& Path, const TMesh& Mesh, const std::string& Tit
     Put(At, C);
     At += 2;  // attribute byte count: zero
   }
-  WriteFileAtomically(Path, Bytes.data(), Bytes.size());
+  std::fwrite(Bytes.data(), 1, Bytes.size(), Out);
 }

@@ -2,10 +2,13 @@
 // single-precision, +Z or +Y up.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "uMesh.h"
 #include "uMeshExport.h"
 
-// Runtime HostError when a point does not fit a float (STL has nothing else).
-void WriteStl(const std::string& Path, const TMesh& Mesh, const std::string& Title, TUpAxis Up = TUpAxis::Z);
+// Written to an open stream; the caller checks it for errors, and first
+// refuses a mesh whose points do not fit a float (RequireFiniteFloats), as
+// STL has nothing else.
+void WriteStl(std::FILE* Out, const TMesh& Mesh, const std::string& Title, TUpAxis Up = TUpAxis::Z);

@@ -43,14 +43,25 @@ class Tool : public ::testing::Test {
 
   // Runs grelt with Arguments and extra NAME=VALUE environment entries.
   TRun Run(const std::vector<std::string>& Arguments, const std::vector<std::string>& Extra = {}) {
+    return Finish(Start(Arguments, Extra));
+  }
+
+  // Starts grelt and returns at once.
+  spawn::TChild Start(const std::vector<std::string>& Arguments, const std::vector<std::string>& Extra = {}) {
     std::vector<std::string> Words = {GRELT_HOST_PATH};
     Words.insert(Words.end(), Arguments.begin(), Arguments.end());
     std::vector<std::string> Own = Extra;
     Own.push_back("TMPDIR=" + TempDir.string());
     // The plug-in is the one built beside the tool, whatever the caller's
     // environment names.
-    const TRun Result = spawn::Run(Words, spawn::Environment(Own, {"GRELT_PLUGIN"}), Dir);
-    EXPECT_TRUE(Result.Started) << Result.Err;
+    spawn::TChild Child = spawn::Start(Words, spawn::Environment(Own, {"GRELT_PLUGIN"}), Dir);
+    EXPECT_GE(Child.Id, 0) << Child.Err;
+    return Child;
+  }
+
+  // Waits for a tool started with Start and collects what it left.
+  TRun Finish(const spawn::TChild& Child) {
+    const TRun Result = spawn::Finish(Child);
     // The private settings folder goes away on every way out.
     EXPECT_TRUE(fs::is_empty(TempDir)) << "left behind in TMPDIR after: " << Result.Err;
     return Result;

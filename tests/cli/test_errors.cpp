@@ -66,9 +66,20 @@ const TErrorCase ErrorCases[] = {
     {"DepthNotANumber", {"apply", "heightmap", "@map.png", "--depth", "nan"}, 2, "--depth"},
     {"HeightmapMissing", {"apply", "heightmap", "@none.png"}, 1, "cannot read heightmap"},
     {"HeightmapIsFolder", {"apply", "heightmap", "@taken"}, 1, "not a regular file"},
-    {"StlOfNonFinitePoint", {"apply", "--record", "@nan.rec", "--stl", "@x.stl"}, 1, "not finite single-precision"},
+    {"StlOfNonFinitePoint", {"apply", "--record", "@nan.rec", "--stl", "@x.stl"}, 1, "not finite numbers"},
     {"GlbOfHugePoint", {"apply", "--record", "@huge.rec", "--glb", "@x.glb"}, 1, "not finite single-precision"},
-    {"GlbWithoutTriangles", {"apply", "sphere", "--size", "2x5", "--glb", "@x.glb"}, 1, "has no triangles"},
+    {"GlbWithoutTriangles", {"apply", "--record", "@poles.rec", "--glb", "@x.glb"}, 1, "has no triangles"},
+    {"SphereTooSmall", {"apply", "sphere", "--size", "2", "--obj", "@x.obj"}, 2, "the smallest is 4x3"},
+    {"TorusTooSmall", {"apply", "torus", "--size", "3x3"}, 2, "too small for a torus: the smallest is 4x4"},
+    {"TubeTooSmall", {"apply", "tube", "--size", "3x9"}, 2, "the smallest is 4x2"},
+    {"SameOutputTwice", {"apply", "sheet", "--obj", "@x", "--ply", "@x"}, 2, "--ply and --obj name the same file"},
+    {"SameOutputThroughLink", {"apply", "sheet", "--obj", "@good.ini.link", "--png", "@good.ini"}, 2, "name the same file"},
+    {"OutputIsInputRecord", {"apply", "--record", "@good.rec", "--save-record", "@good.rec"}, 2, "is the file --record reads"},
+    {"OutputIsSettingsFile", {"apply", "sheet", "--settings", "@good.ini", "--obj", "@good.ini"}, 2, "is the file --settings reads"},
+    {"TwoStandardOutputs", {"apply", "sheet", "--obj", "-", "--ply", "-"}, 2, "both write to standard output"},
+    {"SameStlAndGlb", {"apply", "sheet", "--stl", "@x", "--glb", "@x"}, 2, "--glb and --stl name the same file"},
+    {"GlbIsHeightmap", {"apply", "heightmap", "@good.ini", "--glb", "@good.ini"}, 2, "is the file heightmap reads"},
+    {"StlAndObjToStandardOutput", {"apply", "sheet", "--obj", "-", "--stl", "-"}, 2, "both write to standard output"},
 };
 
 void PrintTo(const TErrorCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -89,6 +100,10 @@ class ErrorTest : public Tool, public ::testing::WithParamInterface<TErrorCase> 
     Record[4] = 9;
     Record[5] = 0;
     WriteFile(Dir / "good.rec", Record);
+    // A sphere of two rings, each one pole: every cell collapses.
+    std::string Poles = Record;
+    Poles[8] = 2;
+    WriteFile(Dir / "poles.rec", Poles);
     // Point [1][1] at offset 432 + 6168 + 24: not a number, then beyond a float.
     const double NotANumber = std::nan(""), Huge = 1e300;
     std::memcpy(&Record[432 + 6168 + 24], &NotANumber, 8);
@@ -96,6 +111,7 @@ class ErrorTest : public Tool, public ::testing::WithParamInterface<TErrorCase> 
     std::memcpy(&Record[432 + 6168 + 24], &Huge, 8);
     WriteFile(Dir / "huge.rec", Record);
     fs::create_directory(Dir / "taken");
+    fs::create_symlink(Dir / "good.ini", Dir / "good.ini.link");
   }
 
   std::vector<std::string> Resolve(const std::vector<std::string>& Arguments) const {
@@ -135,18 +151,21 @@ TEST_P(ErrorTest, OneLineOnStderrAndTheExitCode) {
 INSTANTIATE_TEST_SUITE_P(Cases, ErrorTest, ::testing::ValuesIn(ErrorCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-// A write that fails after others succeeded leaves the finished files and
-// nothing half-written.
+// One output that cannot be written: none is, and nothing half-written or
+// temporary is left.
 using PartialOutputTest = Tool;
 
 TEST_F(PartialOutputTest, FailedOutputLeavesNoTemporaryFile) {
   fs::create_directory(Dir / "taken.png");
-  const TRun Result = Run({"apply", "sheet", "--size", "9", "--obj", Dir / "ok.obj", "--png", Dir / "taken.png"});
+  WriteFile(Dir / "old.ply", "old");
+  const TRun Result = Run({"apply", "sheet", "--size", "9", "--obj", Dir / "ok.obj", "--ply", Dir / "old.ply",
+                           "--png", Dir / "taken.png"});
   EXPECT_EQ(Result.ExitCode, 1);
   std::vector<std::string> Names;
   for (const auto& Entry : fs::directory_iterator(Dir)) Names.push_back(Entry.path().filename());
   std::sort(Names.begin(), Names.end());
-  EXPECT_EQ(Names, (std::vector<std::string>{"ok.obj", "taken.png", "tmp"}));
+  EXPECT_EQ(Names, (std::vector<std::string>{"old.ply", "taken.png", "tmp"}));
+  EXPECT_EQ(ReadFile(Dir / "old.ply"), "old");
   EXPECT_TRUE(fs::is_empty(Dir / "taken.png"));
 }
 

@@ -3,6 +3,7 @@
 // which the plug-in is looked for, and the packages CPack makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,11 +67,15 @@ TEST_F(InstallTest, InstalledGreltRunsItsDemoFromAnotherFolderWithoutPluginOptio
   ASSERT_NO_FATAL_FAILURE(Install());
   // The tool, the plug-in and the docs; no test plug-in, no headers.
   const std::vector<std::string> Files = FilesBelow(Stage / "usr");
-  ASSERT_EQ(Files.size(), 6u) << ::testing::PrintToString(Files);
+  ASSERT_GE(Files.size(), 4u) << ::testing::PrintToString(Files);
   EXPECT_EQ(Files[0], "bin/grelt");
   EXPECT_TRUE(Files[1].starts_with("lib") && Files[1].ends_with("/libGrelt.so")) << Files[1];
   EXPECT_EQ(Files[2], "share/doc/grelt/README.md");
-  EXPECT_EQ(Files[4], "share/doc/grelt/docs/host.md");
+  for (std::size_t At = 3; At < Files.size(); ++At)
+    EXPECT_TRUE(Files[At].starts_with("share/doc/grelt/docs/")) << Files[At];
+  EXPECT_NE(std::find(Files.begin(), Files.end(), "share/doc/grelt/docs/host.md"), Files.end());
+  // The pictures the documents show are installed beside them.
+  EXPECT_NE(std::find(Files.begin(), Files.end(), "share/doc/grelt/docs/images/contact-sheet.png"), Files.end());
 
   const std::string Grelt = (Stage / "usr/bin/grelt").string();
   const spawn::TRun Demo = Run({Grelt, "demo", "pictures"});
