@@ -1,16 +1,14 @@
 #include "uHeightmap.h"
 
-#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 
 #include "uHostError.h"
+#include "uInputFile.h"
 #include "uShapes.h"
 
 namespace {
@@ -79,13 +77,8 @@ double PixelAt(int Index, int Count, int Pixels) {
 TGreyImage ReadGreyPng(const std::string& Path) {
   TPngRead State;
   // Not blocking on a FIFO, and no reading a folder as a file.
-  const int Descriptor = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (Descriptor < 0) RuntimeError("cannot read heightmap " + Path + ": " + std::strerror(errno));
   struct stat Status;
-  if (fstat(Descriptor, &Status) != 0 || !S_ISREG(Status.st_mode)) {
-    close(Descriptor);
-    RuntimeError("cannot read heightmap " + Path + ": not a regular file");
-  }
+  const int Descriptor = OpenRegularFile("heightmap", Path, Status);
   State.File = fdopen(Descriptor, "rb");
   if (State.File == nullptr) {
     close(Descriptor);

@@ -1,6 +1,5 @@
 #include "uRecordFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,17 +7,13 @@
 #include <cstring>
 
 #include "uHostError.h"
+#include "uInputFile.h"
 
 std::unique_ptr<TSurfaceGrid> NewGrid() { return std::make_unique<TSurfaceGrid>(); }
 
 void LoadRecord(const std::string& Path, TSurfaceGrid& Grid) {
-  const int File = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (File < 0) RuntimeError("cannot read record " + Path + ": " + std::strerror(errno));
   struct stat Info;
-  if (fstat(File, &Info) != 0 || !S_ISREG(Info.st_mode)) {
-    close(File);
-    RuntimeError("cannot read record " + Path + ": not a regular file");
-  }
+  const int File = OpenRegularFile("record", Path, Info);
   if (static_cast<std::size_t>(Info.st_size) != SurfaceGridKnownSize) {
     close(File);
     RuntimeError("record " + Path + " has " + std::to_string(Info.st_size) + " bytes, expected " +

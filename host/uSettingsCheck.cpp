@@ -1,15 +1,14 @@
 #include "uSettingsCheck.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 #include "settings/uSettings.h"
 #include "settings/uSettingsReport.h"
 #include "uHostError.h"
+#include "uInputFile.h"
 
 namespace {
 
@@ -23,12 +22,8 @@ TSettingsReport Report(const std::string& Path) {
 }  // namespace
 
 void CheckSettingsReadable(const std::string& Path) {
-  const int File = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (File < 0) RuntimeError("cannot read settings file " + Path + ": " + std::strerror(errno));
   struct stat Info;
-  const bool Regular = fstat(File, &Info) == 0 && S_ISREG(Info.st_mode);
-  close(File);
-  if (!Regular) RuntimeError("cannot read settings file " + Path + ": not a regular file");
+  close(OpenRegularFile("settings file", Path, Info));
 }
 
 int SettingsCommand(const TSettingsCheckOptions& Options) {
