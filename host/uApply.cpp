@@ -109,29 +109,43 @@ std::string Title(const TApplyOptions& Options, const TSurfaceGrid& Grid) {
 
 }  // namespace
 
-TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin) {
-  const std::unique_ptr<TSurfaceGrid> Pristine = PrepareGrid(Options);
-  const std::unique_ptr<TSurfaceGrid> Result = NewGrid();
-  TApplyOutcome Outcome;
-  Outcome.Summary.Title = Title(Options, *Pristine);
-  Outcome.Summary.Settings = DescribeSettings(Options);
-  Outcome.Summary.CallSeconds = CallPlugin(Options, Plugin, *Pristine, *Result);
-  if (!Options.SaveRecord.empty()) SaveRecord(Options.SaveRecord, *Result);
+TAppliedGrid ApplyToGrid(const TApplyOptions& Options, const TPlugin& Plugin) {
+  TAppliedGrid Applied;
+  Applied.Before = PrepareGrid(Options);
+  Applied.After = NewGrid();
+  Applied.Summary.Title = Title(Options, *Applied.Before);
+  Applied.Summary.Settings = DescribeSettings(Options);
+  Applied.Summary.CallSeconds = CallPlugin(Options, Plugin, *Applied.Before, *Applied.After);
+  const TMesh BeforeMesh = BuildMesh(*Applied.Before);
+  Applied.Moved = SignedDisplacements(*Applied.Before, *Applied.After, BeforeMesh);
+  CountMoves(*Applied.Before, *Applied.After, Applied.Moved, Applied.Summary);
+  return Applied;
+}
 
-  const TMesh Before = BuildMesh(*Pristine);
-  const std::vector<double> Moved = SignedDisplacements(*Pristine, *Result, Before);
-  CountMoves(*Pristine, *Result, Moved, Outcome.Summary);
+TColouredMesh ResultMesh(const TAppliedGrid& Applied) {
+  TColouredMesh Result{BuildMesh(*Applied.After), {}};
+  Result.Colours.resize(Result.Mesh.Positions.size());
+  for (std::size_t Point = 0; Point < Applied.Moved.size(); ++Point)
+    Result.Colours[Result.Mesh.VertexOfPoint[Point]] = RampColour(
+        RampPosition(Applied.Moved[Point], Applied.Summary.Least, Applied.Summary.Most));
+  return Result;
+}
+
+std::string MeshTitle(const TSummary& Summary) { return "grelt: " + Summary.Title; }
+
+TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin) {
+  const TAppliedGrid Applied = ApplyToGrid(Options, Plugin);
+  TApplyOutcome Outcome;
+  Outcome.Summary = Applied.Summary;
+  if (!Options.SaveRecord.empty()) SaveRecord(Options.SaveRecord, *Applied.After);
   if (Options.Obj.empty() && Options.Ply.empty() && Options.Png.empty()) return Outcome;
 
-  const TMesh After = BuildMesh(*Result);
-  std::vector<TRgb> Colours(After.Positions.size());
-  for (std::size_t Point = 0; Point < Moved.size(); ++Point)
-    Colours[After.VertexOfPoint[Point]] =
-        RampColour(RampPosition(Moved[Point], Outcome.Summary.Least, Outcome.Summary.Most));
-  if (!Options.Obj.empty()) WriteObj(Options.Obj, After, "grelt: " + Outcome.Summary.Title);
-  if (!Options.Ply.empty()) WritePly(Options.Ply, After, Colours, "grelt: " + Outcome.Summary.Title);
+  const TColouredMesh After = ResultMesh(Applied);
+  const std::string Title = MeshTitle(Outcome.Summary);
+  if (!Options.Obj.empty()) WriteObj(Options.Obj, After.Mesh, Title);
+  if (!Options.Ply.empty()) WritePly(Options.Ply, After.Mesh, After.Colours, Title);
   if (!Options.Png.empty()) {
-    Outcome.Picture = RenderMesh(After, Colours, PictureSize, PictureSize);
+    Outcome.Picture = RenderMesh(After.Mesh, After.Colours, PictureSize, PictureSize);
     WritePng(Options.Png, *Outcome.Picture);
   }
   return Outcome;

@@ -1,7 +1,9 @@
 // grelt apply: one grid through the plug-in, and what is asked of the result.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "uArgs.h"
 #include "uPluginLoader.h"
@@ -15,6 +17,28 @@ struct TApplyOutcome {
   std::optional<TImage> Picture;  // rendered when Options.Png is set
 };
 
+// One call on a freshly prepared grid, and what it did to the grid.
+struct TAppliedGrid {
+  std::unique_ptr<TSurfaceGrid> Before;  // as handed to the plug-in
+  std::unique_ptr<TSurfaceGrid> After;   // as the (first) call left it
+  TSummary Summary;
+  std::vector<double> Moved;  // signed displacement per grid point [u * NumV + v]
+};
+
+TAppliedGrid ApplyToGrid(const TApplyOptions& Options, const TPlugin& Plugin);
+
+// The result's mesh, each vertex coloured by how far it moved.
+struct TColouredMesh {
+  TMesh Mesh;
+  std::vector<TRgb> Colours;
+};
+
+TColouredMesh ResultMesh(const TAppliedGrid& Applied);
+
+// The comment line that names the shape in the mesh files.
+std::string MeshTitle(const TSummary& Summary);
+
+// ApplyToGrid, then the files the options ask for.
 TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin);
 
 int ApplyCommand(const TApplyOptions& Options);

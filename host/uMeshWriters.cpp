@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "uAtomicFile.h"
@@ -23,16 +24,21 @@ void PutInt(std::string& Out, std::int32_t Value) {
 
 }  // namespace
 
-void WriteObj(const std::string& Path, const TMesh& Mesh, const std::string& Title) {
-  TAtomicFile File(Path);
-  std::FILE* Out = File.Stream;
-  std::fprintf(Out, "# %s\n", Title.c_str());
-  for (const TDbl3D& P : Mesh.Positions) std::fprintf(Out, "v %.17g %.17g %.17g\n", P.x, P.y, P.z);
-  for (const TDbl3D& N : Mesh.Normals) std::fprintf(Out, "vn %.9g %.9g %.9g\n", N.x, N.y, N.z);
+std::string ObjText(const TMesh& Mesh, const std::string& Title) {
+  std::string Text = "# " + Title + "\n";
+  char Line[128];
+  const auto Put = [&](int Length) { Text.append(Line, static_cast<std::size_t>(Length)); };
+  for (const TDbl3D& P : Mesh.Positions) Put(std::snprintf(Line, sizeof Line, "v %.17g %.17g %.17g\n", P.x, P.y, P.z));
+  for (const TDbl3D& N : Mesh.Normals) Put(std::snprintf(Line, sizeof Line, "vn %.9g %.9g %.9g\n", N.x, N.y, N.z));
   for (const auto& T : Mesh.Triangles)
-    std::fprintf(Out, "f %d//%d %d//%d %d//%d\n", T[0] + 1, T[0] + 1, T[1] + 1, T[1] + 1, T[2] + 1,
-                 T[2] + 1);
-  File.Commit();
+    Put(std::snprintf(Line, sizeof Line, "f %d//%d %d//%d %d//%d\n", T[0] + 1, T[0] + 1, T[1] + 1, T[1] + 1,
+                      T[2] + 1, T[2] + 1));
+  return Text;
+}
+
+void WriteObj(const std::string& Path, const TMesh& Mesh, const std::string& Title) {
+  const std::string Text = ObjText(Mesh, Title);
+  WriteFileAtomically(Path, Text.data(), Text.size());
 }
 
 void WritePly(const std::string& Path, const TMesh& Mesh, const std::vector<TRgb>& Colours,

@@ -8,6 +8,9 @@
 #include "uColourRamp.h"
 #include "uMesh.h"
 
+// The OBJ file's content; WriteObj writes exactly this.
+std::string ObjText(const TMesh& Mesh, const std::string& Title);
+
 void WriteObj(const std::string& Path, const TMesh& Mesh, const std::string& Title);
 
 void WritePly(const std::string& Path, const TMesh& Mesh, const std::vector<TRgb>& Colours,
