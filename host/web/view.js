@@ -28,7 +28,7 @@ const scene = new THREE.Scene();
 scene.background = new THREE.Color(0x1d1f24);
 const camera = new THREE.PerspectiveCamera(35, 1, 0.05, 50);
 camera.up.set(0, 0, 1);
-camera.position.set(3.2, -4.0, 2.6);
+camera.position.set(4.0, -5.0, 3.2);
 scene.add(new THREE.HemisphereLight(0xffffff, 0x404050, 0.55));
 const key = new THREE.DirectionalLight(0xffffff, 0.75);
 key.position.set(1, -1, 2);
