@@ -1,18 +1,13 @@
 #include "uViewServer.h"
 
 #include <httplib.h>
-#include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
-#include <ctime>
-#include <deque>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -22,26 +17,19 @@
 #include "uHostError.h"
 #include "uPluginLoader.h"
 #include "uViewApi.h"
+#include "uViewListener.h"
 #include "uViewPage.h"
 #include "uViewRequest.h"
+#include "uViewStream.h"
 
 namespace {
 
 constexpr const char* Loopback = "127.0.0.1";
 
-// Requests are a line and a few headers; the HTTP library itself refuses a
-// request line or header line longer than 8 KiB.
-constexpr std::size_t MaxPayload = 16 * 1024;
-// Connections served at once, and accepted ones waiting for a worker; while
-// the waiting line is full no further connection is accepted (they queue in
-// the kernel's short backlog).
-constexpr std::size_t Workers = 8;
-constexpr std::size_t MaxWaiting = 32;
-// A slow or idle client gives its worker back after this long.
-constexpr std::time_t ReadSeconds = 5;
-constexpr std::time_t WriteSeconds = 5;
-constexpr std::time_t KeepAliveSeconds = 3;
+// Every limit on what a client may take: connections, bytes and time.
+constexpr TListenerLimits ConnectionLimits{8, 32};
 constexpr std::size_t KeepAliveRequests = 100;
+const TStreamLimits StreamLimits;
 
 // three.js as Debian installs it: the module and its orbit controls, which
 // import the module by this relative path.
@@ -79,58 +67,16 @@ std::map<std::string, TFile> StaticFiles(const std::string& ThreeFolder) {
   return Files;
 }
 
-// Worker threads fed from a bounded line of accepted connections: when the
-// line is full, the listener waits instead of accepting more.
-struct TBoundedPool final : httplib::TaskQueue {
-  std::mutex Lock;
-  std::condition_variable Work, Room;
-  std::deque<std::function<void()>> Jobs;
-  bool Closing = false;
-  std::vector<std::thread> Threads;
-
-  TBoundedPool() {
-    for (std::size_t Count = 0; Count < Workers; ++Count) Threads.emplace_back([this] { Run(); });
-  }
-
-  void enqueue(std::function<void()> Job) override {
-    std::unique_lock Guard(Lock);
-    Room.wait(Guard, [this] { return Jobs.size() < MaxWaiting || Closing; });
-    Jobs.push_back(std::move(Job));
-    Work.notify_one();
-  }
-
-  void shutdown() override {
-    {
-      std::lock_guard Guard(Lock);
-      Closing = true;
-    }
-    Work.notify_all();
-    Room.notify_all();
-    for (std::thread& Thread : Threads) Thread.join();
-  }
-
-  void Run() {
-    for (;;) {
-      std::function<void()> Job;
-      {
-        std::unique_lock Guard(Lock);
-        Work.wait(Guard, [this] { return !Jobs.empty() || Closing; });
-        if (Jobs.empty()) return;  // closing, and every connection answered
-        Job = std::move(Jobs.front());
-        Jobs.pop_front();
-      }
-      Room.notify_one();
-      Job();
-    }
+// The HTTP library parses, routes and writes; the connections, their limits
+// and their threads are ours.
+struct THttp final : httplib::Server {
+  // Answers one request; false when the connection is to close.
+  bool AnswerOne(httplib::Stream& Stream, bool Last) {
+    bool Closed = false;
+    const bool Answered = process_request(Stream, Last, Closed, [](httplib::Request&) {});
+    return Answered && !Closed;
   }
 };
-
-// Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which
-// would let a second server share a port that is already taken.
-void SocketOptions(int Socket) {
-  const int On = 1;
-  setsockopt(Socket, SOL_SOCKET, SO_REUSEADDR, &On, sizeof On);
-}
 
 TViewParams ParamsOf(const httplib::Request& Request) {
   TViewParams Params;
@@ -159,16 +105,24 @@ const char* StatusText(int Status) {
 struct TViewServer::TState {
   TPluginScope Plugin;
   std::map<std::string, TFile> Files;
-  httplib::Server Http;
+  THttp Http;
+  int Listener = -1;
   int Port = 0;
+  std::atomic<bool> Stopping = false;
   // The plug-in keeps its working state in the library: one call at a time.
   std::mutex PluginLock;
-  std::mutex ServeLock;
-  bool StopAsked = false;
-  bool Serving = false;
-  std::atomic<bool> Finished = false;
 
-  TState(const TViewSetup& Setup) : Plugin(Setup.PluginPath), Files(StaticFiles(Setup.ThreeFolder)) {}
+  explicit TState(const TViewSetup& Setup)
+      : Plugin(Setup.PluginPath), Files(StaticFiles(Setup.ThreeFolder)) {}
+  ~TState() {
+    if (Listener >= 0) close(Listener);
+  }
+
+  void ServeConnection(int Socket) {
+    TConnectionStream Stream(Socket, StreamLimits, Stopping);
+    for (std::size_t Count = 1; Count <= KeepAliveRequests; ++Count)
+      if (!Stream.NextRequest() || !Http.AnswerOne(Stream, Count == KeepAliveRequests || Stopping)) return;
+  }
 
   // A browser names the server as 127.0.0.1 or localhost; any other name
   // means a page of some other site reached it through its own host name.
@@ -228,13 +182,7 @@ struct TViewServer::TState {
   }
 
   void Configure() {
-    Http.new_task_queue = [] { return new TBoundedPool; };
-    Http.set_socket_options(SocketOptions);
-    Http.set_payload_max_length(MaxPayload);
-    Http.set_read_timeout(ReadSeconds);
-    Http.set_write_timeout(WriteSeconds);
-    Http.set_keep_alive_timeout(KeepAliveSeconds);
-    Http.set_keep_alive_max_count(KeepAliveRequests);
+    Http.set_payload_max_length(StreamLimits.RequestBytes);
     Http.set_default_headers({{"X-Content-Type-Options", "nosniff"},
                               {"Content-Security-Policy", "default-src 'self'; img-src 'self' data:"}});
     Http.set_pre_routing_handler([this](const httplib::Request& Request, httplib::Response& Response) {
@@ -258,18 +206,11 @@ struct TViewServer::TState {
 
 TViewServer::TViewServer(const TViewSetup& Setup) : State(std::make_unique<TState>(Setup)) {
   State->Configure();
-  if (Setup.Port == 0) {
-    State->Port = State->Http.bind_to_any_port(Loopback);
-    if (State->Port <= 0) RuntimeError("cannot listen on 127.0.0.1: no free port");
-  } else {
-    if (!State->Http.bind_to_port(Loopback, Setup.Port))
-      RuntimeError("cannot listen on 127.0.0.1:" + std::to_string(Setup.Port) +
-                   " (in use? --port 0 picks a free port)");
-    State->Port = Setup.Port;
-  }
+  State->Listener = ListenOnLoopback(Setup.Port);
+  State->Port = BoundPort(State->Listener);
 }
 
-TViewServer::~TViewServer() { Stop(); }
+TViewServer::~TViewServer() = default;
 
 int TViewServer::Port() const { return State->Port; }
 
@@ -277,29 +218,12 @@ std::string TViewServer::Address() const {
   return "http://" + std::string(Loopback) + ":" + std::to_string(State->Port) + "/";
 }
 
-bool TViewServer::Serve() {
-  {
-    std::lock_guard Guard(State->ServeLock);
-    if (State->StopAsked) return true;
-    State->Serving = true;
-  }
-  const bool Listened = State->Http.listen_after_bind();
-  State->Finished = true;
-  return Listened;
+void TViewServer::Serve() {
+  AcceptConnections(State->Listener, ConnectionLimits, State->Stopping,
+                    [this](int Socket) { State->ServeConnection(Socket); });
 }
 
-void TViewServer::Stop() {
-  bool Serving = false;
-  {
-    std::lock_guard Guard(State->ServeLock);
-    State->StopAsked = true;
-    Serving = State->Serving;
-  }
-  if (!Serving) return;
-  // The library only stops a server that has begun to listen.
-  while (!State->Http.is_running() && !State->Finished) std::this_thread::yield();
-  State->Http.stop();
-}
+void TViewServer::Stop() { State->Stopping = true; }
 
 int ViewCommand(const TViewSetup& Setup) {
   // The signals that end the server are taken by one thread of ours only;
@@ -326,10 +250,9 @@ int ViewCommand(const TViewSetup& Setup) {
       }
     }
   });
-  const bool Served = Server.Serve();
+  Server.Serve();
   Done = true;
   Watcher.join();
-  if (!Served) RuntimeError("the server at " + Server.Address() + " stopped unexpectedly");
   std::printf("grelt view: stopped\n");
   return 0;
 }

@@ -28,10 +28,11 @@ struct TViewServer {
   int Port() const;
   std::string Address() const;  // http://127.0.0.1:PORT/
 
-  // Answers requests until Stop(); false when listening failed.
-  bool Serve();
-  // From any thread, also before Serve() has begun: no more connections are
-  // taken, and Serve() returns once the requests in hand are answered.
+  // Answers requests until Stop().
+  void Serve();
+  // From any thread, also before Serve() has begun: no more connections or
+  // requests are taken, and Serve() returns once the answers being written
+  // are out (within a fraction of a second otherwise).
   void Stop();
 
   struct TState;
