@@ -9,24 +9,21 @@
 #include "uDemo.h"
 #include "uHostError.h"
 #include "uInfo.h"
+#include "uVersion.h"
+#include "uViewServer.h"
 
 namespace {
 
 int Run(int Count, char** Arguments) {
   const TCommandLine Line = ParseCommandLine(Count, Arguments);
+  if (!Line.HelpText.empty()) return std::fputs(Line.HelpText.c_str(), stdout), 0;
   switch (Line.Command) {
-    case TCommand::Help:
-      std::fputs(MainHelp, stdout);
-      return 0;
-    case TCommand::Info:
-      if (Line.Help) return std::fputs(InfoHelp, stdout), 0;
-      return InfoCommand(Line.Info);
-    case TCommand::Apply:
-      if (Line.Help) return std::fputs(ApplyHelp, stdout), 0;
-      return ApplyCommand(Line.Apply);
-    case TCommand::Demo:
-      if (Line.Help) return std::fputs(DemoHelp, stdout), 0;
-      return DemoCommand(Line.Demo);
+    case TCommand::Help: return 0;
+    case TCommand::Version: return VersionCommand(Line.Version);
+    case TCommand::Info: return InfoCommand(Line.Info);
+    case TCommand::Apply: return ApplyCommand(Line.Apply);
+    case TCommand::Demo: return DemoCommand(Line.Demo);
+    case TCommand::View: return ViewCommand(Line.View);
   }
   return 0;
 }

@@ -65,7 +65,8 @@ std::string DescribeSettings(const TApplyOptions& Options) {
                      std::to_string(S.Offset.value_or(0)) + ", scale " +
                      std::to_string(S.Scale.value_or(2)) + ", persistence " +
                      S.Persistence.value_or("0.65") + ", seed ";
-  return Text + (S.Seed ? std::to_string(static_cast<std::int32_t>(*S.Seed)) : "from the clock");
+  Text += S.Seed ? std::to_string(static_cast<std::int32_t>(*S.Seed)) : "from the clock";
+  return S.Seamless ? Text + ", seamless" : Text;
 }
 
 double TimedCall(const TPlugin& Plugin, const TExecContext& Context, TSurfaceGrid& Grid) {

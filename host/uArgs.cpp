@@ -1,223 +1,337 @@
 #include "uArgs.h"
 
-#include <cerrno>
-#include <charconv>
-#include <cstdlib>
-#include <functional>
-#include <map>
+#include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "uHelpFormat.h"
 #include "uHostError.h"
-#include "uShapes.h"
 
 namespace {
 
-// Whole text as a decimal integer within [Low, High].
-std::optional<long long> ParseInteger(const std::string& Text, long long Low, long long High) {
-  const char* First = Text.data();
-  const char* Last = Text.data() + Text.size();
-  if (First != Last && *First == '+') ++First;
-  long long Value = 0;
-  const auto [End, Error] = std::from_chars(First, Last, Value);
-  if (Error != std::errc() || End != Last || First == Last) return std::nullopt;
-  if (Value < Low || Value > High) return std::nullopt;
-  return Value;
+using TStore = std::function<void(const std::string&)>;
+
+constexpr const char* CommandNames[] = {"info", "apply", "demo", "view", "help"};
+
+bool IsCommand(const std::string& Word) {
+  return std::find(std::begin(CommandNames), std::end(CommandNames), Word) != std::end(CommandNames);
 }
 
-std::int32_t SettingInteger(const std::string& Option, const std::string& Text, int Low, int High) {
-  const auto Value = ParseInteger(Text, Low, High);
-  if (!Value)
-    UsageError(Option + " wants an integer from " + std::to_string(Low) + " to " +
-               std::to_string(High) + ", not '" + Text + "'");
-  return static_cast<std::int32_t>(*Value);
+bool IsHelpWord(const std::string& Word) { return Word == "--help" || Word == "-h"; }
+
+// The words before "--", where options are still options.
+std::vector<std::string> OptionWords(const std::vector<std::string>& Words) {
+  return {Words.begin(), std::find(Words.begin(), Words.end(), "--")};
 }
 
-std::string Persistence(const std::string& Text) {
-  const std::string Bad = "--persistence wants a number from 0.1 to 0.9 written with a full stop, not '" + Text + "'";
-  if (!SeparatorFreeReal(Text)) UsageError(Bad);
-  const char* First = Text.data() + (Text.front() == '+' ? 1 : 0);
-  double Value = 0;
-  const auto [End, Error] = std::from_chars(First, Text.data() + Text.size(), Value);
-  if (Error != std::errc() || End != Text.data() + Text.size() || !(Value >= 0.1 && Value <= 0.9))
-    UsageError(Bad);
-  return Text;
+bool AsksForHelp(const std::vector<std::string>& Words) {
+  const std::vector<std::string> Options = OptionWords(Words);
+  return std::any_of(Options.begin(), Options.end(), IsHelpWord);
 }
 
-void ParseSize(const std::string& Text, TApplyOptions& Options) {
-  const std::size_t Cross = Text.find('x');
-  const auto U = ParseInteger(Text.substr(0, Cross), 2, GridMax);
-  const auto V = Cross == std::string::npos ? U : ParseInteger(Text.substr(Cross + 1), 2, GridMax);
-  if (!U || !V) UsageError("--size wants U or UxV with 2 to 257 points each way, not '" + Text + "'");
-  Options.NumU = static_cast<int>(*U);
-  Options.NumV = static_cast<int>(*V);
-}
-
-void ParseRange(const std::string& Text, int& Low, int& High, bool& Ok) {
-  const std::size_t Colon = Text.find(':');
-  const auto A = ParseInteger(Text.substr(0, Colon), 0, GridMax - 1);
-  const auto B = Colon == std::string::npos ? A : ParseInteger(Text.substr(Colon + 1), 0, GridMax - 1);
-  Ok = Ok && A && B && *A <= *B;
-  if (A && B) Low = static_cast<int>(*A), High = static_cast<int>(*B);
-}
-
-TRect ParseRect(const std::string& Option, const std::string& Text) {
-  TRect Rect{0, 0, 0, 0, Text};
-  const std::size_t Comma = Text.find(',');
-  bool Ok = Comma != std::string::npos;
-  if (Ok) {
-    ParseRange(Text.substr(0, Comma), Rect.U0, Rect.U1, Ok);
-    ParseRange(Text.substr(Comma + 1), Rect.V0, Rect.V1, Ok);
-  }
-  if (!Ok) UsageError(Option + " wants U0[:U1],V0[:V1] with grid indices from 0 to 256, not '" + Text + "'");
-  return Rect;
-}
-
-// Walks the arguments of one command: options with their values, and the
-// positional words in order.
-struct TWalker {
-  std::vector<std::string> Words;
-  std::size_t At = 0;
-  std::string Command;
-
-  bool Done() const { return At >= Words.size(); }
-  bool IsOption() const { return Words[At].size() > 1 && Words[At][0] == '-'; }
-
-  // Splits "--name=value"; Name gets "--name".
-  std::string Name(std::optional<std::string>& Inline) const {
-    const std::string& Word = Words[At];
+// "--name=value" as the two words "--name" "value", so that an empty value
+// reaches the option's own check.
+std::vector<std::string> SplitInlineValues(const std::vector<std::string>& Words) {
+  std::vector<std::string> Out;
+  for (const std::string& Word : Words) {
     const std::size_t Equals = Word.find('=');
     if (Word.rfind("--", 0) == 0 && Equals != std::string::npos) {
-      Inline = Word.substr(Equals + 1);
-      return Word.substr(0, Equals);
+      Out.push_back(Word.substr(0, Equals));
+      Out.push_back(Word.substr(Equals + 1));
+    } else {
+      Out.push_back(Word);
     }
-    Inline.reset();
-    return Word;
+  }
+  return Out;
+}
+
+// The grammar of the tool: every command, its options and their help, each
+// value handed to its check in uOptionRules as it is parsed.
+class TGrammar {
+ public:
+  TCommandLine Line;
+  CLI::App Main{"Loads the Grelt plug-in as its host application does and shows what it does.", "grelt"};
+  CLI::App* Info = nullptr;
+  CLI::App* Apply = nullptr;
+  CLI::App* Demo = nullptr;
+  CLI::App* View = nullptr;
+  CLI::App* Help = nullptr;
+  std::vector<std::string> InfoWords, ApplyWords, DemoWords, ViewWords;
+  bool OwnSettings = false;  // one of the five setting options was given
+  bool Version = false;
+
+  TGrammar() {
+    Main.formatter(std::make_shared<THelpFormatter>(
+        "grelt COMMAND [options]\ngrelt --version [--plugin PATH]",
+        "Loads the Grelt plug-in as its host application does and shows what it does.\n"
+        "Every command takes --help and --plugin PATH (default: libGrelt.so beside\n"
+        "this program)."));
+    Main.set_help_flag();
+    Main.add_flag("-h,--help", HelpSink, "this help; COMMAND --help, or grelt help COMMAND, for a command's")
+        ->group("options");
+    Main.add_flag("--version", Version, "the tool's version, the plug-in's display name and date stamp")
+        ->group("options");
+    Plugin(&Main, Line.Version.PluginPath);
+    Main.allow_extras();
+    DefineInfo();
+    DefineApply();
+    DefineDemo();
+    DefineView();
+    Help = Main.add_subcommand("help", "the help of a command: grelt help apply");
   }
 
-  std::string Value(const std::string& Option, std::optional<std::string>& Inline) {
-    if (Inline) return *Inline;
-    if (At + 1 >= Words.size()) UsageError(Option + " needs a value");
-    return Words[++At];
+  // Words after "--" are the command's plain words, whatever they look like;
+  // CLI11 sees only the words before it.
+  void Parse(const std::vector<std::string>& Words) {
+    const auto Mark = std::find(Words.begin(), Words.end(), "--");
+    std::vector<std::string> Reversed = SplitInlineValues({Words.begin(), Mark});
+    std::reverse(Reversed.begin(), Reversed.end());
+    try {
+      Main.parse(Reversed);
+    } catch (const CLI::ArgumentMismatch& Error) {
+      // "--obj: 1 required FILE missing": the option that ran out of words.
+      const std::string Text = Error.what();
+      UsageError(Text.substr(0, Text.find(':')) + " needs a value");
+    } catch (const CLI::ParseError& Error) {
+      UsageError(Error.what());
+    }
+    if (Mark == Words.end()) return;
+    std::vector<std::string>* Plain = Info->parsed() ? &InfoWords : Apply->parsed() ? &ApplyWords
+                                    : Demo->parsed() ? &DemoWords : View->parsed() ? &ViewWords : nullptr;
+    if (Plain == nullptr) {
+      if (Mark + 1 != Words.end()) UsageError("--version takes no argument '" + *(Mark + 1) + "'");
+      return;
+    }
+    Plain->insert(Plain->end(), Mark + 1, Words.end());
   }
 
-  [[noreturn]] void Unknown(const std::string& Option) const {
-    UsageError("unknown option '" + Option + "' for " + Command + " (see grelt " + Command + " --help)");
+ private:
+  std::deque<std::string> Sinks;  // CLI11 keeps the raw text; each value goes through a check
+
+  CLI::Option* Value(CLI::App* App, const std::string& Name, const std::string& Text,
+                     const std::string& Description, const std::string& Group, TStore Store) {
+    return App->add_option(Name, Sinks.emplace_back(), Description)
+        ->option_text(Text)
+        ->group(Group)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+        ->each(std::move(Store));
+  }
+
+  void Plugin(CLI::App* App, std::string& Into) {
+    Value(App, "--plugin", "PATH", "the library to load (default: libGrelt.so beside this program)",
+          "options", [&Into](const std::string& V) { Into = TakeOption(PluginOption(V)); });
+  }
+
+  // Help is found before parsing (it wins over everything else on the line);
+  // the flag is here for the help pages only.
+  bool HelpSink = false;
+  void HelpFlag(CLI::App* App) {
+    App->set_help_flag();
+    App->add_flag("-h,--help", HelpSink, "this help")->group("options");
+  }
+
+  void DefineInfo() {
+    Info = Main.add_subcommand("info", "the plug-in's display name and registration values");
+    Info->formatter(std::make_shared<THelpFormatter>(
+        "grelt info [--plugin PATH]",
+        "Prints the display name, every registration value (the date stamp also as\n"
+        "an ISO date and time) and the path of the library loaded."));
+    Info->allow_extras();
+    Info->add_option("words", InfoWords);
+    Plugin(Info, Line.Info.PluginPath);
+    HelpFlag(Info);
+  }
+
+  TStore Setting(std::function<void(const std::string&)> Store) {
+    return [this, Store](const std::string& V) {
+      OwnSettings = true;
+      Store(V);
+    };
+  }
+
+  TStore File(const std::string& Option, std::string& Into) {
+    return [Option, &Into](const std::string& V) { Into = TakeOption(FileOption(Option, V)); };
+  }
+
+  void DefineApply() {
+    TApplyOptions& A = Line.Apply;
+    TSettingsValues& S = A.Settings;
+    Apply = Main.add_subcommand("apply", "give one grid the plug-in's relief and write the result");
+    Apply->formatter(std::make_shared<THelpFormatter>(
+        "grelt apply SHAPE [options]\ngrelt apply --record FILE [options]",
+        "SHAPE is sphere, torus, sheet or tube; --record FILE loads a raw host record\n"
+        "(3302882 bytes) instead."));
+    Apply->allow_extras();
+    Apply->add_option("words", ApplyWords);
+
+    const std::string Grid = "grid", Settings = "settings (written to a private settings file for the call)",
+                      Output = "output";
+    Value(Apply, "--size", "U[xV]", "points along U and V, 2 to 257 each (V defaults to U)", Grid,
+          [&A](const std::string& V) {
+            const TGridSize Size = TakeOption(SizeOption(V));
+            A.NumU = Size.NumU;
+            A.NumV = Size.NumV;
+          });
+    Value(Apply, "--lock", "RECT", "lock the points U0[:U1],V0[:V1] (inclusive); repeatable", Grid,
+          [&A](const std::string& V) { A.Locks.push_back(TakeOption(RectOption("--lock", V))); });
+    Value(Apply, "--disable", "RECT", "clear Enabled on those points; repeatable", Grid,
+          [&A](const std::string& V) { A.Disables.push_back(TakeOption(RectOption("--disable", V))); });
+    Value(Apply, "--record", "FILE", "load this raw record instead of building a shape", Grid,
+          File("--record", A.Record));
+
+    Value(Apply, "--height", "N", HeightRange() + ", in 1/128 units (plug-in default 2)", Settings,
+          Setting([&S](const std::string& V) { S.Height = TakeOption(HeightOption(V)); }));
+    Value(Apply, "--offset", "N", OffsetRange() + ", in 1/128 units (default 0)", Settings,
+          Setting([&S](const std::string& V) { S.Offset = TakeOption(OffsetOption(V)); }));
+    Value(Apply, "--scale", "N", ScaleRange() + ", noise period in grid steps (default 2)", Settings,
+          Setting([&S](const std::string& V) { S.Scale = TakeOption(ScaleOption(V)); }));
+    Value(Apply, "--persistence", "X", PersistenceRange() + ", with a full stop (default 0.65)", Settings,
+          Setting([&S](const std::string& V) { S.Persistence = TakeOption(PersistenceOption(V)); }));
+    Value(Apply, "--seed", "N",
+          std::to_string(SeedMinimum) + " to " + std::to_string(SeedMaximum) +
+              ": the same seed gives the same relief",
+          Settings, Setting([&S](const std::string& V) { S.Seed = TakeOption(SeedOption(V)); }));
+    Apply->add_flag("--seamless", S.Seamless, "ask for a relief without seams (writes GreltSeamless=1)")
+        ->group(Settings);
+    Value(Apply, "--settings", "FILE", "pass this settings file as it is instead", Settings,
+          File("--settings", A.SettingsFile));
+
+    Value(Apply, "--obj", "FILE", "Wavefront OBJ: positions, normals, faces", Output, File("--obj", A.Obj));
+    Value(Apply, "--ply", "FILE", "binary PLY, coloured by displacement", Output, File("--ply", A.Ply));
+    Value(Apply, "--png", "FILE", "shaded picture, coloured by how far each point moved", Output,
+          File("--png", A.Png));
+    Value(Apply, "--save-record", "FILE", "the raw record after the call, byte for byte", Output,
+          File("--save-record", A.SaveRecord));
+    Value(Apply, "--repeat", "N",
+          "apply N times (1 to " + std::to_string(RepeatMaximum) + ") to fresh copies and time the calls",
+          Output, [&A](const std::string& V) { A.Repeat = TakeOption(RepeatOption(V)); });
+    Plugin(Apply, A.PluginPath);
+    HelpFlag(Apply);
+  }
+
+  void DefineDemo() {
+    Demo = Main.add_subcommand("demo", "apply it to all four shapes and write meshes and pictures");
+    Demo->formatter(std::make_shared<THelpFormatter>(
+        "grelt demo [DIR] [--plugin PATH]",
+        "Applies the plug-in to a sphere, a torus, a sheet and a tube with one fixed\n"
+        "seed and writes SHAPE.obj, SHAPE.png and contact-sheet.png into DIR\n"
+        "(default out/), then prints the four summaries."));
+    Demo->allow_extras();
+    Demo->add_option("words", DemoWords);
+    Plugin(Demo, Line.Demo.PluginPath);
+    HelpFlag(Demo);
+  }
+
+  void DefineView() {
+    View = Main.add_subcommand("view", "a live preview in the browser, to tune the settings");
+    View->formatter(std::make_shared<THelpFormatter>(
+        "grelt view [--port N] [--plugin PATH]",
+        "Serves a page on 127.0.0.1 that applies the plug-in to a shape as the\n"
+        "settings are moved, shows the result in 3-D, and downloads the settings file\n"
+        "and the mesh. Prints the address to open; Ctrl-C stops it."));
+    View->allow_extras();
+    View->add_option("words", ViewWords);
+    Value(View, "--port", "N",
+          "0 to " + std::to_string(PortMaximum) + " (default " + std::to_string(DefaultViewPort) +
+              "; 0 picks a free port)",
+          "options", [this](const std::string& V) { Line.View.Port = TakeOption(PortOption(V)); });
+    Plugin(View, Line.View.PluginPath);
+    HelpFlag(View);
   }
 };
 
-using THandler = std::function<void(const std::string& Value)>;
-
-// The options of one command, those that take a value and flags, and what to
-// do with positional words. Returns true when --help was asked for.
-bool Walk(TWalker& Walker, std::string& PluginPath, const std::map<std::string, THandler>& Options,
-          const std::function<void(const std::string&)>& Positional) {
-  for (; !Walker.Done(); ++Walker.At) {
-    if (!Walker.IsOption()) {
-      Positional(Walker.Words[Walker.At]);
-      continue;
-    }
-    std::optional<std::string> Inline;
-    const std::string Option = Walker.Name(Inline);
-    if (Option == "--help" || Option == "-h") return true;
-    if (Option == "--plugin") {
-      PluginPath = Walker.Value(Option, Inline);
-      if (PluginPath.empty()) UsageError("--plugin needs a path");
-      continue;
-    }
-    const auto Found = Options.find(Option);
-    if (Found == Options.end()) Walker.Unknown(Option);
-    Found->second(Walker.Value(Option, Inline));
+// An option CLI11 did not know, as the user wrote it.
+void RefuseUnknownOptions(const CLI::App& App, const std::string& Command) {
+  for (const std::string& Word : App.remaining()) {
+    if (Word.size() > 1 && Word[0] == '-')
+      UsageError("unknown option '" + Word + "' for " + Command + " (see grelt " + Command + " --help)");
+    UsageError(Command + " takes no argument '" + Word + "'");
   }
-  return false;
 }
 
-bool ParseApply(TWalker& Walker, TApplyOptions& Options) {
-  bool OwnSettings = false;
-  const auto File = [](const std::string& Option, std::string& Into) {
-    return [&Into, Option](const std::string& Value) {
-      if (Value.empty()) UsageError(Option + " needs a file name");
-      Into = Value;
-    };
-  };
-  const auto Setting = [&OwnSettings](auto Store) {
-    return [&OwnSettings, Store](const std::string& Value) {
-      OwnSettings = true;
-      Store(Value);
-    };
-  };
-  TSettingsValues& S = Options.Settings;
-  const std::map<std::string, THandler> Handlers = {
-      {"--size", [&](const std::string& V) { ParseSize(V, Options); }},
-      {"--height", Setting([&](const std::string& V) { S.Height = SettingInteger("--height", V, 0, 128); })},
-      {"--offset", Setting([&](const std::string& V) { S.Offset = SettingInteger("--offset", V, -128, 128); })},
-      {"--scale", Setting([&](const std::string& V) { S.Scale = SettingInteger("--scale", V, 1, 20); })},
-      {"--persistence", Setting([&](const std::string& V) { S.Persistence = Persistence(V); })},
-      {"--seed", Setting([&](const std::string& V) {
-         const auto Seed = ParseInteger(V, -2147483648LL, 4294967295LL);
-         if (!Seed) UsageError("--seed wants an integer from -2147483648 to 4294967295, not '" + V + "'");
-         S.Seed = static_cast<std::uint32_t>(*Seed);
-       })},
-      {"--settings", File("--settings", Options.SettingsFile)},
-      {"--record", File("--record", Options.Record)},
-      {"--lock", [&](const std::string& V) { Options.Locks.push_back(ParseRect("--lock", V)); }},
-      {"--disable", [&](const std::string& V) { Options.Disables.push_back(ParseRect("--disable", V)); }},
-      {"--obj", File("--obj", Options.Obj)},
-      {"--ply", File("--ply", Options.Ply)},
-      {"--png", File("--png", Options.Png)},
-      {"--save-record", File("--save-record", Options.SaveRecord)},
-      {"--repeat", [&](const std::string& V) {
-         const auto Count = ParseInteger(V, 1, 100000);
-         if (!Count) UsageError("--repeat wants a count from 1 to 100000, not '" + V + "'");
-         Options.Repeat = static_cast<int>(*Count);
-       }},
-  };
-  const bool Help = Walk(Walker, Options.PluginPath, Handlers, [&](const std::string& Word) {
+void FinishApply(TApplyOptions& Options, const std::vector<std::string>& Words, bool OwnSettings) {
+  for (const std::string& Word : Words) {
     if (!Options.Shape.empty()) UsageError("apply takes one shape, not '" + Options.Shape + "' and '" + Word + "'");
-    if (!FindShape(Word)) UsageError("unknown shape '" + Word + "' (sphere, torus, sheet or tube)");
-    Options.Shape = Word;
-  });
-  if (Help) return true;
+    Options.Shape = TakeOption(ShapeOption(Word));
+  }
   if (Options.Shape.empty() && Options.Record.empty())
     UsageError("apply needs a shape (sphere, torus, sheet or tube) or --record FILE");
   if (!Options.Shape.empty() && !Options.Record.empty())
     UsageError("apply takes a shape or --record FILE, not both");
   if (!Options.Record.empty() && Options.NumU != 0)
     UsageError("--size does not apply to a loaded record");
-  if (OwnSettings && !Options.SettingsFile.empty())
-    UsageError("--settings passes a file as it is; it does not mix with --height, --offset, --scale, --persistence or --seed");
-  return false;
+  if ((OwnSettings || Options.Settings.Seamless) && !Options.SettingsFile.empty())
+    UsageError("--settings passes a file as it is; it does not mix with --height, --offset, --scale, --persistence, --seed or --seamless");
+}
+
+// The help page of a command, or the tool's own for an empty name.
+std::string HelpPage(TGrammar& Grammar, const std::string& Name) {
+  CLI::App* App = &Grammar.Main;
+  if (Name == "info") App = Grammar.Info;
+  if (Name == "apply") App = Grammar.Apply;
+  if (Name == "demo") App = Grammar.Demo;
+  if (Name == "view") App = Grammar.View;
+  // Straight from the formatter: App::help() would show a chosen subcommand's.
+  return App->get_formatter()->make_help(App, App->get_name(), CLI::AppFormatMode::Normal);
+}
+
+[[noreturn]] void UnknownCommand(const std::string& Word) {
+  UsageError("unknown command '" + Word + "' (info, apply, demo or view; see grelt --help)");
 }
 
 }  // namespace
 
 TCommandLine ParseCommandLine(int Count, char** Arguments) {
-  TCommandLine Line;
   if (Count < 2) UsageError("missing command (see grelt --help)");
-  TWalker Walker;
-  Walker.Command = Arguments[1];
-  for (int Index = 2; Index < Count; ++Index) Walker.Words.push_back(Arguments[Index]);
-  const std::string& Command = Walker.Command;
-  if (Command == "--help" || Command == "-h" || Command == "help") {
-    Line.Command = TCommand::Help;
-    return Line;
+  const std::vector<std::string> Words(Arguments + 1, Arguments + Count);
+  const std::string& First = Words.front();
+  const bool TopLevel = IsHelpWord(First) || First == "--version" || First.rfind("--plugin", 0) == 0;
+  if (!TopLevel && !IsCommand(First)) UnknownCommand(First);
+
+  TGrammar Grammar;
+  TCommandLine& Line = Grammar.Line;
+  // --help wins over anything else on the line, right or wrong.
+  if (First != "help" && AsksForHelp(Words)) {
+    Line.HelpText = HelpPage(Grammar, TopLevel ? "" : First);
+    return std::move(Line);
   }
-  if (Command == "info") {
+  if (First == "help") {
+    std::vector<std::string> Asked(Words.begin() + 1, Words.end());
+    std::erase_if(Asked, IsHelpWord);
+    if (Asked.size() > 1) UsageError("help takes one command, not '" + Asked[0] + "' and '" + Asked[1] + "'");
+    if (!Asked.empty() && (!IsCommand(Asked[0]) || Asked[0] == "help")) UnknownCommand(Asked[0]);
+    Line.HelpText = HelpPage(Grammar, Asked.empty() ? "" : Asked[0]);
+    return std::move(Line);
+  }
+  Grammar.Parse(Words);
+
+  if (Grammar.Info->parsed()) {
     Line.Command = TCommand::Info;
-    Line.Help = Walk(Walker, Line.Info.PluginPath, {}, [](const std::string& Word) {
-      UsageError("info takes no argument '" + Word + "'");
-    });
-  } else if (Command == "apply") {
+    RefuseUnknownOptions(*Grammar.Info, "info");
+    if (!Grammar.InfoWords.empty()) UsageError("info takes no argument '" + Grammar.InfoWords[0] + "'");
+  } else if (Grammar.Apply->parsed()) {
     Line.Command = TCommand::Apply;
-    Line.Help = ParseApply(Walker, Line.Apply);
-  } else if (Command == "demo") {
+    RefuseUnknownOptions(*Grammar.Apply, "apply");
+    FinishApply(Line.Apply, Grammar.ApplyWords, Grammar.OwnSettings);
+  } else if (Grammar.Demo->parsed()) {
     Line.Command = TCommand::Demo;
-    bool HaveFolder = false;
-    Line.Help = Walk(Walker, Line.Demo.PluginPath, {}, [&](const std::string& Word) {
-      if (HaveFolder) UsageError("demo takes one folder, not also '" + Word + "'");
-      Line.Demo.Folder = Word;
-      HaveFolder = true;
-    });
+    RefuseUnknownOptions(*Grammar.Demo, "demo");
+    const std::vector<std::string>& Folders = Grammar.DemoWords;
+    if (Folders.size() > 1) UsageError("demo takes one folder, not also '" + Folders[1] + "'");
+    if (!Folders.empty()) Line.Demo.Folder = Folders[0];
+  } else if (Grammar.View->parsed()) {
+    Line.Command = TCommand::View;
+    RefuseUnknownOptions(*Grammar.View, "view");
+    if (!Grammar.ViewWords.empty()) UsageError("view takes no argument '" + Grammar.ViewWords[0] + "'");
+  } else if (Grammar.Version) {
+    Line.Command = TCommand::Version;
+    for (const std::string& Word : Grammar.Main.remaining())
+      UsageError("--version takes no argument '" + Word + "'");
   } else {
-    UsageError("unknown command '" + Command + "' (info, apply or demo; see grelt --help)");
+    UsageError("missing command (see grelt --help)");
   }
-  return Line;
+  return std::move(Line);
 }

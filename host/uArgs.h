@@ -1,18 +1,12 @@
 // The command line: one command, then its options. Anything wrong with it is
-// a usage HostError (exit code 2).
+// a usage HostError (exit code 2); each value is checked by uOptionRules.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "uOptionRules.h"
 #include "uSettingsFile.h"
-
-// Inclusive index ranges on the grid.
-struct TRect {
-  int U0, U1, V0, V1;
-  std::string Text;  // as written, for messages
-};
 
 struct TInfoOptions {
   std::string PluginPath;
@@ -37,19 +31,30 @@ struct TDemoOptions {
   std::string Folder = "out";
 };
 
-enum class TCommand { Help, Info, Apply, Demo };
+// grelt view's port when none is given.
+inline constexpr int DefaultViewPort = 8128;
+
+struct TViewOptions {
+  std::string PluginPath;
+  int Port = DefaultViewPort;  // 0: any free port
+};
+
+struct TVersionOptions {
+  std::string PluginPath;
+};
+
+enum class TCommand { Help, Version, Info, Apply, Demo, View };
 
 struct TCommandLine {
   TCommand Command = TCommand::Help;
-  bool Help = false;  // --help given to the command
+  // Set when help was asked for, in any form (--help anywhere before "--",
+  // "grelt help COMMAND"): the page to print, and nothing else is done.
+  std::string HelpText;
+  TVersionOptions Version;
   TInfoOptions Info;
   TApplyOptions Apply;
   TDemoOptions Demo;
+  TViewOptions View;
 };
 
 TCommandLine ParseCommandLine(int Count, char** Arguments);
-
-extern const char* const MainHelp;
-extern const char* const InfoHelp;
-extern const char* const ApplyHelp;
-extern const char* const DemoHelp;

@@ -96,6 +96,7 @@ std::string SettingsText(const TSettingsValues& Values) {
     if (Real) Text += Line("GreltPers", *Real);
   }
   if (Values.Seed) Text += Line("GreltSeed", SeedText(*Values.Seed));
+  if (Values.Seamless) Text += Line("GreltSeamless", "1");
   return Text;
 }
 

@@ -15,6 +15,7 @@ struct TSettingsValues {
   // whatever the user's locale.
   std::optional<std::string> Persistence;
   std::optional<std::uint32_t> Seed;  // the 32 bits of the seed
+  bool Seamless = false;              // GreltSeamless=1
 };
 
 // The file's content: section [Setup] and one line per value given.

@@ -1,7 +1,6 @@
 #include "uViewApi.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include "settings/uSettingRules.h"
 #include "uColourRamp.h"
 #include "uMeshWriters.h"
+#include "uOptionRules.h"
 #include "uSettingsFile.h"
 #include "uShapes.h"
 
@@ -21,9 +21,6 @@ static_assert(std::endian::native == std::endian::little, "the mesh body is litt
 constexpr int LegendSamples = 33;
 // The page's slider step for the persistence; the integers step by one.
 constexpr float PersistenceStep = 0.01f;
-// The seed takes what the command line takes: any 32 bits, signed or not.
-constexpr long long SeedLeast = -2147483648LL;
-constexpr long long SeedMost = 4294967295LL;
 
 std::string JsonString(const std::string& Text) {
   std::string Out = "\"";
@@ -58,8 +55,8 @@ std::string IntegerRule(const char* Name, const char* Label, const TIntegerSetti
 
 std::string RealRule(const char* Name, const char* Label, const TRealSettingRule& Rule) {
   return std::string("{\"name\":\"") + Name + "\",\"label\":\"" + Label + "\",\"min\":" +
-         ShortestDecimal(Rule.Minimum) + ",\"max\":" + ShortestDecimal(Rule.Maximum) +
-         ",\"step\":" + ShortestDecimal(PersistenceStep) + ",\"default\":" + ShortestDecimal(Rule.Default) +
+         SingleText(Rule.Minimum) + ",\"max\":" + SingleText(Rule.Maximum) +
+         ",\"step\":" + SingleText(PersistenceStep) + ",\"default\":" + SingleText(Rule.Default) +
          "}";
 }
 
@@ -92,12 +89,6 @@ std::string MeshHeader(const TAppliedGrid& Applied, const TColouredMesh& Mesh) {
 
 }  // namespace
 
-std::string ShortestDecimal(float Value) {
-  char Text[32];
-  const auto Result = std::to_chars(Text, Text + sizeof Text, Value);
-  return std::string(Text, Result.ptr);
-}
-
 std::string RulesJson() {
   std::string Json = "{\"shapes\":[";
   for (const TShape& Shape : AllShapes()) {
@@ -110,7 +101,7 @@ std::string RulesJson() {
   Json += IntegerRule("offset", "Offset", OffsetRule) + ",";
   Json += IntegerRule("scale", "Scale", ScaleRule) + ",";
   Json += RealRule("persistence", "Persistence", PersistenceRule);
-  Json += "],\"seed\":{\"min\":" + std::to_string(SeedLeast) + ",\"max\":" + std::to_string(SeedMost) +
+  Json += "],\"seed\":{\"min\":" + std::to_string(SeedMinimum) + ",\"max\":" + std::to_string(SeedMaximum) +
           "},\"ramp\":[";
   for (int Sample = 0; Sample < LegendSamples; ++Sample)
     Json += (Sample ? ",\"" : "\"") + RampHex(Sample / double(LegendSamples - 1)) + "\"";

@@ -26,6 +26,3 @@ std::string ObjBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh);
 
 // The settings file the plug-in was given for this request.
 std::string SettingsBody(const TApplyOptions& Options);
-
-// Where the shortest decimal text of a single lies: "0.1" for 0.100000001f.
-std::string ShortestDecimal(float Value);

@@ -1,57 +1,49 @@
 #include "uViewRequest.h"
 
-#include <algorithm>
-#include <array>
+#include <functional>
+#include <map>
 #include <string_view>
 
 #include "uHostError.h"
-#include "uShapes.h"
+#include "uOptionRules.h"
 
 namespace {
 
-constexpr std::array<std::string_view, 7> Names = {"shape", "size", "height", "offset",
-                                                   "scale", "persistence", "seed"};
+using TTake = std::function<void(TApplyOptions&, const std::string&)>;
 
-void CheckNames(const TViewParams& Params) {
-  for (std::size_t At = 0; At < Params.size(); ++At) {
-    const std::string& Name = Params[At].first;
-    if (std::find(Names.begin(), Names.end(), Name) == Names.end())
-      UsageError("unknown parameter '" + Name +
-                 "' (shape, size, height, offset, scale, persistence or seed)");
-    for (std::size_t Before = 0; Before < At; ++Before)
-      if (Params[Before].first == Name) UsageError("parameter '" + Name + "' given more than once");
-    if (Params[At].second.find('\0') != std::string::npos)
-      UsageError("parameter '" + Name + "' holds a NUL character");
-  }
+// Each parameter with the command line's own check for its option.
+const std::map<std::string_view, TTake>& Parameters() {
+  static const std::map<std::string_view, TTake> Table = {
+      {"shape", [](TApplyOptions& O, const std::string& V) { O.Shape = TakeOption(ShapeOption(V)); }},
+      {"size",
+       [](TApplyOptions& O, const std::string& V) {
+         const TGridSize Size = TakeOption(SizeOption(V));
+         O.NumU = Size.NumU;
+         O.NumV = Size.NumV;
+       }},
+      {"height", [](TApplyOptions& O, const std::string& V) { O.Settings.Height = TakeOption(HeightOption(V)); }},
+      {"offset", [](TApplyOptions& O, const std::string& V) { O.Settings.Offset = TakeOption(OffsetOption(V)); }},
+      {"scale", [](TApplyOptions& O, const std::string& V) { O.Settings.Scale = TakeOption(ScaleOption(V)); }},
+      {"persistence",
+       [](TApplyOptions& O, const std::string& V) { O.Settings.Persistence = TakeOption(PersistenceOption(V)); }},
+      {"seed", [](TApplyOptions& O, const std::string& V) { O.Settings.Seed = TakeOption(SeedOption(V)); }},
+  };
+  return Table;
 }
 
 }  // namespace
 
 TApplyOptions ViewRequestOptions(const TViewParams& Params) {
-  CheckNames(Params);
-  // The command line's own parser checks the values: each goes in as
-  // "--name=value", so a value can only ever be that option's value.
-  std::vector<std::string> Words = {"grelt", "apply"};
-  bool HaveShape = false;
-  for (const auto& [Name, Value] : Params) {
-    if (Name != "shape") {
-      Words.push_back("--" + Name + "=" + Value);
-      continue;
-    }
-    if (!FindShape(Value)) UsageError("unknown shape '" + Value + "' (sphere, torus, sheet or tube)");
-    Words.push_back(Value);
-    HaveShape = true;
-  }
-  if (!HaveShape) UsageError("a request needs a shape (sphere, torus, sheet or tube)");
-  std::vector<char*> Arguments;
-  for (std::string& Word : Words) Arguments.push_back(Word.data());
-  Arguments.push_back(nullptr);
-  const TApplyOptions Parsed =
-      ParseCommandLine(static_cast<int>(Words.size()), Arguments.data()).Apply;
   TApplyOptions Options;
-  Options.Shape = Parsed.Shape;
-  Options.NumU = Parsed.NumU;
-  Options.NumV = Parsed.NumV;
-  Options.Settings = Parsed.Settings;
+  for (std::size_t At = 0; At < Params.size(); ++At) {
+    const auto& [Name, Value] = Params[At];
+    const auto Found = Parameters().find(Name);
+    if (Found == Parameters().end())
+      UsageError("unknown parameter '" + Name + "' (shape, size, height, offset, scale, persistence or seed)");
+    for (std::size_t Before = 0; Before < At; ++Before)
+      if (Params[Before].first == Name) UsageError("parameter '" + Name + "' given more than once");
+    Found->second(Options, Value);
+  }
+  if (Options.Shape.empty()) UsageError("a request needs a shape (sphere, torus, sheet or tube)");
   return Options;
 }

@@ -14,5 +14,6 @@ using TViewParams = std::vector<std::pair<std::string, std::string>>;
 // The apply options the request stands for. Only the shape, the size and the
 // settings are ever set: no file name, record or other option can come from
 // a request. Throws a usage HostError with the command line's message for a
-// bad value, and one naming an unknown, repeated or missing parameter.
+// bad value (each goes through its option's check in uOptionRules), and one
+// naming an unknown, repeated or missing parameter.
 TApplyOptions ViewRequestOptions(const TViewParams& Params);

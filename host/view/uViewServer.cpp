@@ -225,7 +225,7 @@ void TViewServer::Serve() {
 
 void TViewServer::Stop() { State->Stopping = true; }
 
-int ViewCommand(const TViewSetup& Setup) {
+int ViewCommand(const TViewOptions& Options) {
   // The signals that end the server are taken by one thread of ours only;
   // every thread started from here inherits the mask.
   sigset_t Stops, Previous;
@@ -237,6 +237,9 @@ int ViewCommand(const TViewSetup& Setup) {
     ~TRestore() { pthread_sigmask(SIG_SETMASK, &Mask, nullptr); }
   } Restore{Previous};
 
+  TViewSetup Setup;
+  Setup.PluginPath = Options.PluginPath;
+  Setup.Port = Options.Port;
   TViewServer Server(Setup);
   std::printf("grelt view: open %s in a browser (Ctrl-C stops)\n", Server.Address().c_str());
   std::fflush(stdout);

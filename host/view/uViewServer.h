@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-inline constexpr int DefaultViewPort = 8128;
+#include "uArgs.h"
 
 struct TViewSetup {
   std::string PluginPath;        // empty: the library beside the executable
@@ -39,5 +39,5 @@ struct TViewServer {
   std::unique_ptr<TState> State;
 };
 
-// Serves until SIGINT, SIGTERM or SIGHUP, then stops cleanly.
-int ViewCommand(const TViewSetup& Setup);
+// grelt view: serves until SIGINT, SIGTERM or SIGHUP, then stops cleanly.
+int ViewCommand(const TViewOptions& Options);

@@ -251,6 +251,15 @@ TEST_F(ApplyRunTest, PersistenceReadsTheSameUnderAnyLocale) {
   EXPECT_EQ(Record({"--persistence", "0.3"}, {"LC_ALL=de_DE.UTF-8"}, "comma.rec"), Stop);
 }
 
+TEST_F(ApplyRunTest, SeamlessIsPassedOnAndShown) {
+  const TRun Result = Run({"apply", "torus", "--size", "9", "--seamless"});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_NE(Result.Out.find(", seamless\n"), std::string::npos) << Result.Out;
+  const TRun Mixed = Run({"apply", "torus", "--seamless", "--settings", Dir / "x.ini"});
+  EXPECT_EQ(Mixed.ExitCode, 2);
+  EXPECT_NE(Mixed.Err.find("does not mix"), std::string::npos) << Mixed.Err;
+}
+
 TEST_F(ApplyRunTest, RepeatReportsMedianAndSpread) {
   const TRun Result = Run({"apply", "tube", "--size", "17", "--repeat", "3"});
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;

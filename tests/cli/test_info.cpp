@@ -78,5 +78,44 @@ TEST_F(InfoTest, EveryCommandHasHelp) {
   }
 }
 
+// Help in every form names the command, and wins over anything else wrong on
+// the line; words after "--" are never options.
+TEST_F(InfoTest, HelpWinsOverEveryOtherError) {
+  const std::pair<std::vector<std::string>, std::string> Cases[] = {
+      {{"help"}, "usage: grelt COMMAND"},
+      {{"help", "apply"}, "usage: grelt apply"},
+      {{"help", "demo", "--help"}, "usage: grelt demo"},
+      {{"apply", "cube", "--height", "999", "--help"}, "usage: grelt apply"},
+      {{"apply", "--obj", "--help"}, "usage: grelt apply"},
+      {{"demo", "--bogus", "-h", "a", "b"}, "usage: grelt demo"},
+      {{"--version", "--help"}, "usage: grelt COMMAND"},
+  };
+  for (const auto& [Arguments, Usage] : Cases) {
+    const TRun Result = Run(Arguments);
+    EXPECT_EQ(Result.ExitCode, 0) << Arguments[0] << " " << Result.Err;
+    EXPECT_EQ(Result.Out.rfind(Usage, 0), 0u) << Result.Out;
+    EXPECT_EQ(Result.Err, "");
+  }
+  const TRun Apply = Run({"apply", "--help"});
+  EXPECT_NE(Apply.Out.find("--repeat N"), std::string::npos);
+  EXPECT_NE(Apply.Out.find("1 to 100000"), std::string::npos) << Apply.Out;
+}
+
+TEST_F(InfoTest, VersionNamesToolAndPlugin) {
+  const TRun Info = Run({"info"});
+  const TRun Result = Run({"--version"});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_EQ(Result.Out.rfind("grelt ", 0), 0u) << Result.Out;
+  const std::string Stamp = Field(Info.Out, "date stamp");
+  const std::string Iso = Stamp.substr(Stamp.find('(') + 1, 19);
+  const std::size_t Plugin = Result.Out.find("\nplug-in Grelt ,10, date stamp " + Iso);
+  EXPECT_NE(Plugin, std::string::npos) << Result.Out;
+
+  const TRun Missing = Run({"--version", "--plugin", (Dir / "none.so").string()});
+  EXPECT_EQ(Missing.ExitCode, 1);
+  EXPECT_EQ(Missing.Out.rfind("grelt ", 0), 0u) << "the tool's own line stands";
+  EXPECT_NE(Missing.Err.find("plug-in not found"), std::string::npos) << Missing.Err;
+}
+
 }  // namespace
 }  // namespace cli

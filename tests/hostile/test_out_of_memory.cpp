@@ -1,6 +1,8 @@
 // A call under an address-space limit too small for its buffers returns
 // normally and leaves the grid as it was; once memory is there again the next
-// call gives exactly what a call gives in a fresh process.
+// call gives exactly what a call gives in a fresh process. The test runs in a
+// process of its own: heap that earlier tests freed would otherwise serve the
+// call's buffers under the limit, and no allocation would fail.
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -55,6 +57,11 @@ TEST(OutOfMemory, CallReturnsWithGridUnchangedAndTheNextCallWorks) {
 #ifdef GRELT_UNDER_ASAN
   GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit allows";
 #else
+  if (!child::InFreshProcess()) {
+    const child::Outcome Fresh = child::RunThisTestFresh();
+    EXPECT_TRUE(Fresh.Succeeded()) << "the test's own process: " << Fresh.Describe();
+    return;
+  }
   TempDir Scratch;
   const std::string Path =
       Scratch.Write("seeded.ini", SetupSection("GreltHeight=100\nGreltSeed=4711\n"));

@@ -92,8 +92,7 @@ TEST_P(OddSettingsPath, CallReturnsPromptlyWithTheDefaults) {
         RegLoad(Path);
         if (Height != 2 || Offset != 0 || Scale != 2 || Persistence != 0.65f || Seed) return 52;
         return 0;
-      },
-      std::chrono::seconds(10));
+      });
   EXPECT_TRUE(Outcome.Succeeded()) << Outcome.Describe()
                                    << " (51: real file not read, 52: not the defaults)";
 }

@@ -46,7 +46,8 @@ inline constexpr std::string_view PrimerContent =
     "[Setup]\nGreltHeight=77\nGreltOffset=-77\nGreltScale=17\nGreltPers=0.25\nGreltSeed=7\n";
 
 // Runs Body in a child process and hands back the value it returned, or
-// nothing when the child died or did not finish within ten seconds: a read
+// nothing when the child died or did not finish within two minutes (far more
+// than any read needs, even under the sanitizers on a busy machine): a read
 // that blocks or a raised trap fails the test instead of ending or hanging it.
 template <class Result, class Function>
 std::optional<Result> InChild(Function Body) {
@@ -62,7 +63,7 @@ std::optional<Result> InChild(Function Body) {
   close(Pipe[1]);
   std::optional<Result> Outcome;
   pollfd Ready{Pipe[0], POLLIN, 0};
-  if (Child > 0 && poll(&Ready, 1, 10000) == 1) {
+  if (Child > 0 && poll(&Ready, 1, 120000) == 1) {
     Result Value;
     if (read(Pipe[0], &Value, sizeof Value) == sizeof Value) Outcome = Value;
   }

@@ -3,13 +3,20 @@
 #pragma once
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace child {
 
@@ -26,25 +33,13 @@ struct Outcome {
   }
 };
 
-// Body returns the child's exit code; 0 means it passed. A child still running
-// after Timeout is killed and counts as hung.
-template <typename Body>
-Outcome RunInChild(Body&& Run, std::chrono::seconds Timeout = std::chrono::seconds(30)) {
+// Deadlines here only guard against a hang: they are far above what a child
+// needs even under the sanitizers on a small, busy machine.
+inline constexpr std::chrono::seconds HangGuard{120};
+
+// Waits for Pid; kills it and reports a hang once Timeout has passed.
+inline Outcome WaitForChild(pid_t Pid, std::chrono::seconds Timeout) {
   Outcome Result;
-  const pid_t Pid = fork();
-  if (Pid < 0) {
-    Result.ExitCode = -2;
-    return Result;
-  }
-  if (Pid == 0) {
-    int Code = 1;
-    try {
-      Code = Run();
-    } catch (...) {
-      Code = 3;
-    }
-    _exit(Code);
-  }
   const auto Deadline = std::chrono::steady_clock::now() + Timeout;
   int Status = 0;
   for (;;) {
@@ -61,6 +56,55 @@ Outcome RunInChild(Body&& Run, std::chrono::seconds Timeout = std::chrono::secon
   if (WIFSIGNALED(Status)) Result.Signal = WTERMSIG(Status);
   if (WIFEXITED(Status)) Result.ExitCode = WEXITSTATUS(Status);
   return Result;
+}
+
+// Body returns the child's exit code; 0 means it passed. A child still running
+// after Timeout is killed and counts as hung. The child is a fork: it starts
+// with the parent's heap, so what earlier tests freed is there to reuse.
+template <typename Body>
+Outcome RunInChild(Body&& Run, std::chrono::seconds Timeout = HangGuard) {
+  const pid_t Pid = fork();
+  if (Pid < 0) {
+    Outcome Result;
+    Result.ExitCode = -2;
+    return Result;
+  }
+  if (Pid == 0) {
+    int Code = 1;
+    try {
+      Code = Run();
+    } catch (...) {
+      Code = 3;
+    }
+    _exit(Code);
+  }
+  return WaitForChild(Pid, Timeout);
+}
+
+// Whether this process is the fresh one that RunThisTestFresh started.
+inline bool InFreshProcess() { return std::getenv("GRELT_FRESH_PROCESS") != nullptr; }
+
+// Runs the current test again in a new process of this test binary that runs
+// nothing else, so that neither the heap nor any other state left by earlier
+// tests can change its outcome. The test itself branches on InFreshProcess().
+inline Outcome RunThisTestFresh(std::chrono::seconds Timeout = HangGuard) {
+  const testing::TestInfo* Test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string Self = "/proc/self/exe";
+  std::string Filter = std::string("--gtest_filter=") + Test->test_suite_name() + "." + Test->name();
+  char* Argv[] = {Self.data(), Filter.data(), nullptr};
+  std::vector<std::string> Env = {"GRELT_FRESH_PROCESS=1"};
+  for (char** Entry = environ; *Entry != nullptr; ++Entry)
+    if (std::strncmp(*Entry, "GRELT_FRESH_PROCESS=", 20) != 0) Env.push_back(*Entry);
+  std::vector<char*> EnvP;
+  for (std::string& Entry : Env) EnvP.push_back(Entry.data());
+  EnvP.push_back(nullptr);
+  pid_t Pid = 0;
+  if (posix_spawn(&Pid, Self.c_str(), nullptr, nullptr, Argv, EnvP.data()) != 0) {
+    Outcome Result;
+    Result.ExitCode = -2;
+    return Result;
+  }
+  return WaitForChild(Pid, Timeout);
 }
 
 }  // namespace child

@@ -1,0 +1,162 @@
+#include "uOptionRules.h"
+
+#include <charconv>
+#include <system_error>
+
+#include "plugin/uHostRecords.h"
+#include "settings/uSettingRules.h"
+#include "uHostError.h"
+#include "uSettingsFile.h"
+#include "uShapes.h"
+
+namespace {
+
+constexpr int GridMin = 2;
+
+template <class T>
+TOptionValue<T> Refuse(std::string Message) {
+  return {std::nullopt, std::move(Message)};
+}
+
+std::string Quoted(std::string_view Text) {
+  std::string Out(1, '\'');
+  Out.append(Text);
+  Out += '\'';
+  return Out;
+}
+
+// Whole text as a decimal integer within [Low, High], an optional "+" first.
+std::optional<long long> DecimalInteger(std::string_view Text, long long Low, long long High) {
+  const char* First = Text.data();
+  const char* Last = Text.data() + Text.size();
+  if (First != Last && *First == '+') ++First;
+  long long Value = 0;
+  const auto [End, Error] = std::from_chars(First, Last, Value);
+  if (Error != std::errc() || End != Last || First == Last) return std::nullopt;
+  if (Value < Low || Value > High) return std::nullopt;
+  return Value;
+}
+
+std::string IntegerRange(const TIntegerSettingRule& Rule) {
+  return std::to_string(Rule.Minimum) + " to " + std::to_string(Rule.Maximum);
+}
+
+TOptionValue<std::int32_t> SettingInteger(std::string_view Option, const TIntegerSettingRule& Rule,
+                                          std::string_view Text) {
+  const auto Value = DecimalInteger(Text, Rule.Minimum, Rule.Maximum);
+  if (!Value)
+    return Refuse<std::int32_t>(std::string(Option) + " wants an integer from " + IntegerRange(Rule) +
+                                ", not " + Quoted(Text));
+  return {static_cast<std::int32_t>(*Value), {}};
+}
+
+std::optional<std::pair<int, int>> IndexRange(std::string_view Text) {
+  const std::size_t Colon = Text.find(':');
+  const auto A = DecimalInteger(Text.substr(0, Colon), 0, GridMax - 1);
+  const auto B = Colon == std::string_view::npos ? A : DecimalInteger(Text.substr(Colon + 1), 0, GridMax - 1);
+  if (!A || !B || *A > *B) return std::nullopt;
+  return std::pair<int, int>(static_cast<int>(*A), static_cast<int>(*B));
+}
+
+}  // namespace
+
+std::string SingleText(float Value) {
+  char Text[32];
+  const auto [End, Error] = std::to_chars(Text, Text + sizeof Text, Value);
+  return Error == std::errc() ? std::string(Text, End) : std::string("?");
+}
+
+std::string HeightRange() { return IntegerRange(HeightRule); }
+std::string OffsetRange() { return IntegerRange(OffsetRule); }
+std::string ScaleRange() { return IntegerRange(ScaleRule); }
+std::string PersistenceRange() {
+  return SingleText(PersistenceRule.Minimum) + " to " + SingleText(PersistenceRule.Maximum);
+}
+
+TOptionValue<std::int32_t> HeightOption(std::string_view Text) {
+  return SettingInteger("--height", HeightRule, Text);
+}
+
+TOptionValue<std::int32_t> OffsetOption(std::string_view Text) {
+  return SettingInteger("--offset", OffsetRule, Text);
+}
+
+TOptionValue<std::int32_t> ScaleOption(std::string_view Text) {
+  return SettingInteger("--scale", ScaleRule, Text);
+}
+
+TOptionValue<std::string> PersistenceOption(std::string_view Text) {
+  const std::string Bad = "--persistence wants a number from " + PersistenceRange() +
+                          " written with a full stop, not " + Quoted(Text);
+  const std::string Given(Text);
+  if (Given.empty() || !SeparatorFreeReal(Given)) return Refuse<std::string>(Bad);
+  const char* First = Given.data() + (Given.front() == '+' ? 1 : 0);
+  const char* Last = Given.data() + Given.size();
+  double Value = 0;
+  const auto [End, Error] = std::from_chars(First, Last, Value);
+  if (Error != std::errc() || End != Last) return Refuse<std::string>(Bad);
+  // In range as the plug-in stores it: a single that its clamp leaves alone.
+  const float Stored = static_cast<float>(Value);
+  if (PersistenceRule.Clamp(Stored) != Stored) return Refuse<std::string>(Bad);
+  return {Given, {}};
+}
+
+TOptionValue<std::uint32_t> SeedOption(std::string_view Text) {
+  const auto Seed = DecimalInteger(Text, SeedMinimum, SeedMaximum);
+  if (!Seed)
+    return Refuse<std::uint32_t>("--seed wants an integer from " + std::to_string(SeedMinimum) + " to " +
+                                 std::to_string(SeedMaximum) + ", not " + Quoted(Text));
+  return {static_cast<std::uint32_t>(*Seed), {}};
+}
+
+TOptionValue<TGridSize> SizeOption(std::string_view Text) {
+  const std::size_t Cross = Text.find('x');
+  const auto U = DecimalInteger(Text.substr(0, Cross), GridMin, GridMax);
+  const auto V = Cross == std::string_view::npos ? U : DecimalInteger(Text.substr(Cross + 1), GridMin, GridMax);
+  if (!U || !V)
+    return Refuse<TGridSize>("--size wants U or UxV with " + std::to_string(GridMin) + " to " +
+                             std::to_string(GridMax) + " points each way, not " + Quoted(Text));
+  return {TGridSize{static_cast<int>(*U), static_cast<int>(*V)}, {}};
+}
+
+TOptionValue<TRect> RectOption(std::string_view Option, std::string_view Text) {
+  const std::size_t Comma = Text.find(',');
+  const auto U = Comma == std::string_view::npos ? std::nullopt : IndexRange(Text.substr(0, Comma));
+  const auto V = Comma == std::string_view::npos ? std::nullopt : IndexRange(Text.substr(Comma + 1));
+  if (!U || !V)
+    return Refuse<TRect>(std::string(Option) + " wants U0[:U1],V0[:V1] with grid indices from 0 to " +
+                         std::to_string(GridMax - 1) + ", not " + Quoted(Text));
+  return {TRect{U->first, U->second, V->first, V->second, std::string(Text)}, {}};
+}
+
+TOptionValue<int> RepeatOption(std::string_view Text) {
+  const auto Count = DecimalInteger(Text, 1, RepeatMaximum);
+  if (!Count)
+    return Refuse<int>("--repeat wants a count from 1 to " + std::to_string(RepeatMaximum) + ", not " +
+                       Quoted(Text));
+  return {static_cast<int>(*Count), {}};
+}
+
+TOptionValue<std::string> ShapeOption(std::string_view Text) {
+  if (!FindShape(std::string(Text)))
+    return Refuse<std::string>("unknown shape " + Quoted(Text) + " (sphere, torus, sheet or tube)");
+  return {std::string(Text), {}};
+}
+
+TOptionValue<std::string> FileOption(std::string_view Option, std::string_view Text) {
+  if (Text.empty()) return Refuse<std::string>(std::string(Option) + " needs a file name");
+  return {std::string(Text), {}};
+}
+
+TOptionValue<int> PortOption(std::string_view Text) {
+  const auto Value = DecimalInteger(Text, 0, PortMaximum);
+  if (!Value)
+    return Refuse<int>("--port wants a port number from 0 to " + std::to_string(PortMaximum) +
+                       " (0: any free port), not " + Quoted(Text));
+  return {static_cast<int>(*Value), {}};
+}
+
+TOptionValue<std::string> PluginOption(std::string_view Text) {
+  if (Text.empty()) return Refuse<std::string>("--plugin needs a path");
+  return {std::string(Text), {}};
+}

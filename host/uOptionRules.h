@@ -1,0 +1,79 @@
+// What each option's value may be: text in, the value or the one line that
+// says what is wrong with it. The command line and any other front end that
+// takes the same values use these, so a value means the same and is refused
+// with the same words wherever it is given.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "uHostError.h"
+
+// A value, or the message (without the "grelt: " prefix) that refuses it.
+template <class T>
+struct TOptionValue {
+  std::optional<T> Value;
+  std::string Message;
+};
+
+// The value, or a usage HostError carrying the message.
+template <class T>
+T TakeOption(TOptionValue<T> Parsed) {
+  if (!Parsed.Value) UsageError(Parsed.Message);
+  return std::move(*Parsed.Value);
+}
+
+// Inclusive index ranges on the grid.
+struct TRect {
+  int U0, U1, V0, V1;
+  std::string Text;  // as written, for messages
+};
+
+struct TGridSize {
+  int NumU, NumV;
+};
+
+inline constexpr int RepeatMaximum = 100000;
+inline constexpr long long SeedMinimum = -2147483648LL;
+inline constexpr long long SeedMaximum = 4294967295LL;
+inline constexpr int PortMaximum = 65535;
+
+// The settings, checked against their ranges (where the plug-in would clamp
+// silently, the tool refuses).
+TOptionValue<std::int32_t> HeightOption(std::string_view Text);
+TOptionValue<std::int32_t> OffsetOption(std::string_view Text);
+TOptionValue<std::int32_t> ScaleOption(std::string_view Text);
+// The text as given: a plain decimal number with a full stop whose single
+// precision value lies in the setting's range.
+TOptionValue<std::string> PersistenceOption(std::string_view Text);
+// -2147483648 to 4294967295, kept as its 32 bits.
+TOptionValue<std::uint32_t> SeedOption(std::string_view Text);
+
+// "U" or "UxV", 2 to 257 points each way.
+TOptionValue<TGridSize> SizeOption(std::string_view Text);
+// "U0[:U1],V0[:V1]", grid indices 0 to 256, each range ascending. Option is
+// the option's name for the message ("--lock", "--disable").
+TOptionValue<TRect> RectOption(std::string_view Option, std::string_view Text);
+// 1 to RepeatMaximum calls.
+TOptionValue<int> RepeatOption(std::string_view Text);
+// One of the built-in shapes.
+TOptionValue<std::string> ShapeOption(std::string_view Text);
+// A file name: anything but the empty text.
+TOptionValue<std::string> FileOption(std::string_view Option, std::string_view Text);
+// A TCP port on 127.0.0.1, 0 to PortMaximum; 0 asks for any free one.
+TOptionValue<int> PortOption(std::string_view Text);
+// The plug-in's path: anything but the empty text.
+TOptionValue<std::string> PluginOption(std::string_view Text);
+
+// The shortest text that reads back as the same single: "0.1" for the
+// single nearest 0.1.
+std::string SingleText(float Value);
+
+// Help texts of the ranges, from the same rules: "0 to 128", "0.1 to 0.9".
+std::string HeightRange();
+std::string OffsetRange();
+std::string ScaleRange();
+std::string PersistenceRange();

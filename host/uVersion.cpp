@@ -1,0 +1,22 @@
+#include "uVersion.h"
+
+#include <cstdio>
+
+#include "uInfo.h"
+#include "uPluginLoader.h"
+#include "uText.h"
+
+int VersionCommand(const TVersionOptions& Options) {
+  // The tool's own line stands even when the plug-in then fails to load.
+  std::printf("grelt %s\n", GRELT_VERSION);
+  std::fflush(stdout);
+  TPluginScope Scope(Options.PluginPath);
+  const TPlugin& Plugin = Scope.Plugin;
+  const char16_t *TypeTag = nullptr, *ShortCode = nullptr, *Key = nullptr, *Group = nullptr;
+  std::uint32_t Zero = 0;
+  double Date = 0;
+  Plugin.Rgst(&TypeTag, &ShortCode, &Key, &Group, &Zero, &Date);
+  std::printf("plug-in %s, date stamp %s (%.17g), %s\n", Utf16ToUtf8(Plugin.Name()).c_str(),
+              IsoDateTime(Date).c_str(), Date, Plugin.Path.c_str());
+  return 0;
+}
