@@ -133,14 +133,21 @@ class TGrammar {
     App->add_flag("-h,--help", HelpSink, "this help")->group("options");
   }
 
+  // A command with its help page; its plain words go to Words.
+  CLI::App* Command(const char* Name, const char* Summary, std::vector<std::string>& Words, const char* Usage,
+                    const char* Description) {
+    CLI::App* App = Main.add_subcommand(Name, Summary);
+    App->formatter(std::make_shared<THelpFormatter>(Usage, Description));
+    App->allow_extras();
+    App->add_option("words", Words);
+    return App;
+  }
+
   void DefineInfo() {
-    Info = Main.add_subcommand("info", "the plug-in's display name and registration values");
-    Info->formatter(std::make_shared<THelpFormatter>(
+    Info = Command("info", "the plug-in's display name and registration values", InfoWords,
         "grelt info [--plugin PATH]",
         "Prints the display name, every registration value (the date stamp also as\n"
-        "an ISO date and time) and the path of the library loaded."));
-    Info->allow_extras();
-    Info->add_option("words", InfoWords);
+        "an ISO date and time) and the path of the library loaded.");
     Plugin(Info, Line.Info.PluginPath);
     HelpFlag(Info);
   }
@@ -159,13 +166,10 @@ class TGrammar {
   void DefineApply() {
     TApplyOptions& A = Line.Apply;
     TSettingsValues& S = A.Settings;
-    Apply = Main.add_subcommand("apply", "give one grid the plug-in's relief and write the result");
-    Apply->formatter(std::make_shared<THelpFormatter>(
+    Apply = Command("apply", "give one grid the plug-in's relief and write the result", ApplyWords,
         "grelt apply SHAPE [options]\ngrelt apply --record FILE [options]",
         "SHAPE is sphere, torus, sheet or tube; --record FILE loads a raw host record\n"
-        "(3302882 bytes) instead."));
-    Apply->allow_extras();
-    Apply->add_option("words", ApplyWords);
+        "(3302882 bytes) instead.");
 
     const std::string Grid = "grid", Settings = "settings (written to a private settings file for the call)",
                       Output = "output";
@@ -213,27 +217,21 @@ class TGrammar {
   }
 
   void DefineDemo() {
-    Demo = Main.add_subcommand("demo", "apply it to all four shapes and write meshes and pictures");
-    Demo->formatter(std::make_shared<THelpFormatter>(
+    Demo = Command("demo", "apply it to all four shapes and write meshes and pictures", DemoWords,
         "grelt demo [DIR] [--plugin PATH]",
         "Applies the plug-in to a sphere, a torus, a sheet and a tube with one fixed\n"
         "seed and writes SHAPE.obj, SHAPE.png and contact-sheet.png into DIR\n"
-        "(default out/), then prints the four summaries."));
-    Demo->allow_extras();
-    Demo->add_option("words", DemoWords);
+        "(default out/), then prints the four summaries.");
     Plugin(Demo, Line.Demo.PluginPath);
     HelpFlag(Demo);
   }
 
   void DefineView() {
-    View = Main.add_subcommand("view", "a live preview in the browser, to tune the settings");
-    View->formatter(std::make_shared<THelpFormatter>(
+    View = Command("view", "a live preview in the browser, to tune the settings", ViewWords,
         "grelt view [--port N] [--plugin PATH]",
         "Serves a page on 127.0.0.1 that applies the plug-in to a shape as the\n"
         "settings are moved, shows the result in 3-D, and downloads the settings file\n"
-        "and the mesh. Prints the address to open; Ctrl-C stops it."));
-    View->allow_extras();
-    View->add_option("words", ViewWords);
+        "and the mesh. Prints the address to open; Ctrl-C stops it.");
     Value(View, "--port", "N",
           "0 to " + std::to_string(PortMaximum) + " (default " + std::to_string(DefaultViewPort) +
               "; 0 picks a free port)",
