@@ -110,7 +110,19 @@ function showLegend(ramp, least, most) {
 
 // ---- controls -------------------------------------------------------------
 
-const rules = await (await fetch('/api/rules')).json();
+async function fetchRules() {
+  const response = await fetch('/api/rules');
+  if (!response.ok) throw new Error(`HTTP ${response.status}`);
+  return response.json();
+}
+
+let rules;
+try {
+  rules = await fetchRules();
+} catch (error) {
+  showStatus(`cannot load the settings' ranges from the server: ${error.message}`, 'error');
+  throw error;
+}
 const inputs = {};  // setting name -> range input
 
 function decimalsOf(step) {
