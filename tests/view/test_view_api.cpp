@@ -22,6 +22,8 @@ struct TShapeCase {
   const char* Size;
 };
 
+void PrintTo(const TShapeCase& Case, std::ostream* Out) { *Out << Case.Shape << " " << Case.Size; }
+
 const TShapeCase Shapes[] = {{"sphere", "33x17"}, {"torus", "40x21"}, {"sheet", "25x30"}, {"tube", "33x9"}};
 
 const char* const Settings = "&height=24&offset=-3&scale=4&persistence=0.55&seed=4000000001";
