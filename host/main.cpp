@@ -5,10 +5,12 @@
 #include <new>
 
 #include "uApply.h"
+#include "uCleanup.h"
 #include "uArgs.h"
 #include "uDemo.h"
 #include "uHostError.h"
 #include "uInfo.h"
+#include "uSettingsCheck.h"
 #include "uVersion.h"
 #include "uViewServer.h"
 
@@ -23,6 +25,7 @@ int Run(int Count, char** Arguments) {
     case TCommand::Info: return InfoCommand(Line.Info);
     case TCommand::Apply: return ApplyCommand(Line.Apply);
     case TCommand::Demo: return DemoCommand(Line.Demo);
+    case TCommand::Settings: return SettingsCommand(Line.Settings);
     case TCommand::View: return ViewCommand(Line.View);
   }
   return 0;
@@ -31,6 +34,7 @@ int Run(int Count, char** Arguments) {
 }  // namespace
 
 int main(int Count, char** Arguments) {
+  InstallInterruptHandlers();
   try {
     const int Code = Run(Count, Arguments);
     if (std::fflush(stdout) != 0) {

@@ -1,30 +1,41 @@
 #include "uApply.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 
+#include "settings/uSettingRules.h"
+#include "settings/uSettingsReport.h"
 #include "uHostError.h"
 #include "uMeshWriters.h"
 #include "uPngWriter.h"
 #include "uRecordFile.h"
 #include "uSeams.h"
+#include "uSettingsCheck.h"
 #include "uShapes.h"
-#include "uText.h"
+#include "uMesh.h"
+#include "settings/uTextCodec.h"
 
 namespace {
 
-void MarkRect(const TRect& Rect, const char* Option, TSurfaceGrid& Grid,
+// Sets the flag on the rectangle; on a built-in shape, also on every other
+// copy of each point it covers (seam twins, pole points), so that a closed
+// shape stays closed. A loaded record is flagged exactly as asked.
+void MarkRect(const TRect& Rect, const char* Option, bool EveryCopy, TSurfaceGrid& Grid,
               std::uint8_t (TSurfaceGrid::*Flags)[GridMax][GridMax], std::uint8_t Value) {
   if (Rect.U1 >= Grid.NumU || Rect.V1 >= Grid.NumV)
     UsageError(std::string(Option) + " " + Rect.Text + " lies outside the " + std::to_string(Grid.NumU) +
                " x " + std::to_string(Grid.NumV) + " grid");
+  std::vector<bool> Covered(static_cast<std::size_t>(Grid.NumU) * Grid.NumV, false);
+  const auto Index = [&Grid](TGridIndex P) { return static_cast<std::size_t>(P.U) * Grid.NumV + P.V; };
   for (int U = Rect.U0; U <= Rect.U1; ++U)
-    for (int V = Rect.V0; V <= Rect.V1; ++V) (Grid.*Flags)[U][V] = Value;
+    for (int V = Rect.V0; V <= Rect.V1; ++V) {
+      (Grid.*Flags)[U][V] = Value;
+      Covered[Index(SeamOriginal(Grid, U, V))] = true;
+    }
+  if (!EveryCopy) return;
+  for (int U = 0; U < Grid.NumU; ++U)
+    for (int V = 0; V < Grid.NumV; ++V)
+      if (Covered[Index(SeamOriginal(Grid, U, V))]) (Grid.*Flags)[U][V] = Value;
 }
 
 std::unique_ptr<TSurfaceGrid> PrepareGrid(const TApplyOptions& Options) {
@@ -36,20 +47,11 @@ std::unique_ptr<TSurfaceGrid> PrepareGrid(const TApplyOptions& Options) {
     BuildShape(Shape, Options.NumU ? Options.NumU : Shape.DefaultU,
                Options.NumV ? Options.NumV : Shape.DefaultV, *Grid);
   }
-  for (const TRect& Rect : Options.Locks) MarkRect(Rect, "--lock", *Grid, &TSurfaceGrid::Locked, 1);
-  for (const TRect& Rect : Options.Disables) MarkRect(Rect, "--disable", *Grid, &TSurfaceGrid::Enabled, 0);
+  const bool Shape = Options.Record.empty();
+  for (const TRect& Rect : Options.Locks) MarkRect(Rect, "--lock", Shape, *Grid, &TSurfaceGrid::Locked, 1);
+  for (const TRect& Rect : Options.Disables)
+    MarkRect(Rect, "--disable", Shape, *Grid, &TSurfaceGrid::Enabled, 0);
   return Grid;
-}
-
-// The plug-in reads a file it cannot open as no file at all; the tool says so
-// instead of quietly running with the defaults.
-void CheckReadable(const std::string& Path) {
-  const int File = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (File < 0) RuntimeError("cannot read settings file " + Path + ": " + std::strerror(errno));
-  struct stat Info;
-  const bool Regular = fstat(File, &Info) == 0 && S_ISREG(Info.st_mode);
-  close(File);
-  if (!Regular) RuntimeError("cannot read settings file " + Path + ": not a regular file");
 }
 
 std::u16string WidePath(const std::string& Path) {
@@ -59,13 +61,13 @@ std::u16string WidePath(const std::string& Path) {
 }
 
 std::string DescribeSettings(const TApplyOptions& Options) {
-  if (!Options.SettingsFile.empty()) return "from " + Options.SettingsFile + " (as given)";
+  if (!Options.SettingsFile.empty()) return DescribeSettingsFile(Options.SettingsFile);
   const TSettingsValues& S = Options.Settings;
-  std::string Text = "height " + std::to_string(S.Height.value_or(2)) + ", offset " +
-                     std::to_string(S.Offset.value_or(0)) + ", scale " +
-                     std::to_string(S.Scale.value_or(2)) + ", persistence " +
-                     S.Persistence.value_or("0.65") + ", seed ";
-  Text += S.Seed ? std::to_string(static_cast<std::int32_t>(*S.Seed)) : "from the clock";
+  std::string Text = "height " + std::to_string(S.Height.value_or(HeightRule.Default)) + ", offset " +
+                     std::to_string(S.Offset.value_or(OffsetRule.Default)) + ", scale " +
+                     std::to_string(S.Scale.value_or(ScaleRule.Default)) + ", persistence " +
+                     S.Persistence.value_or(SingleText(PersistenceRule.Default)) + ", seed ";
+  Text += S.Seed ? std::to_string(*S.Seed) : "from the clock";
   return S.Seamless ? Text + ", seamless" : Text;
 }
 
@@ -84,8 +86,6 @@ std::vector<double> CallPlugin(const TApplyOptions& Options, const TPlugin& Plug
   if (Path.empty()) {
     Folder.emplace(Options.Settings);
     Path = Folder->Path;
-  } else {
-    CheckReadable(Path);
   }
   const std::u16string Wide = WidePath(Path);
   const TExecContext Context{Wide.c_str()};
@@ -110,6 +110,15 @@ std::string Title(const TApplyOptions& Options, const TSurfaceGrid& Grid) {
 
 }  // namespace
 
+void ClaimOutputs(const TApplyOptions& Options, TOutputSet& Outputs) {
+  if (!Options.Record.empty()) Outputs.AddInput("--record", Options.Record);
+  if (!Options.SettingsFile.empty()) Outputs.AddInput("--settings", Options.SettingsFile);
+  const std::pair<const char*, const std::string*> Named[] = {
+      {"--obj", &Options.Obj}, {"--ply", &Options.Ply}, {"--png", &Options.Png}, {"--save-record", &Options.SaveRecord}};
+  for (const auto& [Option, Path] : Named)
+    if (!Path->empty()) Outputs.Claim(Option, *Path);
+}
+
 TAppliedGrid ApplyToGrid(const TApplyOptions& Options, const TPlugin& Plugin) {
   TAppliedGrid Applied;
   Applied.Before = PrepareGrid(Options);
@@ -125,36 +134,49 @@ TAppliedGrid ApplyToGrid(const TApplyOptions& Options, const TPlugin& Plugin) {
 
 TColouredMesh ResultMesh(const TAppliedGrid& Applied) {
   TColouredMesh Result{BuildMesh(*Applied.After), {}};
+  if (!MeshIsFinite(Result.Mesh))
+    RuntimeError("the grid holds coordinates that are not finite numbers after the call; no mesh is written");
   Result.Colours.resize(Result.Mesh.Positions.size());
   for (std::size_t Point = 0; Point < Applied.Moved.size(); ++Point)
-    Result.Colours[Result.Mesh.VertexOfPoint[Point]] = RampColour(
-        RampPosition(Applied.Moved[Point], Applied.Summary.Least, Applied.Summary.Most));
+    Result.Colours[Result.Mesh.VertexOfPoint[Point]] =
+        RampColour(RampPosition(Applied.Moved[Point], Applied.Summary.Least, Applied.Summary.Most));
   return Result;
 }
 
 std::string MeshTitle(const TSummary& Summary) { return "grelt: " + Summary.Title; }
 
-TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin) {
+TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOutputSet& Outputs) {
   const TAppliedGrid Applied = ApplyToGrid(Options, Plugin);
   TApplyOutcome Outcome;
   Outcome.Summary = Applied.Summary;
-  if (!Options.SaveRecord.empty()) SaveRecord(Options.SaveRecord, *Applied.After);
+  if (!Options.SaveRecord.empty())
+    Outputs.Set(Options.SaveRecord, [Result = Applied.After](std::FILE* Out) { WriteRecord(Out, *Result); });
   if (Options.Obj.empty() && Options.Ply.empty() && Options.Png.empty()) return Outcome;
 
-  const TColouredMesh After = ResultMesh(Applied);
+  const auto After = std::make_shared<const TColouredMesh>(ResultMesh(Applied));
   const std::string Title = MeshTitle(Outcome.Summary);
-  if (!Options.Obj.empty()) WriteObj(Options.Obj, After.Mesh, Title);
-  if (!Options.Ply.empty()) WritePly(Options.Ply, After.Mesh, After.Colours, Title);
+  if (!Options.Obj.empty())
+    Outputs.Set(Options.Obj, [After, Title](std::FILE* Out) { WriteObj(Out, After->Mesh, Title); });
+  if (!Options.Ply.empty())
+    Outputs.Set(Options.Ply,
+                [After, Title](std::FILE* Out) { WritePly(Out, After->Mesh, After->Colours, Title); });
   if (!Options.Png.empty()) {
-    Outcome.Picture = RenderMesh(After.Mesh, After.Colours, PictureSize, PictureSize);
-    WritePng(Options.Png, *Outcome.Picture);
+    Outcome.Picture = RenderMesh(After->Mesh, After->Colours, PictureSize, PictureSize);
+    auto Picture = std::make_shared<const TImage>(*Outcome.Picture);
+    Outputs.Set(Options.Png, [Picture, Name = Options.Png](std::FILE* Out) { WritePng(Out, *Picture, Name); });
   }
   return Outcome;
 }
 
 int ApplyCommand(const TApplyOptions& Options) {
+  TOutputSet Outputs;
+  ClaimOutputs(Options, Outputs);
+  // The plug-in says nothing about a settings file it cannot use; the tool does.
+  if (!Options.SettingsFile.empty()) WarnAboutSettings(Options.SettingsFile);
   TPluginScope Scope(Options.PluginPath);
-  const TApplyOutcome Outcome = RunApply(Options, Scope.Plugin);
-  PrintSummary(stdout, Outcome.Summary);
+  const TApplyOutcome Outcome = RunApply(Options, Scope.Plugin, Outputs);
+  Outputs.Commit();
+  // Standard output may be one of the outputs; the summary then goes aside.
+  PrintSummary(Outputs.UsesStandardOutput() ? stderr : stdout, Outcome.Summary);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "uArgs.h"
+#include "uOutputs.h"
 #include "uPluginLoader.h"
 #include "uRaster.h"
 #include "uSummary.h"
@@ -17,17 +18,22 @@ struct TApplyOutcome {
   std::optional<TImage> Picture;  // rendered when Options.Png is set
 };
 
+// Claims every output of Options in Outputs (checked against each other and
+// against the record and settings file read); writes nothing yet.
+void ClaimOutputs(const TApplyOptions& Options, TOutputSet& Outputs);
+
 // One call on a freshly prepared grid, and what it did to the grid.
 struct TAppliedGrid {
   std::unique_ptr<TSurfaceGrid> Before;  // as handed to the plug-in
-  std::unique_ptr<TSurfaceGrid> After;   // as the (first) call left it
+  std::shared_ptr<TSurfaceGrid> After;   // as the (first) call left it
   TSummary Summary;
   std::vector<double> Moved;  // signed displacement per grid point [u * NumV + v]
 };
 
 TAppliedGrid ApplyToGrid(const TApplyOptions& Options, const TPlugin& Plugin);
 
-// The result's mesh, each vertex coloured by how far it moved.
+// The result's mesh, each vertex coloured by how far it moved. A runtime
+// HostError when a position is not finite.
 struct TColouredMesh {
   TMesh Mesh;
   std::vector<TRgb> Colours;
@@ -38,7 +44,8 @@ TColouredMesh ResultMesh(const TAppliedGrid& Applied);
 // The comment line that names the shape in the mesh files.
 std::string MeshTitle(const TSummary& Summary);
 
-// ApplyToGrid, then the files the options ask for.
-TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin);
+// ApplyToGrid, then hands each claimed output its content;
+// Outputs.Commit() writes them.
+TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOutputSet& Outputs);
 
 int ApplyCommand(const TApplyOptions& Options);

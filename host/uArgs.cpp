@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "settings/uSettingRules.h"
+#include "settings/uSettingsReport.h"
 #include "uHelpFormat.h"
 #include "uHostError.h"
 
@@ -14,7 +16,7 @@ namespace {
 
 using TStore = std::function<void(const std::string&)>;
 
-constexpr const char* CommandNames[] = {"info", "apply", "demo", "view", "help"};
+constexpr const char* CommandNames[] = {"info", "apply", "demo", "settings", "view", "help"};
 
 bool IsCommand(const std::string& Word) {
   return std::find(std::begin(CommandNames), std::end(CommandNames), Word) != std::end(CommandNames);
@@ -57,9 +59,10 @@ class TGrammar {
   CLI::App* Info = nullptr;
   CLI::App* Apply = nullptr;
   CLI::App* Demo = nullptr;
+  CLI::App* Settings = nullptr;
   CLI::App* View = nullptr;
   CLI::App* Help = nullptr;
-  std::vector<std::string> InfoWords, ApplyWords, DemoWords, ViewWords;
+  std::vector<std::string> InfoWords, ApplyWords, DemoWords, SettingsWords, ViewWords;
   bool OwnSettings = false;  // one of the five setting options was given
   bool Version = false;
 
@@ -67,8 +70,8 @@ class TGrammar {
     Main.formatter(std::make_shared<THelpFormatter>(
         "grelt COMMAND [options]\ngrelt --version [--plugin PATH]",
         "Loads the Grelt plug-in as its host application does and shows what it does.\n"
-        "Every command takes --help and --plugin PATH (default: libGrelt.so beside\n"
-        "this program)."));
+        "Every command takes --help; info, apply and demo take --plugin PATH\n"
+        "(default: libGrelt.so beside this program)."));
     Main.set_help_flag();
     Main.add_flag("-h,--help", HelpSink, "this help; COMMAND --help, or grelt help COMMAND, for a command's")
         ->group("options");
@@ -79,6 +82,7 @@ class TGrammar {
     DefineInfo();
     DefineApply();
     DefineDemo();
+    DefineSettings();
     DefineView();
     Help = Main.add_subcommand("help", "the help of a command: grelt help apply");
   }
@@ -99,8 +103,12 @@ class TGrammar {
       UsageError(Error.what());
     }
     if (Mark == Words.end()) return;
-    std::vector<std::string>* Plain = Info->parsed() ? &InfoWords : Apply->parsed() ? &ApplyWords
-                                    : Demo->parsed() ? &DemoWords : View->parsed() ? &ViewWords : nullptr;
+    std::vector<std::string>* Plain = Info->parsed()       ? &InfoWords
+                                      : Apply->parsed()    ? &ApplyWords
+                                      : Demo->parsed()     ? &DemoWords
+                                      : Settings->parsed() ? &SettingsWords
+                                      : View->parsed()     ? &ViewWords
+                                                           : nullptr;
     if (Plain == nullptr) {
       if (Mark + 1 != Words.end()) UsageError("--version takes no argument '" + *(Mark + 1) + "'");
       return;
@@ -120,6 +128,18 @@ class TGrammar {
         ->each(std::move(Store));
   }
 
+  // A command with its help page; its plain words (shape, folder, file) go to
+  // Words, options it does not know are left for RefuseUnknownOptions. Its
+  // options, then HelpFlag, are added by the caller.
+  CLI::App* Command(const std::string& Name, const std::string& Summary, std::vector<std::string>& Words,
+                    const std::string& Usage, const std::string& About) {
+    CLI::App* App = Main.add_subcommand(Name, Summary);
+    App->formatter(std::make_shared<THelpFormatter>(Usage, About));
+    App->allow_extras();
+    App->add_option("words", Words);
+    return App;
+  }
+
   void Plugin(CLI::App* App, std::string& Into) {
     Value(App, "--plugin", "PATH", "the library to load (default: libGrelt.so beside this program)",
           "options", [&Into](const std::string& V) { Into = TakeOption(PluginOption(V)); });
@@ -133,19 +153,9 @@ class TGrammar {
     App->add_flag("-h,--help", HelpSink, "this help")->group("options");
   }
 
-  // A command with its help page; its plain words go to Words.
-  CLI::App* Command(const char* Name, const char* Summary, std::vector<std::string>& Words, const char* Usage,
-                    const char* Description) {
-    CLI::App* App = Main.add_subcommand(Name, Summary);
-    App->formatter(std::make_shared<THelpFormatter>(Usage, Description));
-    App->allow_extras();
-    App->add_option("words", Words);
-    return App;
-  }
-
   void DefineInfo() {
     Info = Command("info", "the plug-in's display name and registration values", InfoWords,
-        "grelt info [--plugin PATH]",
+                     "grelt info [--plugin PATH]",
         "Prints the display name, every registration value (the date stamp also as\n"
         "an ISO date and time) and the path of the library loaded.");
     Plugin(Info, Line.Info.PluginPath);
@@ -167,7 +177,7 @@ class TGrammar {
     TApplyOptions& A = Line.Apply;
     TSettingsValues& S = A.Settings;
     Apply = Command("apply", "give one grid the plug-in's relief and write the result", ApplyWords,
-        "grelt apply SHAPE [options]\ngrelt apply --record FILE [options]",
+                     "grelt apply SHAPE [options]\ngrelt apply --record FILE [options]",
         "SHAPE is sphere, torus, sheet or tube; --record FILE loads a raw host record\n"
         "(3302882 bytes) instead.");
 
@@ -186,13 +196,13 @@ class TGrammar {
     Value(Apply, "--record", "FILE", "load this raw record instead of building a shape", Grid,
           File("--record", A.Record));
 
-    Value(Apply, "--height", "N", HeightRange() + ", in 1/128 units (plug-in default 2)", Settings,
+    Value(Apply, "--height", "N", HeightRange() + ", in 1/128 units (plug-in default " + std::to_string(HeightRule.Default) + ")", Settings,
           Setting([&S](const std::string& V) { S.Height = TakeOption(HeightOption(V)); }));
-    Value(Apply, "--offset", "N", OffsetRange() + ", in 1/128 units (default 0)", Settings,
+    Value(Apply, "--offset", "N", OffsetRange() + ", in 1/128 units (default " + std::to_string(OffsetRule.Default) + ")", Settings,
           Setting([&S](const std::string& V) { S.Offset = TakeOption(OffsetOption(V)); }));
-    Value(Apply, "--scale", "N", ScaleRange() + ", noise period in grid steps (default 2)", Settings,
+    Value(Apply, "--scale", "N", ScaleRange() + ", noise period in grid steps (default " + std::to_string(ScaleRule.Default) + ")", Settings,
           Setting([&S](const std::string& V) { S.Scale = TakeOption(ScaleOption(V)); }));
-    Value(Apply, "--persistence", "X", PersistenceRange() + ", with a full stop (default 0.65)", Settings,
+    Value(Apply, "--persistence", "X", PersistenceRange() + ", with a full stop (default " + SingleText(PersistenceRule.Default) + ")", Settings,
           Setting([&S](const std::string& V) { S.Persistence = TakeOption(PersistenceOption(V)); }));
     Value(Apply, "--seed", "N",
           std::to_string(SeedMinimum) + " to " + std::to_string(SeedMaximum) +
@@ -218,7 +228,7 @@ class TGrammar {
 
   void DefineDemo() {
     Demo = Command("demo", "apply it to all four shapes and write meshes and pictures", DemoWords,
-        "grelt demo [DIR] [--plugin PATH]",
+                     "grelt demo [DIR] [--plugin PATH]",
         "Applies the plug-in to a sphere, a torus, a sheet and a tube with one fixed\n"
         "seed and writes SHAPE.obj, SHAPE.png and contact-sheet.png into DIR\n"
         "(default out/), then prints the four summaries.");
@@ -226,9 +236,21 @@ class TGrammar {
     HelpFlag(Demo);
   }
 
+  void DefineSettings() {
+    Settings = Command("settings", "what the plug-in makes of a settings file, and its problems", SettingsWords,
+                     "grelt settings FILE",
+        "Reads FILE with the plug-in's own reader, under this locale, and prints the\n"
+        "height, offset, scale, persistence and seed that a call would use, then one\n"
+        "warning line for each problem: a value that cannot be read and why, a value\n"
+        "outside its range (given and used), an unknown key in [Setup], a decimal\n"
+        "separator this locale does not read, a second [Setup] section or a repeated\n"
+        "key (ignored). Exit code 0 when there is none, 1 when there are warnings.");
+    HelpFlag(Settings);
+  }
+
   void DefineView() {
     View = Command("view", "a live preview in the browser, to tune the settings", ViewWords,
-        "grelt view [--port N] [--plugin PATH]",
+                   "grelt view [--port N] [--plugin PATH]",
         "Serves a page on 127.0.0.1 that applies the plug-in to a shape as the\n"
         "settings are moved, shows the result in 3-D, and downloads the settings file\n"
         "and the mesh. Prints the address to open; Ctrl-C stops it.");
@@ -261,6 +283,8 @@ void FinishApply(TApplyOptions& Options, const std::vector<std::string>& Words, 
     UsageError("apply takes a shape or --record FILE, not both");
   if (!Options.Record.empty() && Options.NumU != 0)
     UsageError("--size does not apply to a loaded record");
+  if (!Options.Shape.empty() && Options.NumU != 0)
+    TakeOption(ShapeSizeOption(Options.Shape, {Options.NumU, Options.NumV}));
   if ((OwnSettings || Options.Settings.Seamless) && !Options.SettingsFile.empty())
     UsageError("--settings passes a file as it is; it does not mix with --height, --offset, --scale, --persistence, --seed or --seamless");
 }
@@ -271,13 +295,14 @@ std::string HelpPage(TGrammar& Grammar, const std::string& Name) {
   if (Name == "info") App = Grammar.Info;
   if (Name == "apply") App = Grammar.Apply;
   if (Name == "demo") App = Grammar.Demo;
+  if (Name == "settings") App = Grammar.Settings;
   if (Name == "view") App = Grammar.View;
   // Straight from the formatter: App::help() would show a chosen subcommand's.
   return App->get_formatter()->make_help(App, App->get_name(), CLI::AppFormatMode::Normal);
 }
 
 [[noreturn]] void UnknownCommand(const std::string& Word) {
-  UsageError("unknown command '" + Word + "' (info, apply, demo or view; see grelt --help)");
+  UsageError("unknown command '" + Word + "' (info, apply, demo, settings or view; see grelt --help)");
 }
 
 }  // namespace
@@ -286,16 +311,17 @@ TCommandLine ParseCommandLine(int Count, char** Arguments) {
   if (Count < 2) UsageError("missing command (see grelt --help)");
   const std::vector<std::string> Words(Arguments + 1, Arguments + Count);
   const std::string& First = Words.front();
-  const bool TopLevel = IsHelpWord(First) || First == "--version" || First.rfind("--plugin", 0) == 0;
-  if (!TopLevel && !IsCommand(First)) UnknownCommand(First);
-
+  const bool Known = IsCommand(First);
   TGrammar Grammar;
   TCommandLine& Line = Grammar.Line;
-  // --help wins over anything else on the line, right or wrong.
+  // --help wins over anything else on the line, right or wrong: the
+  // command's page, or the tool's when there is no command.
   if (First != "help" && AsksForHelp(Words)) {
-    Line.HelpText = HelpPage(Grammar, TopLevel ? "" : First);
+    Line.HelpText = HelpPage(Grammar, Known ? First : "");
     return std::move(Line);
   }
+  const bool TopLevel = First == "--version" || First.rfind("--plugin", 0) == 0;
+  if (!TopLevel && !Known) UnknownCommand(First);
   if (First == "help") {
     std::vector<std::string> Asked(Words.begin() + 1, Words.end());
     std::erase_if(Asked, IsHelpWord);
@@ -320,6 +346,13 @@ TCommandLine ParseCommandLine(int Count, char** Arguments) {
     const std::vector<std::string>& Folders = Grammar.DemoWords;
     if (Folders.size() > 1) UsageError("demo takes one folder, not also '" + Folders[1] + "'");
     if (!Folders.empty()) Line.Demo.Folder = Folders[0];
+  } else if (Grammar.Settings->parsed()) {
+    Line.Command = TCommand::Settings;
+    RefuseUnknownOptions(*Grammar.Settings, "settings");
+    const std::vector<std::string>& Files = Grammar.SettingsWords;
+    if (Files.empty()) UsageError("settings needs a file (grelt settings FILE)");
+    if (Files.size() > 1) UsageError("settings takes one file, not also '" + Files[1] + "'");
+    Line.Settings.File = TakeOption(FileOption("settings", Files[0]));
   } else if (Grammar.View->parsed()) {
     Line.Command = TCommand::View;
     RefuseUnknownOptions(*Grammar.View, "view");

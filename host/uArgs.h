@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "uOptionRules.h"
-#include "uSettingsFile.h"
+#include "uSettingsCheck.h"
+#include "uSettingsWriter.h"
 
 struct TInfoOptions {
   std::string PluginPath;
@@ -43,7 +44,7 @@ struct TVersionOptions {
   std::string PluginPath;
 };
 
-enum class TCommand { Help, Version, Info, Apply, Demo, View };
+enum class TCommand { Help, Version, Info, Apply, Demo, Settings, View };
 
 struct TCommandLine {
   TCommand Command = TCommand::Help;
@@ -54,6 +55,7 @@ struct TCommandLine {
   TInfoOptions Info;
   TApplyOptions Apply;
   TDemoOptions Demo;
+  TSettingsCheckOptions Settings;
   TViewOptions View;
 };
 

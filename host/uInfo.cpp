@@ -1,44 +1,38 @@
 #include "uInfo.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "uHostError.h"
 #include "uPluginLoader.h"
-#include "uText.h"
+#include "plugin/uGreltDate.h"
+#include "plugin/uHostString.h"
 
 namespace {
 
-// Civil date from days since 1 January 1970, proleptic Gregorian calendar.
-void CivilFromDays(long long Days, long long& Year, int& Month, int& Day) {
-  Days += 719468;
-  const long long Era = (Days >= 0 ? Days : Days - 146096) / 146097;
-  const long long DayOfEra = Days - Era * 146097;
-  const long long YearOfEra = (DayOfEra - DayOfEra / 1460 + DayOfEra / 36524 - DayOfEra / 146096) / 365;
-  const long long DayOfYear = DayOfEra - (365 * YearOfEra + YearOfEra / 4 - YearOfEra / 100);
-  const long long MonthIndex = (5 * DayOfYear + 2) / 153;
-  Day = static_cast<int>(DayOfYear - (153 * MonthIndex + 2) / 5 + 1);
-  Month = static_cast<int>(MonthIndex < 10 ? MonthIndex + 3 : MonthIndex - 9);
-  Year = YearOfEra + Era * 400 + (Month <= 2);
-}
+using namespace std::chrono;
 
-constexpr long long DaysFrom1899To1970 = 25569;
+// The Gregorian calendar repeats every 400 years, 146097 days; taking whole
+// cycles off first keeps std::chrono::year (±32767) in range for any count
+// the caller lets through.
+constexpr long long DaysPerCycle = 146097;
 
 }  // namespace
 
 std::string IsoDateTime(double DayCount) {
   // Far outside any calendar a person would read: show the number only.
   if (!std::isfinite(DayCount) || std::fabs(DayCount) > 1e8) return "not a date";
-  const long long Seconds = std::llround(DayCount * 86400.0);
-  long long Days = Seconds / 86400;
-  long long Rest = Seconds % 86400;
-  if (Rest < 0) Rest += 86400, --Days;
-  long long Year;
-  int Month, Day;
-  CivilFromDays(Days - DaysFrom1899To1970, Year, Month, Day);
+  const seconds SinceEpoch{std::llround(DayCount * 86400.0)};
+  const days Day = floor<days>(SinceEpoch);
+  const hh_mm_ss Time{SinceEpoch - Day};
+  const long long Cycles = Day.count() / DaysPerCycle - (Day.count() % DaysPerCycle < 0);
+  const year_month_day Date{DayCountEpoch + (Day - days{Cycles * DaysPerCycle})};
   char Text[64];
-  std::snprintf(Text, sizeof Text, "%04lld-%02d-%02dT%02lld:%02lld:%02lld", Year, Month, Day, Rest / 3600,
-                Rest / 60 % 60, Rest % 60);
+  std::snprintf(Text, sizeof Text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld",
+                static_cast<int>(Date.year()) + Cycles * 400, static_cast<unsigned>(Date.month()),
+                static_cast<unsigned>(Date.day()), static_cast<long long>(Time.hours().count()),
+                static_cast<long long>(Time.minutes().count()), static_cast<long long>(Time.seconds().count()));
   return Text;
 }
 

@@ -3,20 +3,9 @@
 #include <cmath>
 
 #include "uSeams.h"
+#include "uVector.h"
 
 namespace {
-
-TDbl3D Minus(TDbl3D A, TDbl3D B) { return {A.x - B.x, A.y - B.y, A.z - B.z}; }
-
-TDbl3D Cross(TDbl3D A, TDbl3D B) {
-  return {A.y * B.z - A.z * B.y, A.z * B.x - A.x * B.z, A.x * B.y - A.y * B.x};
-}
-
-TDbl3D Unit(TDbl3D A) {
-  const double Length = std::sqrt(A.x * A.x + A.y * A.y + A.z * A.z);
-  if (!(Length > 0.0) || !std::isfinite(Length)) return {0.0, 0.0, 0.0};
-  return {A.x / Length, A.y / Length, A.z / Length};
-}
 
 void AddTriangle(TMesh& Mesh, int A, int B, int C) {
   // A cell collapsed onto a pole or a seam gives a sliver with a repeated
@@ -45,14 +34,12 @@ void AccumulateNormals(TMesh& Mesh) {
   Mesh.Normals.assign(Mesh.Positions.size(), TDbl3D{0.0, 0.0, 0.0});
   for (const auto& Triangle : Mesh.Triangles) {
     const TDbl3D& A = Mesh.Positions[Triangle[0]];
-    const TDbl3D Face = Cross(Minus(Mesh.Positions[Triangle[1]], A), Minus(Mesh.Positions[Triangle[2]], A));
+    const TDbl3D Face =
+        VecCross(VecDifference(Mesh.Positions[Triangle[1]], A), VecDifference(Mesh.Positions[Triangle[2]], A));
     if (!std::isfinite(Face.x) || !std::isfinite(Face.y) || !std::isfinite(Face.z)) continue;
-    for (int Corner : Triangle) {
-      TDbl3D& N = Mesh.Normals[Corner];
-      N = {N.x + Face.x, N.y + Face.y, N.z + Face.z};
-    }
+    for (int Corner : Triangle) Mesh.Normals[Corner] = VecSum(Mesh.Normals[Corner], Face);
   }
-  for (TDbl3D& N : Mesh.Normals) N = Unit(N);
+  for (TDbl3D& N : Mesh.Normals) N = VecUnit(N);
 }
 
 }  // namespace

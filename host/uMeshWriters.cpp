@@ -2,10 +2,9 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
-#include "uAtomicFile.h"
+#include <cmath>
 
 namespace {
 
@@ -24,25 +23,16 @@ void PutInt(std::string& Out, std::int32_t Value) {
 
 }  // namespace
 
-std::string ObjText(const TMesh& Mesh, const std::string& Title) {
-  std::string Text = "# " + Title + "\n";
-  char Line[128];
-  const auto Put = [&](int Length) { Text.append(Line, static_cast<std::size_t>(Length)); };
-  for (const TDbl3D& P : Mesh.Positions) Put(std::snprintf(Line, sizeof Line, "v %.17g %.17g %.17g\n", P.x, P.y, P.z));
-  for (const TDbl3D& N : Mesh.Normals) Put(std::snprintf(Line, sizeof Line, "vn %.9g %.9g %.9g\n", N.x, N.y, N.z));
+void WriteObj(std::FILE* Out, const TMesh& Mesh, const std::string& Title) {
+  std::fprintf(Out, "# %s\n", Title.c_str());
+  for (const TDbl3D& P : Mesh.Positions) std::fprintf(Out, "v %.17g %.17g %.17g\n", P.x, P.y, P.z);
+  for (const TDbl3D& N : Mesh.Normals) std::fprintf(Out, "vn %.9g %.9g %.9g\n", N.x, N.y, N.z);
   for (const auto& T : Mesh.Triangles)
-    Put(std::snprintf(Line, sizeof Line, "f %d//%d %d//%d %d//%d\n", T[0] + 1, T[0] + 1, T[1] + 1, T[1] + 1,
-                      T[2] + 1, T[2] + 1));
-  return Text;
+    std::fprintf(Out, "f %d//%d %d//%d %d//%d\n", T[0] + 1, T[0] + 1, T[1] + 1, T[1] + 1, T[2] + 1,
+                 T[2] + 1);
 }
 
-void WriteObj(const std::string& Path, const TMesh& Mesh, const std::string& Title) {
-  const std::string Text = ObjText(Mesh, Title);
-  WriteFileAtomically(Path, Text.data(), Text.size());
-}
-
-void WritePly(const std::string& Path, const TMesh& Mesh, const std::vector<TRgb>& Colours,
-              const std::string& Title) {
+void WritePly(std::FILE* Out, const TMesh& Mesh, const std::vector<TRgb>& Colours, const std::string& Title) {
   // PLY is little-endian here; the tool runs on little-endian machines only.
   static_assert(std::endian::native == std::endian::little);
   std::string Body;
@@ -58,14 +48,18 @@ void WritePly(const std::string& Path, const TMesh& Mesh, const std::vector<TRgb
     Body += static_cast<char>(3);
     for (int Corner : T) PutInt(Body, Corner);
   }
-  TAtomicFile File(Path);
-  std::fprintf(File.Stream,
+  std::fprintf(Out,
                "ply\nformat binary_little_endian 1.0\ncomment %s\n"
                "element vertex %zu\nproperty float x\nproperty float y\nproperty float z\n"
                "property float nx\nproperty float ny\nproperty float nz\n"
                "property uchar red\nproperty uchar green\nproperty uchar blue\n"
                "element face %zu\nproperty list uchar int vertex_indices\nend_header\n",
                Title.c_str(), Mesh.Positions.size(), Mesh.Triangles.size());
-  std::fwrite(Body.data(), 1, Body.size(), File.Stream);
-  File.Commit();
+  std::fwrite(Body.data(), 1, Body.size(), Out);
+}
+
+bool MeshIsFinite(const TMesh& Mesh) {
+  for (const TDbl3D& P : Mesh.Positions)
+    if (!std::isfinite(P.x) || !std::isfinite(P.y) || !std::isfinite(P.z)) return false;
+  return true;
 }

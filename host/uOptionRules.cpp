@@ -5,8 +5,9 @@
 
 #include "plugin/uHostRecords.h"
 #include "settings/uSettingRules.h"
+#include "settings/uSettingsReport.h"
 #include "uHostError.h"
-#include "uSettingsFile.h"
+#include "uSettingsWriter.h"
 #include "uShapes.h"
 
 namespace {
@@ -59,12 +60,6 @@ std::optional<std::pair<int, int>> IndexRange(std::string_view Text) {
 }
 
 }  // namespace
-
-std::string SingleText(float Value) {
-  char Text[32];
-  const auto [End, Error] = std::to_chars(Text, Text + sizeof Text, Value);
-  return Error == std::errc() ? std::string(Text, End) : std::string("?");
-}
 
 std::string HeightRange() { return IntegerRange(HeightRule); }
 std::string OffsetRange() { return IntegerRange(OffsetRule); }
@@ -127,6 +122,15 @@ TOptionValue<TRect> RectOption(std::string_view Option, std::string_view Text) {
     return Refuse<TRect>(std::string(Option) + " wants U0[:U1],V0[:V1] with grid indices from 0 to " +
                          std::to_string(GridMax - 1) + ", not " + Quoted(Text));
   return {TRect{U->first, U->second, V->first, V->second, std::string(Text)}, {}};
+}
+
+TOptionValue<TGridSize> ShapeSizeOption(std::string_view Shape, TGridSize Size) {
+  const std::optional<TShape> Found = FindShape(std::string(Shape));
+  if (!Found) return Refuse<TGridSize>(ShapeOption(Shape).Message);
+  if (Size.NumU >= Found->MinU && Size.NumV >= Found->MinV) return {Size, {}};
+  return Refuse<TGridSize>("--size " + std::to_string(Size.NumU) + "x" + std::to_string(Size.NumV) +
+                           " is too small for a " + std::string(Shape) + ": the smallest is " +
+                           std::to_string(Found->MinU) + "x" + std::to_string(Found->MinV));
 }
 
 TOptionValue<int> RepeatOption(std::string_view Text) {

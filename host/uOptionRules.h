@@ -59,6 +59,9 @@ TOptionValue<TGridSize> SizeOption(std::string_view Text);
 TOptionValue<TRect> RectOption(std::string_view Option, std::string_view Text);
 // 1 to RepeatMaximum calls.
 TOptionValue<int> RepeatOption(std::string_view Text);
+// Size (as checked by SizeOption) for the built-in shape Shape: a usage
+// message giving the smallest size when the shape cannot be formed with it.
+TOptionValue<TGridSize> ShapeSizeOption(std::string_view Shape, TGridSize Size);
 // One of the built-in shapes.
 TOptionValue<std::string> ShapeOption(std::string_view Text);
 // A file name: anything but the empty text.
@@ -67,10 +70,6 @@ TOptionValue<std::string> FileOption(std::string_view Option, std::string_view T
 TOptionValue<int> PortOption(std::string_view Text);
 // The plug-in's path: anything but the empty text.
 TOptionValue<std::string> PluginOption(std::string_view Text);
-
-// The shortest text that reads back as the same single: "0.1" for the
-// single nearest 0.1.
-std::string SingleText(float Value);
 
 // Help texts of the ranges, from the same rules: "0 to 128", "0.1 to 0.9".
 std::string HeightRange();

@@ -1,8 +1,10 @@
 // PNG output through libpng's simplified writer.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "uRaster.h"
 
-void WritePng(const std::string& Path, const TImage& Image);
+// Writes Image to Out; a runtime HostError naming Name when libpng fails.
+void WritePng(std::FILE* Out, const TImage& Image, const std::string& Name);

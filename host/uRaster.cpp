@@ -4,20 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "uVector.h"
+
 namespace {
 
-struct TVec {
-  double x, y, z;
-};
-
-TVec Scaled(TVec A, double S) { return {A.x * S, A.y * S, A.z * S}; }
-TVec Sum(TVec A, TVec B) { return {A.x + B.x, A.y + B.y, A.z + B.z}; }
-double Dot(TVec A, TVec B) { return A.x * B.x + A.y * B.y + A.z * B.z; }
-TVec Cross(TVec A, TVec B) {
-  return {A.y * B.z - A.z * B.y, A.z * B.x - A.x * B.z, A.x * B.y - A.y * B.x};
-}
-TVec Unit(TVec A) { return Scaled(A, 1.0 / std::sqrt(Dot(A, A))); }
-TVec FromPoint(const TDbl3D& P) { return {P.x, P.y, P.z}; }
+// A scaled by the reciprocal of its length, as the shading scales its
+// normals; a picture's pixels depend on this form to the last bit.
+TDbl3D Direction(TDbl3D A) { return VecScaled(A, 1.0 / VecLength(A)); }
 
 constexpr std::uint8_t Background[3] = {28, 30, 36};
 constexpr double Ambient = 0.22;
@@ -25,10 +18,10 @@ constexpr int RampStrip = 8;
 
 // Looking down at the shapes from the front right, z up.
 struct TCamera {
-  TVec Toward = Unit({0.55, -0.85, 0.7});  // from the scene to the eye
-  TVec Right = Unit(Cross(Scaled(Toward, -1.0), {0.0, 0.0, 1.0}));
-  TVec Up = Cross(Right, Scaled(Toward, -1.0));
-  TVec Light = Unit(Sum(Sum(Toward, Scaled(Up, 0.7)), Scaled(Right, -0.4)));
+  TDbl3D Toward = Direction({0.55, -0.85, 0.7});  // from the scene to the eye
+  TDbl3D Right = Direction(VecCross(VecScaled(Toward, -1.0), {0.0, 0.0, 1.0}));
+  TDbl3D Up = VecCross(Right, VecScaled(Toward, -1.0));
+  TDbl3D Light = Direction(VecSum(VecSum(Toward, VecScaled(Up, 0.7)), VecScaled(Right, -0.4)));
 };
 
 struct TScreenPoint {
@@ -41,8 +34,8 @@ std::vector<TScreenPoint> Project(const TMesh& Mesh, const TCamera& Camera, int 
   double Low[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
   double High[2] = {-Low[0], -Low[1]};
   for (std::size_t I = 0; I < Screen.size(); ++I) {
-    const TVec P = FromPoint(Mesh.Positions[I]);
-    Screen[I] = {Dot(P, Camera.Right), Dot(P, Camera.Up), Dot(P, Camera.Toward), true};
+    const TDbl3D& P = Mesh.Positions[I];
+    Screen[I] = {VecDot(P, Camera.Right), VecDot(P, Camera.Up), VecDot(P, Camera.Toward), true};
     Screen[I].Valid = std::isfinite(Screen[I].X) && std::isfinite(Screen[I].Y) && std::isfinite(Screen[I].Depth);
     if (!Screen[I].Valid) continue;
     Low[0] = std::min(Low[0], Screen[I].X), High[0] = std::max(High[0], Screen[I].X);
@@ -69,20 +62,20 @@ struct TCanvas {
 
 void ShadePixel(TCanvas& Canvas, int X, int Y, double W[3], const std::array<int, 3>& T,
                 const TMesh& Mesh, const std::vector<TRgb>& Colours, const TCamera& Camera) {
-  TVec Normal{0, 0, 0};
+  TDbl3D Normal{0, 0, 0};
   double Colour[3] = {0, 0, 0};
   for (int K = 0; K < 3; ++K) {
-    Normal = Sum(Normal, Scaled(FromPoint(Mesh.Normals[T[K]]), W[K]));
+    Normal = VecSum(Normal, VecScaled(Mesh.Normals[T[K]], W[K]));
     const TRgb& C = Colours[T[K]];
     for (int Channel = 0; Channel < 3; ++Channel) Colour[Channel] += C[Channel] * W[K];
   }
-  const double Length = std::sqrt(Dot(Normal, Normal));
+  const double Length = VecLength(Normal);
   double Lambert = 0.0;
   if (Length > 0) {
-    Normal = Scaled(Normal, 1.0 / Length);
+    Normal = VecScaled(Normal, 1.0 / Length);
     // Both sides lit alike: the inside of a tube shows through its ends.
-    if (Dot(Normal, Camera.Toward) < 0) Normal = Scaled(Normal, -1.0);
-    Lambert = std::max(0.0, Dot(Normal, Camera.Light));
+    if (VecDot(Normal, Camera.Toward) < 0) Normal = VecScaled(Normal, -1.0);
+    Lambert = std::max(0.0, VecDot(Normal, Camera.Light));
   }
   const double Shade = Ambient + (1.0 - Ambient) * Lambert;
   std::uint8_t* Pixel = &Canvas.Image.Rgb[(static_cast<std::size_t>(Y) * Canvas.Image.Width + X) * 3];

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "uAtomicFile.h"
 #include "uHostError.h"
 
 std::unique_ptr<TSurfaceGrid> NewGrid() { return std::make_unique<TSurfaceGrid>(); }
@@ -43,6 +42,6 @@ void LoadRecord(const std::string& Path, TSurfaceGrid& Grid) {
                  std::to_string(Grid.NumV) + ", expected 2 to 257 each");
 }
 
-void SaveRecord(const std::string& Path, const TSurfaceGrid& Grid) {
-  WriteFileAtomically(Path, &Grid, SurfaceGridKnownSize);
+void WriteRecord(std::FILE* Out, const TSurfaceGrid& Grid) {
+  std::fwrite(&Grid, 1, SurfaceGridKnownSize, Out);
 }

@@ -2,6 +2,7 @@
 // plug-in knows about, 3302882 of them, nothing added.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -15,4 +16,5 @@ std::unique_ptr<TSurfaceGrid> NewGrid();
 // not check them, so such a record is never handed over).
 void LoadRecord(const std::string& Path, TSurfaceGrid& Grid);
 
-void SaveRecord(const std::string& Path, const TSurfaceGrid& Grid);
+// The record's known bytes to Out; the caller checks the stream for errors.
+void WriteRecord(std::FILE* Out, const TSurfaceGrid& Grid);

@@ -7,10 +7,10 @@
 namespace {
 
 constexpr TShape Shapes[] = {
-    {"sphere", gkSphere, 97, 49},
-    {"torus", gkTorus, 129, 49},
-    {"sheet", gkSheet, 97, 97},
-    {"tube", gkTube, 97, 49},
+    {"sphere", gkSphere, 97, 49, 4, 3},
+    {"torus", gkTorus, 129, 49, 4, 4},
+    {"sheet", gkSheet, 97, 97, 2, 2},
+    {"tube", gkTube, 97, 49, 4, 2},
 };
 
 constexpr double TorusMajor = 1.0;

@@ -16,6 +16,10 @@ struct TShape {
   std::uint8_t Kind;
   int DefaultU;
   int DefaultV;
+  // The fewest points that still form the shape: three distinct points
+  // around a joined direction (plus its seam copy), one ring between poles.
+  int MinU;
+  int MinV;
 };
 
 // The four shapes, in the order the tool lists them.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "uSeams.h"
+#include "uVector.h"
 
 std::vector<double> SignedDisplacements(const TSurfaceGrid& Before, const TSurfaceGrid& After,
                                         const TMesh& BeforeMesh) {
@@ -12,12 +13,10 @@ std::vector<double> SignedDisplacements(const TSurfaceGrid& Before, const TSurfa
   for (int U = 0; U < Before.NumU; ++U)
     for (int V = 0; V < Before.NumV; ++V) {
       const std::size_t Index = static_cast<std::size_t>(U) * Before.NumV + V;
-      const TDbl3D& P = Before.Points[U][V];
-      const TDbl3D& Q = After.Points[U][V];
+      const TDbl3D Move = VecDifference(After.Points[U][V], Before.Points[U][V]);
       const TDbl3D& N = BeforeMesh.Normals[BeforeMesh.VertexOfPoint[Index]];
-      const double Dx = Q.x - P.x, Dy = Q.y - P.y, Dz = Q.z - P.z;
-      const double Length = std::sqrt(Dx * Dx + Dy * Dy + Dz * Dz);
-      Moved[Index] = Dx * N.x + Dy * N.y + Dz * N.z < 0 ? -Length : Length;
+      const double Length = VecLength(Move);
+      Moved[Index] = VecDot(Move, N) < 0 ? -Length : Length;
     }
   return Moved;
 }

@@ -4,7 +4,7 @@
 
 #include "uInfo.h"
 #include "uPluginLoader.h"
-#include "uText.h"
+#include "plugin/uHostString.h"
 
 int VersionCommand(const TVersionOptions& Options) {
   // The tool's own line stands even when the plug-in then fails to load.

@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "settings/uSettingRules.h"
+#include "settings/uSettingsReport.h"
 #include "uColourRamp.h"
 #include "uMeshWriters.h"
 #include "uOptionRules.h"
-#include "uSettingsFile.h"
+#include "uSettingsWriter.h"
 #include "uShapes.h"
 
 namespace {
@@ -94,7 +97,8 @@ std::string RulesJson() {
   for (const TShape& Shape : AllShapes()) {
     if (Json.back() != '[') Json += ',';
     Json += "{\"name\":\"" + std::string(Shape.Name) + "\",\"numU\":" + std::to_string(Shape.DefaultU) +
-            ",\"numV\":" + std::to_string(Shape.DefaultV) + "}";
+            ",\"numV\":" + std::to_string(Shape.DefaultV) + ",\"minU\":" + std::to_string(Shape.MinU) +
+            ",\"minV\":" + std::to_string(Shape.MinV) + "}";
   }
   Json += "],\"size\":{\"min\":2,\"max\":" + std::to_string(GridMax) + "},\"settings\":[";
   Json += IntegerRule("height", "Height", HeightRule) + ",";
@@ -127,7 +131,16 @@ std::string MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh) {
 }
 
 std::string ObjBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh) {
-  return ObjText(Mesh.Mesh, MeshTitle(Applied.Summary));
+  char* Bytes = nullptr;
+  std::size_t Size = 0;
+  std::FILE* Out = open_memstream(&Bytes, &Size);
+  if (Out == nullptr) throw std::bad_alloc();
+  WriteObj(Out, Mesh.Mesh, MeshTitle(Applied.Summary));
+  const bool Written = std::fclose(Out) == 0 && Bytes != nullptr;
+  std::string Text = Written ? std::string(Bytes, Size) : std::string();
+  std::free(Bytes);
+  if (!Written) throw std::bad_alloc();
+  return Text;
 }
 
-std::string SettingsBody(const TApplyOptions& Options) { return SettingsText(Options.Settings); }
+std::string SettingsBody(const TApplyOptions& Options) { return FormatSettingsFile(Options.Settings); }

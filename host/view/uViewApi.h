@@ -6,7 +6,7 @@
 
 #include "uApply.h"
 
-// JSON: the shapes with their default sizes, the size limits, each setting's
+// JSON: the shapes with their default and least sizes, the size limits, each setting's
 // range, step and default (from the plug-in's own rules), the seed's range,
 // and the colour ramp for the legend.
 std::string RulesJson();

@@ -45,5 +45,6 @@ TApplyOptions ViewRequestOptions(const TViewParams& Params) {
     Found->second(Options, Value);
   }
   if (Options.Shape.empty()) UsageError("a request needs a shape (sphere, torus, sheet or tube)");
+  if (Options.NumU != 0) TakeOption(ShapeSizeOption(Options.Shape, {Options.NumU, Options.NumV}));
   return Options;
 }

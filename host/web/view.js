@@ -137,19 +137,17 @@ function buildControls() {
     const radio = document.createElement('input');
     Object.assign(radio, { type: 'radio', name: 'shape', value: shape.name, checked: shape === rules.shapes[0] });
     radio.addEventListener('change', () => {
-      $('numU').value = shape.numU;
-      $('numV').value = shape.numV;
+      showShape(shape);
       changed();
     });
     label.append(radio, ' ', shape.name);
     shapes.appendChild(label);
   }
   for (const id of ['numU', 'numV']) {
-    Object.assign($(id), { min: rules.size.min, max: rules.size.max, step: 1 });
+    Object.assign($(id), { max: rules.size.max, step: 1 });
     $(id).addEventListener('input', changed);
   }
-  $('numU').value = rules.shapes[0].numU;
-  $('numV').value = rules.shapes[0].numV;
+  showShape(rules.shapes[0]);
 
   const settings = $('settings');
   for (const rule of rules.settings) {
@@ -184,6 +182,12 @@ function buildControls() {
     $('seed').value = newSeed();
     changed();
   });
+}
+
+// A shape's default size, and its least size as the inputs' lower bound.
+function showShape(shape) {
+  Object.assign($('numU'), { min: shape.minU, value: shape.numU });
+  Object.assign($('numV'), { min: shape.minV, value: shape.numV });
 }
 
 function newSeed() {

@@ -67,7 +67,7 @@ void GRELT_STDCALL PluginExecVQ7(const TExecContext* Context, TSurfaceGrid* Grid
   // Nothing may unwind into the host and its floating-point settings must
   // come back as they were, on every way out.
   FpuControlGuard Guard;
-  Guard.UseSpecifiedArithmetic();
+  Guard.UseExtendedPrecisionRoundToNearest();
   try {
     const std::string Path = Utf16ToUtf8(Context != nullptr ? Context->SettingsPath : nullptr);
     RegLoad(Path);

@@ -23,10 +23,10 @@ struct FpuControlGuard {
 #endif
   }
 
-  // The arithmetic is specified in extended precision with rounding to
-  // nearest, and denormals as IEEE 754 has them; a host may have set
-  // otherwise. The exception masks stay exactly as the host set them.
-  void UseSpecifiedArithmetic() const {
+  // The library computes in extended precision (64-bit significand) with
+  // rounding to nearest, and denormals as IEEE 754 has them; a host may have
+  // set otherwise. The exception masks stay exactly as the host set them.
+  void UseExtendedPrecisionRoundToNearest() const {
     const std::uint16_t Control = static_cast<std::uint16_t>(
         (X87Control & ~X87PrecisionAndRounding) | X87Extended);
     __asm__ volatile("fldcw %0" : : "m"(Control));
@@ -47,7 +47,7 @@ struct FpuControlGuard {
   }
 #else
   FpuControlGuard() = default;
-  void UseSpecifiedArithmetic() const {}
+  void UseExtendedPrecisionRoundToNearest() const {}
 #endif
   FpuControlGuard(const FpuControlGuard&) = delete;
   FpuControlGuard& operator=(const FpuControlGuard&) = delete;

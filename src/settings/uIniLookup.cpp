@@ -8,7 +8,9 @@ bool IsControlOrSpace(char C) { return static_cast<unsigned char>(C) <= 32; }
 
 char AsciiLower(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
 
-bool SameName(std::string_view A, std::string_view B) {
+}  // namespace
+
+bool SameIniName(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   for (std::size_t I = 0; I < A.size(); ++I) {
     if (AsciiLower(A[I]) != AsciiLower(B[I])) return false;
@@ -16,8 +18,7 @@ bool SameName(std::string_view A, std::string_view B) {
   return true;
 }
 
-// Cuts the next line off the front of Text; the line end is not part of it.
-std::string_view NextLine(std::string_view& Text) {
+std::string_view NextIniLine(std::string_view& Text) {
   const std::size_t End = Text.find_first_of("\r\n");
   const std::string_view Line = Text.substr(0, End);
   if (End == std::string_view::npos) {
@@ -29,11 +30,9 @@ std::string_view NextLine(std::string_view& Text) {
   return Line;
 }
 
-bool IsHeader(std::string_view Line) {
+bool IsIniHeader(std::string_view Line) {
   return Line.size() >= 2 && Line.front() == '[' && Line.back() == ']';
 }
-
-}  // namespace
 
 std::string_view StripControls(std::string_view Text) {
   while (!Text.empty() && IsControlOrSpace(Text.front())) Text.remove_prefix(1);
@@ -45,12 +44,12 @@ std::optional<std::string_view> IniLookup(std::string_view Text, std::string_vie
                                           std::string_view Key) {
   bool InSection = false;
   while (!Text.empty()) {
-    const std::string_view Line = StripControls(NextLine(Text));
+    const std::string_view Line = StripControls(NextIniLine(Text));
     if (Line.empty() || Line.front() == ';') continue;
-    if (IsHeader(Line)) {
+    if (IsIniHeader(Line)) {
       // Only the first section of the name counts, so its end ends the search.
       if (InSection) return std::nullopt;
-      if (SameName(StripControls(Line.substr(1, Line.size() - 2)), Section)) {
+      if (SameIniName(StripControls(Line.substr(1, Line.size() - 2)), Section)) {
         InSection = true;
       }
       continue;
@@ -58,7 +57,7 @@ std::optional<std::string_view> IniLookup(std::string_view Text, std::string_vie
     if (!InSection) continue;
     const std::size_t Equals = Line.find('=');
     if (Equals == std::string_view::npos) continue;
-    if (SameName(StripControls(Line.substr(0, Equals)), Key)) {
+    if (SameIniName(StripControls(Line.substr(0, Equals)), Key)) {
       return StripControls(Line.substr(Equals + 1));
     }
   }

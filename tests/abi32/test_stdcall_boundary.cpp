@@ -2,6 +2,7 @@
 // is called the way the host calls it, arguments pushed right to left, and
 // must remove its own arguments, so the stack pointer after the call equals
 // the one before the first push. The context record carries a 4-byte pointer.
+// Built and registered on 32-bit x86 only.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,9 +12,11 @@
 #include "support/grids.h"
 #include "support/plugin_library.h"
 
-namespace {
+#if !defined(__i386__)
+#error "the standard-call boundary tests are for 32-bit x86 only"
+#endif
 
-#if defined(__i386__)
+namespace {
 
 static_assert(sizeof(TExecContext::SettingsPath) == 4);
 
@@ -101,11 +104,5 @@ TEST(StdcallBoundary, ContextCarriesAFourBytePointer) {
   EXPECT_EQ(sizeof(TExecContext::SettingsPath), 4u);
   EXPECT_EQ(offsetof(TExecContext, SettingsPath), 0u);
 }
-
-#else
-
-TEST(StdcallBoundary, OnlyOn32BitX86) { GTEST_SKIP() << "the standard-call boundary exists on 32-bit x86 only"; }
-
-#endif
 
 }  // namespace

@@ -55,6 +55,11 @@ class Tool : public ::testing::Test {
 
   // Runs grelt with Arguments and extra NAME=VALUE environment entries.
   TRun Run(const std::vector<std::string>& Arguments, const std::vector<std::string>& Extra = {}) {
+    return Finish(Start(Arguments, Extra));
+  }
+
+  // Starts grelt and returns at once: its process id, or -1.
+  pid_t Start(const std::vector<std::string>& Arguments, const std::vector<std::string>& Extra = {}) {
     std::vector<std::string> Words = {GRELT_HOST_PATH};
     Words.insert(Words.end(), Arguments.begin(), Arguments.end());
     std::vector<char*> Argv;
@@ -80,14 +85,20 @@ class Tool : public ::testing::Test {
     posix_spawn_file_actions_addopen(&Actions, 1, OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&Actions, 2, ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t Child = 0;
-    TRun Result;
     const int Spawned = posix_spawn(&Child, GRELT_HOST_PATH, &Actions, nullptr, Argv.data(), Envp.data());
     posix_spawn_file_actions_destroy(&Actions);
     EXPECT_EQ(Spawned, 0);
-    if (Spawned != 0) return Result;
+    return Spawned == 0 ? Child : -1;
+  }
+
+  // Waits for a tool started with Start and collects what it left.
+  TRun Finish(pid_t Child) {
+    TRun Result;
+    if (Child < 0) return Result;
     int Status = 0;
     waitpid(Child, &Status, 0);
     if (WIFEXITED(Status)) Result.ExitCode = WEXITSTATUS(Status);
+    const fs::path OutPath = Dir / "stdout.txt", ErrPath = Dir / "stderr.txt";
     Result.Out = ReadFile(OutPath);
     Result.Err = ReadFile(ErrPath);
     fs::remove(OutPath);

@@ -56,6 +56,14 @@ const TErrorCase ErrorCases[] = {
     {"OutputFolderMissing", {"apply", "sheet", "--obj", "@no/such/x.obj"}, 1, "cannot write"},
     {"OutputIsFolder", {"apply", "sheet", "--ply", "@taken"}, 1, "cannot write"},
     {"DemoFolderIsFile", {"demo", "@good.ini"}, 1, "cannot create folder"},
+    {"SphereTooSmall", {"apply", "sphere", "--size", "2", "--obj", "@x.obj"}, 2, "the smallest is 4x3"},
+    {"TorusTooSmall", {"apply", "torus", "--size", "3x3"}, 2, "too small for a torus: the smallest is 4x4"},
+    {"TubeTooSmall", {"apply", "tube", "--size", "3x9"}, 2, "the smallest is 4x2"},
+    {"SameOutputTwice", {"apply", "sheet", "--obj", "@x", "--ply", "@x"}, 2, "--ply and --obj name the same file"},
+    {"SameOutputThroughLink", {"apply", "sheet", "--obj", "@good.ini.link", "--png", "@good.ini"}, 2, "name the same file"},
+    {"OutputIsInputRecord", {"apply", "--record", "@good.rec", "--save-record", "@good.rec"}, 2, "is the file --record reads"},
+    {"OutputIsSettingsFile", {"apply", "sheet", "--settings", "@good.ini", "--obj", "@good.ini"}, 2, "is the file --settings reads"},
+    {"TwoStandardOutputs", {"apply", "sheet", "--obj", "-", "--ply", "-"}, 2, "both write to standard output"},
 };
 
 void PrintTo(const TErrorCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -77,6 +85,7 @@ class ErrorTest : public Tool, public ::testing::WithParamInterface<TErrorCase> 
     Record[5] = 0;
     WriteFile(Dir / "good.rec", Record);
     fs::create_directory(Dir / "taken");
+    fs::create_symlink(Dir / "good.ini", Dir / "good.ini.link");
   }
 
   std::vector<std::string> Resolve(const std::vector<std::string>& Arguments) const {
@@ -116,18 +125,21 @@ TEST_P(ErrorTest, OneLineOnStderrAndTheExitCode) {
 INSTANTIATE_TEST_SUITE_P(Cases, ErrorTest, ::testing::ValuesIn(ErrorCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-// A write that fails after others succeeded leaves the finished files and
-// nothing half-written.
+// One output that cannot be written: none is, and nothing half-written or
+// temporary is left.
 using PartialOutputTest = Tool;
 
 TEST_F(PartialOutputTest, FailedOutputLeavesNoTemporaryFile) {
   fs::create_directory(Dir / "taken.png");
-  const TRun Result = Run({"apply", "sheet", "--size", "9", "--obj", Dir / "ok.obj", "--png", Dir / "taken.png"});
+  WriteFile(Dir / "old.ply", "old");
+  const TRun Result = Run({"apply", "sheet", "--size", "9", "--obj", Dir / "ok.obj", "--ply", Dir / "old.ply",
+                           "--png", Dir / "taken.png"});
   EXPECT_EQ(Result.ExitCode, 1);
   std::vector<std::string> Names;
   for (const auto& Entry : fs::directory_iterator(Dir)) Names.push_back(Entry.path().filename());
   std::sort(Names.begin(), Names.end());
-  EXPECT_EQ(Names, (std::vector<std::string>{"ok.obj", "taken.png", "tmp"}));
+  EXPECT_EQ(Names, (std::vector<std::string>{"old.ply", "taken.png", "tmp"}));
+  EXPECT_EQ(ReadFile(Dir / "old.ply"), "old");
   EXPECT_TRUE(fs::is_empty(Dir / "taken.png"));
 }
 

@@ -89,6 +89,7 @@ TEST_F(InfoTest, HelpWinsOverEveryOtherError) {
       {{"apply", "--obj", "--help"}, "usage: grelt apply"},
       {{"demo", "--bogus", "-h", "a", "b"}, "usage: grelt demo"},
       {{"--version", "--help"}, "usage: grelt COMMAND"},
+      {{"frobnicate", "--size", "-h"}, "usage: grelt COMMAND"},
   };
   for (const auto& [Arguments, Usage] : Cases) {
     const TRun Result = Run(Arguments);

@@ -13,30 +13,12 @@
 #include "support/grids.h"
 #include "support/literal_execute.h"
 #include "support/plugin_library.h"
+#include "support/scratch_settings.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
 
 namespace {
-
-std::u16string Utf16(const std::string& Utf8) {
-  std::u16string Out;
-  for (std::size_t I = 0; I < Utf8.size();) {
-    const unsigned char C = Utf8[I];
-    char32_t Code;
-    int Length = C < 0x80 ? 1 : C < 0xE0 ? 2 : C < 0xF0 ? 3 : 4;
-    Code = Length == 1 ? C : Length == 2 ? C & 0x1F : Length == 3 ? C & 0x0F : C & 0x07;
-    for (int K = 1; K < Length; ++K) Code = (Code << 6) | (Utf8[I + K] & 0x3F);
-    I += Length;
-    if (Code >= 0x10000) {
-      Out += char16_t(0xD800 + ((Code - 0x10000) >> 10));
-      Out += char16_t(0xDC00 + ((Code - 0x10000) & 0x3FF));
-    } else {
-      Out += char16_t(Code);
-    }
-  }
-  return Out;
-}
 
 // "0<separator><Fraction>" with the separator the plug-in reads reals with in
 // this process's environment.
@@ -55,9 +37,8 @@ std::string SettingsText(const LiteralSettings& S, const std::string& Pers) {
 }
 
 void CallPlugin(PluginLibrary& Plugin, const std::string& Path, TSurfaceGrid& Grid) {
-  const std::u16string Wide = Utf16(Path);
-  TExecContext Context{Wide.c_str()};
-  Plugin.Exec(&Context, &Grid);
+  const HostContext Context(Path);
+  Plugin.Exec(&Context.Context, &Grid);
 }
 
 class FullGrid : public ::testing::TestWithParam<std::uint8_t> {};
@@ -139,7 +120,7 @@ TEST(PluginExec, FindsAPathWithCharactersBeyondAscii) {
 
 #if defined(__i386__) || defined(__x86_64__)
 // A host that runs its thread with doubles-only x87 precision and upward
-// rounding still gets the specified bits, and gets its settings back.
+// rounding still gets the literal form's bits, and gets its settings back.
 TEST(PluginExec, HostRoundingAndPrecisionDoNotChangeTheRelief) {
   PluginLibrary Plugin;
   ASSERT_TRUE(Plugin.Loaded()) << dlerror();

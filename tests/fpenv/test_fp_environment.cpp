@@ -4,6 +4,7 @@
 // operations, division by zero and overflow enabled no in-contract call
 // raises one. Everything runs in forked children: a load happens once per
 // process, and a trap must fail the test rather than end the test binary.
+// Built for x86 only.
 #include <fenv.h>
 #include <gtest/gtest.h>
 
@@ -15,12 +16,15 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/grids.h"
 #include "support/plugin_library.h"
 #include "support/scratch_settings.h"
 
-namespace {
+#if !defined(__i386__) && !defined(__x86_64__)
+#error "the x87 and MXCSR control tests are for x86 only"
+#endif
 
-#if defined(__i386__) || defined(__x86_64__)
+namespace {
 
 constexpr std::uint32_t MxcsrControlBits = 0xFFC0;  // masks, RC, DAZ, FZ
 
@@ -60,16 +64,9 @@ const HostSetting HostSettings[] = {
 };
 
 std::unique_ptr<TSurfaceGrid> NewSheet(int NumU, int NumV) {
-  auto Grid = std::make_unique<TSurfaceGrid>();
-  std::memset(Grid.get(), 0, sizeof(TSurfaceGrid));
-  Grid->Kind = gkSheet;
-  Grid->NumU = NumU;
-  Grid->NumV = NumV;
+  auto Grid = NewGrid(gkSheet, NumU, NumV);
   for (int U = 0; U < NumU; ++U)
-    for (int V = 0; V < NumV; ++V) {
-      Grid->Points[U][V] = {0.25 * U, 0.25 * V, 0.05 * ((U * V) % 3)};
-      Grid->Enabled[U][V] = 1;
-    }
+    for (int V = 0; V < NumV; ++V) Grid->Points[U][V] = {0.25 * U, 0.25 * V, 0.05 * ((U * V) % 3)};
   return Grid;
 }
 
@@ -199,13 +196,7 @@ TEST_P(TrapsEnabled, InContractCallRaisesNothing) {
   const TrapCase& Case = GetParam();
   TempDir Scratch;
   const std::string Path = Scratch.Write("settings.ini", SetupSection(Case.Settings));
-  auto Grid = std::make_unique<TSurfaceGrid>();
-  std::memset(Grid.get(), 0, sizeof(TSurfaceGrid));
-  Grid->Kind = Case.Kind;
-  Grid->NumU = Case.NumU;
-  Grid->NumV = Case.NumV;
-  for (int U = 0; U < Case.NumU; ++U)
-    for (int V = 0; V < Case.NumV; ++V) Grid->Enabled[U][V] = 1;
+  auto Grid = NewGrid(Case.Kind, Case.NumU, Case.NumV);
   Case.Shape(*Grid);
   const child::Outcome Outcome = child::RunInChild([&] {
     PluginLibrary Plugin;
@@ -224,11 +215,5 @@ INSTANTIATE_TEST_SUITE_P(InContract, TrapsEnabled, testing::ValuesIn(TrapCases),
                          [](const testing::TestParamInfo<TrapCase>& Info) {
                            return std::string(Info.param.Name);
                          });
-
-#else
-
-TEST(FpEnvironment, OnlyForX86) { GTEST_SKIP() << "x87 and MXCSR controls are x86 only"; }
-
-#endif
 
 }  // namespace

@@ -17,15 +17,18 @@
 #include <string>
 #include <string_view>
 
+#include "settings/uSettingRules.h"
 #include "settings/uSettings.h"
 #include "support/temp_dir.h"
 
+// Each field starts at its default, so a case names only what it changes:
+// LoadedSettings{.Height = 40}.
 struct LoadedSettings {
-  std::int32_t Height = 2;
-  std::int32_t Offset = 0;
-  std::int32_t Scale = 2;
-  float Persistence = 0.65f;
-  std::optional<std::int32_t> Seed;
+  std::int32_t Height = HeightRule.Default;
+  std::int32_t Offset = OffsetRule.Default;
+  std::int32_t Scale = ScaleRule.Default;
+  float Persistence = PersistenceRule.Default;
+  std::optional<std::int32_t> Seed{};
 
   bool operator==(const LoadedSettings&) const = default;
 };

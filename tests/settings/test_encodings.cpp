@@ -29,7 +29,7 @@ constexpr std::u16string_view Content16 =
     u"; clef \U0001D11E\r\n[Setup]\r\n; d\u00E9j\u00E0\r\nGreltHeight=40\r\nGreltPers=0.5\r\n";
 constexpr std::string_view Content8 =
     "; clef \xF0\x9D\x84\x9E\r\n[Setup]\r\n; d\xC3\xA9j\xC3\xA0\r\nGreltHeight=40\r\nGreltPers=0.5\r\n";
-const LoadedSettings FromContent{40, 0, 2, 0.5f, std::nullopt};
+const LoadedSettings FromContent{.Height = 40, .Persistence = 0.5f};
 
 struct EncodingCase {
   const char* Name;
@@ -49,16 +49,16 @@ const EncodingCase EncodingCases[] = {
     {"Utf16BeWithoutMark", Utf16Bytes(Content16, true), DefaultSettings},
     {"Utf16LeSpelledOut",
      "\xFF\xFE[\0S\0e\0t\0u\0p\0]\0\n\0G\0r\0e\0l\0t\0S\0c\0a\0l\0e\0=\0" "5\0"s,
-     {2, 0, 5, 0.65f, std::nullopt}},
+     {.Scale = 5}},
     {"Utf16BeSpelledOut",
      "\xFE\xFF\0[\0S\0e\0t\0u\0p\0]\0\r\0G\0r\0e\0l\0t\0S\0c\0a\0l\0e\0=\0" "5"s,
-     {2, 0, 5, 0.65f, std::nullopt}},
+     {.Scale = 5}},
     {"Utf16NulEndsText",
      "\xFF\xFE" + Utf16Bytes(u"[Setup]\nGreltScale=5\n\0GreltHeight=9\n"s, false),
-     {2, 0, 5, 0.65f, std::nullopt}},
+     {.Scale = 5}},
     {"Utf16LoneSurrogateInComment",
      "\xFF\xFE" + Utf16Bytes(u"[Setup]\n;\xD800\nGreltScale=5\n\xDC00\nGreltHeight=9"s, false),
-     {9, 0, 5, 0.65f, std::nullopt}},
+     {.Height = 9, .Scale = 5}},
     {"MarkOnly", "\xEF\xBB\xBF", DefaultSettings},
     {"Utf16MarkOnly", "\xFF\xFE", DefaultSettings},
 };

@@ -60,8 +60,8 @@ TEST_F(GermanLocale, ACommaLocaleReadsCommaDecimals) {
     SettingsInitLocale();
     EXPECT_EQ(SettingsDecimalSeparator(), ",");
     EXPECT_EQ(PersistenceFrom(Dir, "0,5"), 0.5f);
-    EXPECT_EQ(PersistenceFrom(Dir, "0.5"), 0.65f);
-    EXPECT_EQ(PersistenceFrom(Dir, "1.000,5"), 0.65f);
+    EXPECT_EQ(PersistenceFrom(Dir, "0.5"), PersistenceRule.Default);
+    EXPECT_EQ(PersistenceFrom(Dir, "1.000,5"), PersistenceRule.Default);
   }
   EXPECT_EQ(SettingsDecimalSeparator(), ".");
   EXPECT_EQ(PersistenceFrom(Dir, "0.5"), 0.5f);

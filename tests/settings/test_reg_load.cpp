@@ -22,11 +22,11 @@ LoadedSettings With(std::int32_t H, std::int32_t O, std::int32_t S, float P,
                     std::optional<std::int32_t> Seed = std::nullopt) {
   return {H, O, S, P, Seed};
 }
-LoadedSettings WithHeight(std::int32_t H) { return With(H, 0, 2, 0.65f); }
-LoadedSettings WithOffset(std::int32_t O) { return With(2, O, 2, 0.65f); }
-LoadedSettings WithScale(std::int32_t S) { return With(2, 0, S, 0.65f); }
-LoadedSettings WithPers(float P) { return With(2, 0, 2, P); }
-LoadedSettings WithSeed(std::int32_t Seed) { return With(2, 0, 2, 0.65f, Seed); }
+LoadedSettings WithHeight(std::int32_t H) { return {.Height = H}; }
+LoadedSettings WithOffset(std::int32_t O) { return {.Offset = O}; }
+LoadedSettings WithScale(std::int32_t S) { return {.Scale = S}; }
+LoadedSettings WithPers(float P) { return {.Persistence = P}; }
+LoadedSettings WithSeed(std::int32_t Seed) { return {.Seed = Seed}; }
 
 std::string Setup(const std::string& Lines) { return "[Setup]\n" + Lines + "\n"; }
 
@@ -126,5 +126,30 @@ INSTANTIATE_TEST_SUITE_P(Rules, RegLoadContent, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<ContentCase>& Info) {
                            return std::string(Info.param.Name);
                          });
+
+// The one table the reader, the tool and these tests take their defaults and
+// ranges from, held against its values written out by hand: a slip in the
+// table fails here instead of moving every expectation with it.
+TEST(SettingRules, MatchTheirValuesWrittenOutByHand) {
+  EXPECT_EQ(SetupSection, "Setup");
+  const struct {
+    TIntegerSettingRule Rule;
+    const char* Key;
+    std::int32_t Default, Minimum, Maximum;
+  } Integers[] = {{HeightRule, "GreltHeight", 2, 0, 128},
+                  {OffsetRule, "GreltOffset", 0, -128, 128},
+                  {ScaleRule, "GreltScale", 2, 1, 20}};
+  for (const auto& [Rule, Key, Default, Minimum, Maximum] : Integers) {
+    EXPECT_EQ(Rule.Key, Key);
+    EXPECT_EQ(Rule.Default, Default) << Key;
+    EXPECT_EQ(Rule.Minimum, Minimum) << Key;
+    EXPECT_EQ(Rule.Maximum, Maximum) << Key;
+  }
+  EXPECT_EQ(PersistenceRule.Key, "GreltPers");
+  EXPECT_EQ(PersistenceRule.Default, 0.649999976f);
+  EXPECT_EQ(PersistenceRule.Minimum, 0.100000001f);
+  EXPECT_EQ(PersistenceRule.Maximum, 0.899999976f);
+  EXPECT_EQ(SeedKey, "GreltSeed");
+}
 
 }  // namespace

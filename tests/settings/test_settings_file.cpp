@@ -47,7 +47,7 @@ TEST_F(SettingsFile, ReadsTheFileAtThePath) {
       RegLoadInChild(Primer, Dir.Write("a.ini", "[Setup]\nGreltScale=5\n"));
   ASSERT_TRUE(Loaded.has_value());
   EXPECT_EQ(Loaded->Scale, 5);
-  EXPECT_EQ(Loaded->Height, 2);
+  EXPECT_EQ(Loaded->Height, HeightRule.Default);
 }
 
 TEST_F(SettingsFile, AnythingButAReadableRegularFileGivesDefaults) {
@@ -57,6 +57,12 @@ TEST_F(SettingsFile, AnythingButAReadableRegularFileGivesDefaults) {
   fs::create_symlink(Dir.Path / "nowhere.ini", Dangling);
   const fs::path LinkToFifo = Dir.Path / "link-to-fifo";
   fs::create_symlink(Fifo, LinkToFifo);
+  const fs::path LinkToDevZero = Dir.Path / "link-to-zero";
+  fs::create_symlink("/dev/zero", LinkToDevZero);
+  const fs::path LinkLoop = Dir.Path / "loop-a";
+  fs::create_symlink(Dir.Path / "loop-b", LinkLoop);
+  fs::create_symlink(LinkLoop, Dir.Path / "loop-b");
+  const fs::path TooLong = Dir.Path / std::string(70000, 'x');
 
   const fs::path Socket = Dir.Path / "socket";
   const int Listener = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -68,8 +74,9 @@ TEST_F(SettingsFile, AnythingButAReadableRegularFileGivesDefaults) {
 
   for (const std::string& Path :
        {std::string(), (Dir.Path / "missing.ini").string(), Dir.Path.string(), Fifo.string(),
-        Dangling.string(), LinkToFifo.string(), Socket.string(), std::string("/dev/zero"),
-        std::string("/dev/null"), (Dir.Path / "missing" / "a.ini").string()}) {
+        Dangling.string(), LinkToFifo.string(), LinkToDevZero.string(), LinkLoop.string(),
+        TooLong.string(), Socket.string(), std::string("/dev/zero"), std::string("/dev/null"),
+        (Dir.Path / "missing" / "a.ini").string()}) {
     ExpectDefaults(Path);
   }
   close(Listener);

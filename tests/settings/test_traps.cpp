@@ -26,8 +26,8 @@ TEST(SettingsUnderTraps, ValuesRoundToNearestAndRaiseNothing) {
     const char* Value;
     float Expected;
   } Cases[] = {{"1e300", 0.9f},     {"-1e300", 0.1f},  {"1e4000", 0.9f},
-               {"-1e4000", 0.1f},   {"1.1e4932", 0.9f}, {"1e4999", 0.65f},
-               {"-1.2e4932", 0.65f}, {"1e-4999", 0.1f}, {"1e-320", 0.1f},
+               {"-1e4000", 0.1f},   {"1.1e4932", 0.9f}, {"1e4999", PersistenceRule.Default},
+               {"-1.2e4932", PersistenceRule.Default}, {"1e-4999", 0.1f}, {"1e-320", 0.1f},
                // Nearest lies below both values; the host's upward mode would
                // give the single above.
                {"0.65", 0.65f},      {"0.45", 0.45f}};

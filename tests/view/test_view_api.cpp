@@ -96,6 +96,7 @@ const TBadCase BadCases[] = {
     {"shape=cube", {"apply", "cube"}, nullptr},
     {"shape=sphere&size=1", {"apply", "sphere", "--size", "1"}, nullptr},
     {"shape=sphere&size=300x2", {"apply", "sphere", "--size", "300x2"}, nullptr},
+    {"shape=sphere&size=3x9", {"apply", "sphere", "--size", "3x9"}, nullptr},
     {"shape=sphere&size=", {"apply", "sphere", "--size="}, nullptr},
     {"shape=sphere&height=129", {"apply", "sphere", "--height", "129"}, nullptr},
     {"shape=sphere&height=1e2", {"apply", "sphere", "--height", "1e2"}, nullptr},
@@ -183,7 +184,7 @@ TEST_F(ViewApi, RulesComeFromThePluginsRanges) {
         "{\"name\":\"offset\",\"label\":\"Offset\",\"min\":-128,\"max\":128,\"step\":1,\"default\":0}",
         "{\"name\":\"scale\",\"label\":\"Scale\",\"min\":1,\"max\":20,\"step\":1,\"default\":2}",
         "{\"name\":\"persistence\",\"label\":\"Persistence\",\"min\":0.1,\"max\":0.9,\"step\":0.01,\"default\":0.65}",
-        "{\"name\":\"torus\",\"numU\":129,\"numV\":49}", "\"size\":{\"min\":2,\"max\":257}",
+        "{\"name\":\"torus\",\"numU\":129,\"numV\":49,\"minU\":4,\"minV\":4}", "\"size\":{\"min\":2,\"max\":257}",
         "\"seed\":{\"min\":-2147483648,\"max\":4294967295}"})
     EXPECT_NE(Rules.find(Part), std::string::npos) << Part;
 }

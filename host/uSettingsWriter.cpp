@@ -1,4 +1,4 @@
-#include "uSettingsFile.h"
+#include "uSettingsWriter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,13 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
+#include "settings/uSettingRules.h"
+#include "uCleanup.h"
 #include "uHostError.h"
 
 namespace {
 
-std::string Line(const char* Key, const std::string& Value) {
+std::string Line(std::string_view Key, const std::string& Value) {
   return std::string(Key) + "=" + Value + "\n";
 }
 
@@ -86,51 +89,54 @@ std::optional<std::string> SeparatorFreeReal(const std::string& Decimal) {
   return Text;
 }
 
-std::string SettingsText(const TSettingsValues& Values) {
-  std::string Text = "[Setup]\n";
-  if (Values.Height) Text += Line("GreltHeight", std::to_string(*Values.Height));
-  if (Values.Offset) Text += Line("GreltOffset", std::to_string(*Values.Offset));
-  if (Values.Scale) Text += Line("GreltScale", std::to_string(*Values.Scale));
+std::string FormatSettingsFile(const TSettingsValues& Values) {
+  std::string Text = "[";
+  Text += SetupSection;
+  Text += "]\n";
+  if (Values.Height) Text += Line(HeightRule.Key, std::to_string(*Values.Height));
+  if (Values.Offset) Text += Line(OffsetRule.Key, std::to_string(*Values.Offset));
+  if (Values.Scale) Text += Line(ScaleRule.Key, std::to_string(*Values.Scale));
   if (Values.Persistence) {
     const std::optional<std::string> Real = SeparatorFreeReal(*Values.Persistence);
-    if (Real) Text += Line("GreltPers", *Real);
+    if (Real) Text += Line(PersistenceRule.Key, *Real);
   }
-  if (Values.Seed) Text += Line("GreltSeed", SeedText(*Values.Seed));
+  if (Values.Seed) Text += Line(SeedKey, SeedText(*Values.Seed));
   if (Values.Seamless) Text += Line("GreltSeamless", "1");
   return Text;
 }
 
 TSettingsFolder::TSettingsFolder(const TSettingsValues& Values) {
-  std::string Pattern = TempRoot() + "/grelt.XXXXXX";
-  std::vector<char> Buffer(Pattern.begin(), Pattern.end());
-  Buffer.push_back(0);
-  if (mkdtemp(Buffer.data()) == nullptr)
+  Folder = TempRoot() + "/grelt.XXXXXX";
+  if (!MakeTemporaryFolder(Folder, FolderSlot))
     RuntimeError("cannot create a private folder in " + TempRoot() + ": " + std::strerror(errno));
-  Folder = Buffer.data();
   Path = Folder + "/settings.ini";
+  FileSlot = RegisterTemporary(Path, false);
   const int File = open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (File < 0) {
     const std::string Reason = std::strerror(errno);
-    rmdir(Folder.c_str());
+    Remove();
     RuntimeError("cannot create settings file " + Path + ": " + Reason);
   }
   try {
-    WriteAll(File, SettingsText(Values), Path);
+    WriteAll(File, FormatSettingsFile(Values), Path);
   } catch (...) {
     close(File);
-    unlink(Path.c_str());
-    rmdir(Folder.c_str());
+    Remove();
     throw;
   }
   if (close(File) != 0) {
     const std::string Reason = std::strerror(errno);
-    unlink(Path.c_str());
-    rmdir(Folder.c_str());
+    Remove();
     RuntimeError("cannot write settings file " + Path + ": " + Reason);
   }
 }
 
-TSettingsFolder::~TSettingsFolder() {
+void TSettingsFolder::Remove() {
   unlink(Path.c_str());
   rmdir(Folder.c_str());
+  ForgetTemporary(FileSlot);
+  ForgetTemporary(FolderSlot);
+  FileSlot = FolderSlot = -1;
 }
+
+TSettingsFolder::~TSettingsFolder() { Remove(); }

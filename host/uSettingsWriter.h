@@ -1,5 +1,6 @@
-// The settings file of one call: written into a private folder, handed to the
-// plug-in by path, removed again on every way out.
+// Writes the settings file of one call (the plug-in only ever reads it): into
+// a private folder, handed to the plug-in by path, removed again on every way
+// out.
 #pragma once
 
 #include <cstdint>
@@ -19,20 +20,22 @@ struct TSettingsValues {
 };
 
 // The file's content: section [Setup] and one line per value given.
-std::string SettingsText(const TSettingsValues& Values);
+std::string FormatSettingsFile(const TSettingsValues& Values);
 
 // "0.65" -> "65E-2", "+1.5e3" -> "15E2"; nothing when the text is not a plain
 // decimal number (optional sign, digits with at most one full stop, optional
 // exponent).
 std::optional<std::string> SeparatorFreeReal(const std::string& Decimal);
 
-// A folder from mkdtemp holding one settings file; both are removed when the
-// scope ends.
+// Writes a folder from mkdtemp holding one settings file; both are removed
+// when the scope ends.
 struct TSettingsFolder {
   std::string Folder;
   std::string Path;  // UTF-8
+  int FolderSlot = -1, FileSlot = -1;  // removed on an interrupt too
   explicit TSettingsFolder(const TSettingsValues& Values);
   ~TSettingsFolder();
+  void Remove();
   TSettingsFolder(const TSettingsFolder&) = delete;
   TSettingsFolder& operator=(const TSettingsFolder&) = delete;
 };

@@ -1,0 +1,60 @@
+// The output files of one command, all or nothing. Every output is claimed
+// first (checked against the others and against the inputs), its content is
+// written only when all of them are ready, and a failure anywhere leaves every
+// target as it was:
+// - a new path or a regular file is written to a temporary file in its folder
+//   that is renamed over it at the very end;
+// - a symbolic link is followed, and the file it leads to is replaced so;
+// - a character device or a FIFO is written to directly, as a stream (no
+//   rename, nothing replaced);
+// - "-" is the standard output, for one output at most;
+// - a directory, or any other kind of file, is refused.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Writes an output's content; errors show in the stream's error flag.
+using TOutputWriter = std::function<void(std::FILE*)>;
+
+class TOutputSet {
+ public:
+  TOutputSet();
+  ~TOutputSet();  // removes every temporary file not yet renamed
+  TOutputSet(const TOutputSet&) = delete;
+  TOutputSet& operator=(const TOutputSet&) = delete;
+
+  // A file the command reads (Option names it in messages); no output may be
+  // the same file. Paths that name nothing are left to the reader to refuse.
+  void AddInput(const std::string& Option, const std::string& Path);
+
+  // Checks Path for Option: a usage HostError when it is the same file as an
+  // output or input claimed before, or a second "-"; a runtime HostError when
+  // it cannot be an output (a directory, a socket, a block device, a folder
+  // that does not exist). Creates the temporary file of a file output.
+  void Claim(const std::string& Option, const std::string& Path);
+
+  // The content of the claimed output Path.
+  void Set(const std::string& Path, TOutputWriter Writer);
+
+  // Whether an output goes to standard output (the summary then goes to
+  // standard error).
+  bool UsesStandardOutput() const;
+
+  // Writes every temporary file, then every stream, then renames every
+  // temporary file into place. A runtime HostError (and every target left as
+  // it was, but for a stream written before the failure) when any of it fails.
+  void Commit();
+
+  struct TOutput;
+
+ private:
+  std::vector<std::unique_ptr<TOutput>> Outputs;
+  std::vector<std::pair<std::string, std::string>> InputKeys;  // option, identity
+  TOutput& Find(const std::string& Path);
+};

@@ -1,0 +1,27 @@
+// What a settings file gives a call, and what in it a user would want to
+// know about: the plug-in itself stays silent, a tool can show these.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TSettingsReport {
+  // The values a call would use, read by RegLoad itself.
+  std::int32_t Height = 0, Offset = 0, Scale = 0;
+  float Persistence = 0;
+  std::optional<std::int32_t> Seed;
+  // One line per problem, without a trailing newline: a value that cannot be
+  // read and why, a clamped value (given and used), an unknown key in Setup,
+  // a decimal separator this locale does not read, a second Setup section, a
+  // repeated key, a line that is never read.
+  std::vector<std::string> Warnings;
+};
+
+// Reads the file at Path as an execute call does (decimal separator from
+// SettingsDecimalSeparator(), so SettingsInitLocale() must have run).
+TSettingsReport ReportSettings(const std::string& Path);
+
+// The shortest decimal text that reads back as the same single.
+std::string SingleText(float Value);

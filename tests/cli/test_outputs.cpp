@@ -1,0 +1,192 @@
+// Where outputs go: new and regular files replaced whole, links followed,
+// FIFOs and character devices written as streams and never replaced, "-" as
+// standard output; a mesh that is not finite is not written; interrupts leave
+// nothing behind. Every path is inside the test's own folder.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <future>
+#include <thread>
+
+#include "cli_files.h"
+
+namespace cli {
+namespace {
+
+using OutputTest = Tool;
+
+const std::vector<std::string> SheetRun = {"apply", "sheet", "--size", "17", "--seed", "5"};
+
+std::vector<std::string> With(std::vector<std::string> Words, const std::vector<std::string>& More) {
+  Words.insert(Words.end(), More.begin(), More.end());
+  return Words;
+}
+
+// Every name in the folder that is not the tool's TMPDIR.
+std::vector<std::string> Names(const fs::path& Folder) {
+  std::vector<std::string> Out;
+  for (const auto& Entry : fs::directory_iterator(Folder))
+    if (Entry.path().filename() != "tmp") Out.push_back(Entry.path().filename());
+  std::sort(Out.begin(), Out.end());
+  return Out;
+}
+
+// Reads a FIFO to its end on another thread.
+std::future<std::string> ReadFifo(const fs::path& Path) {
+  return std::async(std::launch::async, [Path] { return ReadFile(Path); });
+}
+
+TEST_F(OutputTest, SymbolicLinkIsFollowedAndStaysALink) {
+  ASSERT_EQ(Run(With(SheetRun, {"--obj", Dir / "plain.obj"})).ExitCode, 0);
+  WriteFile(Dir / "target.obj", "old");
+  fs::create_symlink("target.obj", Dir / "link.obj");
+  fs::create_symlink("later.obj", Dir / "dangling.obj");
+  const TRun Result = Run(With(SheetRun, {"--obj", Dir / "link.obj", "--ply", Dir / "dangling.obj"}));
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_TRUE(fs::is_symlink(Dir / "link.obj"));
+  EXPECT_TRUE(fs::is_symlink(Dir / "dangling.obj"));
+  EXPECT_EQ(ReadFile(Dir / "target.obj"), ReadFile(Dir / "plain.obj"));
+  EXPECT_EQ(ParsePlyHeader(ReadFile(Dir / "later.obj")).Vertices, 17 * 17);
+  EXPECT_EQ(Names(Dir), (std::vector<std::string>{"dangling.obj", "later.obj", "link.obj", "plain.obj", "target.obj"}));
+}
+
+TEST_F(OutputTest, ReplacedFileKeepsItsPermissions) {
+  WriteFile(Dir / "mine.obj", "old");
+  fs::permissions(Dir / "mine.obj", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(Run(With(SheetRun, {"--obj", Dir / "mine.obj"})).ExitCode, 0);
+  EXPECT_EQ(fs::status(Dir / "mine.obj").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(ParseObj(ReadFile(Dir / "mine.obj")).Faces.empty());
+}
+
+TEST_F(OutputTest, FifoIsWrittenAsAStreamAndStaysAFifo) {
+  ASSERT_EQ(Run(With(SheetRun, {"--obj", Dir / "plain.obj"})).ExitCode, 0);
+  ASSERT_EQ(mkfifo((Dir / "pipe").c_str(), 0600), 0);
+  std::future<std::string> Read = ReadFifo(Dir / "pipe");
+  const TRun Result = Run(With(SheetRun, {"--obj", Dir / "pipe"}));
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_EQ(Read.get(), ReadFile(Dir / "plain.obj"));
+  EXPECT_TRUE(fs::is_fifo(Dir / "pipe"));
+}
+
+// A reader that goes away: the run fails, and the regular outputs beside the
+// stream are left as they were.
+TEST_F(OutputTest, BrokenStreamLeavesTheOtherOutputsAlone) {
+  ASSERT_EQ(mkfifo((Dir / "pipe").c_str(), 0600), 0);
+  WriteFile(Dir / "old.obj", "old");
+  std::future<void> Reader = std::async(std::launch::async, [this] {
+    const int File = open((Dir / "pipe").c_str(), O_RDONLY);
+    if (File >= 0) close(File);
+  });
+  const TRun Result = Run({"apply", "sheet", "--size", "257", "--obj", Dir / "old.obj", "--ply", Dir / "pipe"});
+  Reader.get();
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_NE(Result.Err.find("cannot write " + (Dir / "pipe").string()), std::string::npos) << Result.Err;
+  EXPECT_EQ(ReadFile(Dir / "old.obj"), "old");
+  EXPECT_EQ(Names(Dir), (std::vector<std::string>{"old.obj", "pipe"}));
+}
+
+TEST_F(OutputTest, CharacterDeviceIsWrittenAndNeverReplaced) {
+  // The null device's numbers, as a node of our own in our own folder.
+  const fs::path Node = Dir / "null";
+  if (mknod(Node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "cannot make a device node here (" << std::strerror(errno) << "); device output not tested";
+  const int Probe = open(Node.c_str(), O_WRONLY);
+  if (Probe < 0) GTEST_SKIP() << "device nodes cannot be opened in " << Dir << "; device output not tested";
+  close(Probe);
+  const TRun Result = Run(With(SheetRun, {"--obj", Node}));
+  EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_TRUE(fs::is_character_file(Node));
+  fs::create_symlink(Node, Dir / "null-link");
+  EXPECT_EQ(Run(With(SheetRun, {"--ply", Dir / "null-link"})).ExitCode, 0);
+  EXPECT_TRUE(fs::is_character_file(Node));
+  EXPECT_TRUE(fs::is_symlink(Dir / "null-link"));
+  EXPECT_EQ(Names(Dir), (std::vector<std::string>{"null", "null-link"}));
+}
+
+TEST_F(OutputTest, DashIsStandardOutputAndTheSummaryMovesToStandardError) {
+  ASSERT_EQ(Run(With(SheetRun, {"--obj", Dir / "plain.obj"})).ExitCode, 0);
+  const TRun Result = Run(With(SheetRun, {"--obj", "-"}));
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_EQ(Result.Out, ReadFile(Dir / "plain.obj"));
+  EXPECT_NE(Result.Err.find("moved "), std::string::npos) << Result.Err;
+  EXPECT_EQ(Names(Dir), (std::vector<std::string>{"plain.obj"}));
+}
+
+TEST_F(OutputTest, NonFiniteMeshIsRefusedAndNothingWritten) {
+  ASSERT_EQ(Run({"apply", "sheet", "--size", "5", "--save-record", Dir / "in.rec"}).ExitCode, 0);
+  std::string Record = ReadFile(Dir / "in.rec");
+  const double NaN = std::nan("");
+  std::memcpy(&Record[432 + 6168 * 2 + 24 * 2], &NaN, sizeof NaN);  // x of [2][2]
+  WriteFile(Dir / "in.rec", Record);
+  const TRun Result = Run({"apply", "--record", Dir / "in.rec", "--obj", Dir / "a.obj", "--save-record",
+                           Dir / "b.rec"});
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_NE(Result.Err.find("not finite"), std::string::npos) << Result.Err;
+  EXPECT_EQ(Names(Dir), (std::vector<std::string>{"in.rec"}));
+  // Without a mesh to write, the raw record may hold what it holds.
+  EXPECT_EQ(Run({"apply", "--record", Dir / "in.rec", "--save-record", Dir / "b.rec"}).ExitCode, 0);
+}
+
+// A lock or disable rectangle reaches every copy of the points it covers, so
+// the closed shapes stay closed.
+TEST_F(OutputTest, LocksReachEverySeamAndPoleCopy) {
+  const std::vector<std::vector<std::string>> Cases = {
+      {"sphere", "--size", "17x9", "--lock", "0,0"},
+      {"sphere", "--size", "17x9", "--disable", "16,3:8"},
+      {"torus", "--size", "17x9", "--lock", "0:8,0"},
+      {"torus", "--size", "17x9", "--disable", "16,8"},
+  };
+  for (const auto& Case : Cases) {
+    std::vector<std::string> Arguments = {"apply"};
+    Arguments.insert(Arguments.end(), Case.begin(), Case.end());
+    Arguments.insert(Arguments.end(), {"--height", "40", "--seed", "3", "--obj", Dir / "c.obj"});
+    const TRun Result = Run(Arguments);
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+    const TEdges Edges = CountEdges(ParseObj(ReadFile(Dir / "c.obj")).Faces);
+    EXPECT_EQ(Edges.Boundary, 0) << Case[0] << " " << Case[3] << " " << Case[4];
+    EXPECT_EQ(Edges.NonManifold, 0);
+  }
+}
+
+TEST_F(OutputTest, SeedIsShownAsGiven) {
+  const TRun Result = Run({"apply", "sheet", "--size", "3", "--seed", "4294967295"});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_NE(Result.Out.find("seed 4294967295\n"), std::string::npos) << Result.Out;
+}
+
+// Interrupted runs: real signals, sent while the tool holds its temporary
+// output file and its private settings folder.
+class InterruptTest : public Tool, public ::testing::WithParamInterface<int> {};
+
+bool HasTemporary(const fs::path& Folder) {
+  for (const auto& Entry : fs::directory_iterator(Folder))
+    if (Entry.path().filename().string().rfind(".big.obj.", 0) == 0) return true;
+  return false;
+}
+
+TEST_P(InterruptTest, RemovesEveryTemporaryFileAndExitsWith128PlusSignal) {
+  const int Signal = GetParam();
+  // Thousands of calls: far longer than the wait below, under any sanitizer.
+  const pid_t Child = Start({"apply", "sheet", "--size", "9", "--repeat", "100000", "--obj", Dir / "big.obj"});
+  ASSERT_GT(Child, 0);
+  // Only a deadline against a hang: a slow machine just takes longer.
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!(HasTemporary(Dir) && !fs::is_empty(TempDir)) && std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(HasTemporary(Dir)) << "the tool never started its output";
+  ASSERT_FALSE(fs::is_empty(TempDir)) << "the tool never made its settings folder";
+  kill(Child, Signal);
+  const TRun Result = Finish(Child);  // checks that TMPDIR is empty
+  EXPECT_EQ(Result.ExitCode, 128 + Signal) << Result.Err;
+  EXPECT_EQ(Names(Dir), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& Info) { return std::string(sigabbrev_np(Info.param)); });
+
+}  // namespace
+}  // namespace cli

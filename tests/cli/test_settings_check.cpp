@@ -1,0 +1,106 @@
+// grelt settings FILE and apply --settings FILE: the values a call would use,
+// read by the plug-in's own reader, and one warning per problem.
+#include <locale.h>
+
+#include "cli_tool.h"
+
+namespace cli {
+namespace {
+
+struct TSettingsCase {
+  const char* Name;
+  const char* Content;
+  const char* Values;                 // the five value lines
+  std::vector<std::string> Warnings;  // each part of one warning line, in order
+};
+
+const TSettingsCase SettingsCases[] = {
+    {"Clean", "; mine\n[setup]\ngreltheight = 40\nGreltSeed=$FFFFFFFF\n",
+     "height:      40\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        4294967295\n", {}},
+    {"Empty", "", "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\n", {}},
+    {"EveryProblem",
+     "GreltScale=4\n[Setup]\nGreltHeight=abc\nGreltOffset=999\nGreltScle=5\nGreltPers=0,37\nGreltScale=3\n"
+     "GreltScale=9\nGreltSeed=12x\n[SETUP]\nGreltScale=8\n",
+     "height:      2\noffset:      128\nscale:       3\npersistence: 0.65\nseed:        from the clock\n",
+     {"line 1: 'GreltScale=4' comes before any section",
+      "line 5: unknown key 'GreltScle' in [Setup]",
+      "line 8: GreltScale is given again and ignored; the value on line 7 is used",
+      "line 10: a second [Setup] section is ignored",
+      "GreltHeight=abc is not an integer",
+      "GreltOffset=999 gives 999, above the greatest value 128, so 128 is used",
+      "GreltPers=0,37 uses ',' as decimal separator, which this locale does not read (it reads '.')",
+      "GreltSeed=12x is not an integer"}},
+    {"Clamped", "[Setup]\nGreltHeight=$FFFFFFFF\nGreltScale=0\nGreltPers=1e500\n",
+     "height:      0\noffset:      0\nscale:       1\npersistence: 0.9\nseed:        from the clock\n",
+     {"GreltHeight=$FFFFFFFF gives -1, below the least value 0, so 0 is used",
+      "GreltScale=0 gives 0, below the least value 1, so 1 is used",
+      "GreltPers=1e500 lies above the greatest value 0.9, so 0.9 is used"}},
+};
+
+void PrintTo(const TSettingsCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class SettingsCheckTest : public Tool, public ::testing::WithParamInterface<TSettingsCase> {};
+
+TEST_P(SettingsCheckTest, ValuesThenOneLinePerProblem) {
+  const TSettingsCase& Case = GetParam();
+  WriteFile(Dir / "s.ini", Case.Content);
+  const TRun Result = Run({"settings", Dir / "s.ini"}, {"LC_ALL=C"});
+  EXPECT_EQ(Result.ExitCode, Case.Warnings.empty() ? 0 : 1) << Result.Err;
+  EXPECT_EQ(Result.Err, "");
+  EXPECT_EQ(Result.Out.substr(0, std::string(Case.Values).size()), Case.Values) << Result.Out;
+  std::vector<std::string> Lines;
+  std::size_t At = std::string(Case.Values).size();
+  while (At < Result.Out.size()) {
+    const std::size_t End = Result.Out.find('\n', At);
+    Lines.push_back(Result.Out.substr(At, End - At));
+    At = End + 1;
+  }
+  ASSERT_EQ(Lines.size(), Case.Warnings.size()) << Result.Out;
+  for (std::size_t K = 0; K < Lines.size(); ++K) {
+    EXPECT_EQ(Lines[K].rfind("warning: ", 0), 0u) << Lines[K];
+    EXPECT_NE(Lines[K].find(Case.Warnings[K]), std::string::npos) << Lines[K];
+  }
+
+  // apply --settings: the same warnings on stderr before the call, which goes on.
+  const TRun Apply = Run({"apply", "sheet", "--size", "3", "--settings", Dir / "s.ini"}, {"LC_ALL=C"});
+  EXPECT_EQ(Apply.ExitCode, 0) << Apply.Err;
+  std::size_t Warned = 0;
+  for (std::size_t Find = 0; (Find = Apply.Err.find("grelt: warning: ", Find)) != std::string::npos; ++Find) ++Warned;
+  EXPECT_EQ(Warned, Case.Warnings.size()) << Apply.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SettingsCheckTest, ::testing::ValuesIn(SettingsCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+using SettingsLocaleTest = Tool;
+
+TEST_F(SettingsLocaleTest, CommaLocaleReadsCommaAndWarnsAboutFullStop) {
+  locale_t Comma = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+  if (Comma == static_cast<locale_t>(0)) {
+    if (std::getenv("CI") != nullptr) FAIL() << "de_DE.UTF-8 is not installed";
+    GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  }
+  freelocale(Comma);
+  WriteFile(Dir / "comma.ini", "[Setup]\nGreltPers=0,5\n");
+  WriteFile(Dir / "stop.ini", "[Setup]\nGreltPers=0.5\n");
+  const TRun Good = Run({"settings", Dir / "comma.ini"}, {"LC_ALL=de_DE.UTF-8"});
+  EXPECT_EQ(Good.ExitCode, 0) << Good.Out;
+  EXPECT_NE(Good.Out.find("persistence: 0.5\n"), std::string::npos) << Good.Out;
+  const TRun Bad = Run({"settings", Dir / "stop.ini"}, {"LC_ALL=de_DE.UTF-8"});
+  EXPECT_EQ(Bad.ExitCode, 1);
+  EXPECT_NE(Bad.Out.find("uses '.' as decimal separator, which this locale does not read (it reads ',')"),
+            std::string::npos) << Bad.Out;
+}
+
+TEST_F(SettingsLocaleTest, MissingOrNoFileIsAnError) {
+  const TRun Missing = Run({"settings", Dir / "none.ini"});
+  EXPECT_EQ(Missing.ExitCode, 1);
+  EXPECT_NE(Missing.Err.find("cannot read settings file"), std::string::npos) << Missing.Err;
+  const TRun Folder = Run({"settings", Dir});
+  EXPECT_EQ(Folder.ExitCode, 1);
+  EXPECT_NE(Folder.Err.find("not a regular file"), std::string::npos) << Folder.Err;
+  EXPECT_EQ(Run({"settings"}).ExitCode, 2);
+}
+
+}  // namespace
+}  // namespace cli
