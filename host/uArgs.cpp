@@ -231,7 +231,8 @@ class TGrammar {
                      "grelt demo [DIR] [--plugin PATH]",
         "Applies the plug-in to a sphere, a torus, a sheet and a tube with one fixed\n"
         "seed and writes SHAPE.obj, SHAPE.png and contact-sheet.png into DIR\n"
-        "(default out/), then prints the four summaries.");
+        "(default out/); then the same again with --seamless, as SHAPE-seamless.obj,\n"
+        "SHAPE-seamless.png and contact-sheet-seamless.png. Prints every summary.");
     Plugin(Demo, Line.Demo.PluginPath);
     HelpFlag(Demo);
   }

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "uApply.h"
 #include "uHostError.h"
@@ -24,41 +26,67 @@ TSettingsValues DemoSettings() {
 
 constexpr const char* DemoShapes[] = {"sphere", "torus", "sheet", "tube"};
 
+// One round of the demo: the four shapes with the demo settings, their meshes
+// and pictures named SHAPE<Suffix>, and their contact sheet.
+struct TDemoRound {
+  std::vector<TApplyOptions> Runs;
+  std::string Sheet;
+  std::vector<TSummary> Summaries;
+};
+
+TDemoRound ClaimRound(const TDemoOptions& Options, bool Seamless, const std::string& Suffix,
+                      TOutputSet& Outputs) {
+  TDemoRound Round;
+  for (const char* Shape : DemoShapes) {
+    TApplyOptions& Apply = Round.Runs.emplace_back();
+    Apply.Shape = Shape;
+    Apply.Settings = DemoSettings();
+    Apply.Settings.Seamless = Seamless;
+    Apply.Obj = Options.Folder + "/" + Shape + Suffix + ".obj";
+    Apply.Png = Options.Folder + "/" + Shape + Suffix + ".png";
+    ClaimOutputs(Apply, Outputs);
+  }
+  Round.Sheet = Options.Folder + "/contact-sheet" + Suffix + ".png";
+  Outputs.Claim("contact sheet", Round.Sheet);
+  return Round;
+}
+
+void RunRound(TDemoRound& Round, const TPlugin& Plugin, TOutputSet& Outputs) {
+  std::vector<TImage> Pictures;
+  for (const TApplyOptions& Apply : Round.Runs) {
+    TApplyOutcome Outcome = RunApply(Apply, Plugin, Outputs);
+    Round.Summaries.push_back(std::move(Outcome.Summary));
+    Pictures.push_back(std::move(*Outcome.Picture));
+  }
+  auto Contact = std::make_shared<const TImage>(SideBySide(Pictures));
+  Outputs.Set(Round.Sheet, [Contact, Sheet = Round.Sheet](std::FILE* Out) { WritePng(Out, *Contact, Sheet); });
+}
+
+void PrintRound(const TDemoRound& Round) {
+  for (std::size_t Run = 0; Run < Round.Runs.size(); ++Run) {
+    PrintSummary(stdout, Round.Summaries[Run]);
+    std::printf("  wrote %s and %s\n", Round.Runs[Run].Obj.c_str(), Round.Runs[Run].Png.c_str());
+  }
+  std::printf("contact sheet: %s\n", Round.Sheet.c_str());
+}
+
 }  // namespace
 
 int DemoCommand(const TDemoOptions& Options) {
   std::error_code Error;
   std::filesystem::create_directories(Options.Folder, Error);
   if (Error) RuntimeError("cannot create folder " + Options.Folder + ": " + Error.message());
-  // Every file of the demo is written, or none.
+  // Every file of the demo is written, or none. The second round is the same
+  // shapes, settings and seed with the noise wrapped around the seams and
+  // settled at the poles.
   TOutputSet Outputs;
-  std::vector<TApplyOptions> Runs;
-  for (const char* Shape : DemoShapes) {
-    TApplyOptions& Apply = Runs.emplace_back();
-    Apply.Shape = Shape;
-    Apply.Settings = DemoSettings();
-    Apply.Obj = Options.Folder + "/" + Shape + ".obj";
-    Apply.Png = Options.Folder + "/" + Shape + ".png";
-    ClaimOutputs(Apply, Outputs);
-  }
-  const std::string Sheet = Options.Folder + "/contact-sheet.png";
-  Outputs.Claim("contact sheet", Sheet);
-
+  TDemoRound Plain = ClaimRound(Options, false, "", Outputs);
+  TDemoRound Seamless = ClaimRound(Options, true, "-seamless", Outputs);
   TPluginScope Scope(Options.PluginPath);
-  std::vector<TImage> Pictures;
-  std::vector<TSummary> Summaries;
-  for (const TApplyOptions& Apply : Runs) {
-    TApplyOutcome Outcome = RunApply(Apply, Scope.Plugin, Outputs);
-    Summaries.push_back(std::move(Outcome.Summary));
-    Pictures.push_back(std::move(*Outcome.Picture));
-  }
-  auto Contact = std::make_shared<const TImage>(SideBySide(Pictures));
-  Outputs.Set(Sheet, [Contact, Sheet](std::FILE* Out) { WritePng(Out, *Contact, Sheet); });
+  RunRound(Plain, Scope.Plugin, Outputs);
+  RunRound(Seamless, Scope.Plugin, Outputs);
   Outputs.Commit();
-  for (std::size_t Run = 0; Run < Runs.size(); ++Run) {
-    PrintSummary(stdout, Summaries[Run]);
-    std::printf("  wrote %s and %s\n", Runs[Run].Obj.c_str(), Runs[Run].Png.c_str());
-  }
-  std::printf("contact sheet: %s\n", Sheet.c_str());
+  PrintRound(Plain);
+  PrintRound(Seamless);
   return 0;
 }

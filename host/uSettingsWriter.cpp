@@ -101,7 +101,7 @@ std::string FormatSettingsFile(const TSettingsValues& Values) {
     if (Real) Text += Line(PersistenceRule.Key, *Real);
   }
   if (Values.Seed) Text += Line(SeedKey, SeedText(*Values.Seed));
-  if (Values.Seamless) Text += Line("GreltSeamless", "1");
+  if (Values.Seamless) Text += Line(SeamlessRule.Key, "1");
   return Text;
 }
 

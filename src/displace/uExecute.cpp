@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "displace/uPasses.h"
+#include "displace/uSeamlessPasses.h"
 #include "geometry/uNormals.h"
 #include "noise/uNoiseLattice.h"
 #include "noise/uPerlinNoise.h"
@@ -43,6 +44,11 @@ void Execute(TSurfaceGrid& Grid) {
   NoiseFrequency = static_cast<double>(1.0L / Scale);
   NoisePersistence = static_cast<double>(Persistence);
   NoiseSeed = Seed ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*Seed)) : std::nullopt;
+  // Opt-in: noise that wraps around the seams and settles at the poles.
+  if (Seamless != 0 && SeamlessApplies(Grid.Kind)) {
+    SeamlessNoisePasses(Grid, Height, Offset);
+    return;
+  }
   PerlinNoiseTableInit();
   TNoiseLattice Lattice;
   NoiseLatticeInit(Lattice);

@@ -44,3 +44,7 @@ inline constexpr TRealSettingRule PersistenceRule{"GreltPers", 0.65f, 0.1f, 0.9f
 // Optional: fills the noise table from a generator seeded with it. Any 32-bit
 // integer; never clamped.
 inline constexpr std::string_view SeedKey = "GreltSeed";
+// Opt-in: 1 makes the noise wrap around joined directions and settle at a
+// sphere's poles; 0 (the default) keeps the noise every earlier call gave.
+// Values above 1 count as 1, below 0 as 0.
+inline constexpr TIntegerSettingRule SeamlessRule{"GreltSeamless", 0, 0, 1};

@@ -14,6 +14,7 @@ std::int32_t Offset = OffsetRule.Default;
 std::int32_t Scale = ScaleRule.Default;
 float Persistence = PersistenceRule.Default;
 std::optional<std::int32_t> Seed;
+std::int32_t Seamless = SeamlessRule.Default;
 
 namespace {
 
@@ -23,6 +24,7 @@ void SetDefaults() {
   Scale = ScaleRule.Default;
   Persistence = PersistenceRule.Default;
   Seed.reset();
+  Seamless = SeamlessRule.Default;
 }
 
 void ReadInteger(std::string_view Text, std::string_view Key, std::int32_t& Setting) {
@@ -35,6 +37,7 @@ void ReadSettings(std::string_view Text) {
   ReadInteger(Text, HeightRule.Key, Height);
   ReadInteger(Text, OffsetRule.Key, Offset);
   ReadInteger(Text, ScaleRule.Key, Scale);
+  ReadInteger(Text, SeamlessRule.Key, Seamless);
 
   double Pers = static_cast<double>(Persistence);
   if (const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, PersistenceRule.Key)) {
@@ -52,6 +55,7 @@ void Clamp() {
   Offset = OffsetRule.Clamp(Offset);
   Scale = ScaleRule.Clamp(Scale);
   Persistence = PersistenceRule.Clamp(Persistence);
+  Seamless = SeamlessRule.Clamp(Seamless);
 }
 
 }  // namespace

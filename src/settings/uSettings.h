@@ -20,6 +20,10 @@ extern float Persistence;
 // a generator seeded with it, so a relief can be made again bit for bit.
 // Absent after RegLoad unless the file holds a valid value; never clamped.
 extern std::optional<std::int32_t> Seed;
+// GreltSeamless: 1 turns the seamless mode on (noise that wraps around the
+// joined directions of a sphere, torus or tube and settles at a sphere's
+// poles), 0 leaves it off. Default 0, 0..1.
+extern std::int32_t Seamless;
 
 // Resets the settings to their defaults, reads section Setup of the settings
 // file at Path (UTF-8; empty, missing, not a regular file or unreadable all

@@ -13,13 +13,11 @@
 
 namespace {
 
-// Read by a plug-in of this family, so not unknown: the four settings, the
-// seed, and the seamless switch.
-constexpr std::string_view SeamlessKey = "GreltSeamless";
-
+// The keys the plug-in reads: the four settings, the seed and the seamless
+// switch.
 bool KnownKey(std::string_view Key) {
   for (const std::string_view Known :
-       {HeightRule.Key, OffsetRule.Key, ScaleRule.Key, PersistenceRule.Key, SeedKey, SeamlessKey})
+       {HeightRule.Key, OffsetRule.Key, ScaleRule.Key, PersistenceRule.Key, SeedKey, SeamlessRule.Key})
     if (SameIniName(Key, Known)) return true;
   return false;
 }

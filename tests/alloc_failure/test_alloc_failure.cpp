@@ -8,6 +8,7 @@
 #include "displace/uExecute.h"
 #include "geometry/uNormals.h"
 #include "noise/uPerlinNoise.h"
+#include "seamless/literal_seamless.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"
 #include "support/literal_execute.h"
@@ -51,39 +52,47 @@ TEST(AllocationFailure, EveryAllocationOfACallCanFailSafely) {
   Scale = 3;
   Persistence = 0.4f;
   Seed = 2024;
-  for (int Kind : {0, 1, 2, 3, 9}) {
-    SCOPED_TRACE(Kind);
-    auto Original = NewShape(static_cast<std::uint8_t>(Kind < 4 ? Kind : 2), 6, 5);
-    Original->Kind = static_cast<std::uint8_t>(Kind);
-    auto Probe = CopyGrid(*Original);
-    const long Total = CountAllocations(*Probe);
-    ASSERT_GT(Total, 0);
+  for (int Mode : {0, 1}) {
+    for (int Kind : {0, 1, 2, 3, 9}) {
+      SCOPED_TRACE(std::to_string(Kind) + (Mode ? " seamless" : ""));
+      Seamless = Mode;
+      auto Original = NewShape(static_cast<std::uint8_t>(Kind < 4 ? Kind : 2), 6, 5);
+      Original->Kind = static_cast<std::uint8_t>(Kind);
+      auto Probe = CopyGrid(*Original);
+      const long Total = CountAllocations(*Probe);
+      ASSERT_GT(Total, 0);
 
-    for (long K = 1; K <= Total; ++K) {
-      auto Grid = CopyGrid(*Original);
-      Allocations = 0;
-      FailAt = K;
-      Counting = true;
-      bool Threw = false;
-      try {
+      for (long K = 1; K <= Total; ++K) {
+        auto Grid = CopyGrid(*Original);
+        Allocations = 0;
+        FailAt = K;
+        Counting = true;
+        bool Threw = false;
+        try {
+          Execute(*Grid);
+        } catch (const std::bad_alloc&) {
+          Threw = true;
+        }
+        Counting = false;
+        EXPECT_TRUE(Threw) << "allocation " << K << " of " << Total;
+        EXPECT_TRUE(SameRecord(*Grid, *Original)) << "allocation " << K;
+        EXPECT_EQ(NoiseTable.capacity(), 0u);
+        EXPECT_EQ(VertexNormals.capacity(), 0u);
+        EXPECT_EQ(FaceNormals.capacity(), 0u);
+
+        // The next call starts from empty buffers and lands on the right bits.
         Execute(*Grid);
-      } catch (const std::bad_alloc&) {
-        Threw = true;
+        auto Expected = CopyGrid(*Original);
+        const LiteralSettings S{.Height = 120, .Offset = -7, .Scale = 3, .Persistence = 0.4f, .Seed = 2024};
+        if (Mode)
+          LiteralExecuteWith(*Expected, S, LiteralSeamlessPointNoise);
+        else
+          LiteralExecute(*Expected, S);
+        EXPECT_TRUE(SameRecord(*Grid, *Expected)) << "after failing allocation " << K;
       }
-      Counting = false;
-      EXPECT_TRUE(Threw) << "allocation " << K << " of " << Total;
-      EXPECT_TRUE(SameRecord(*Grid, *Original)) << "allocation " << K;
-      EXPECT_EQ(NoiseTable.capacity(), 0u);
-      EXPECT_EQ(VertexNormals.capacity(), 0u);
-      EXPECT_EQ(FaceNormals.capacity(), 0u);
-
-      // The next call starts from empty buffers and lands on the right bits.
-      Execute(*Grid);
-      auto Expected = CopyGrid(*Original);
-      LiteralExecute(*Expected, {.Height = 120, .Offset = -7, .Scale = 3, .Persistence = 0.4f, .Seed = 2024});
-      EXPECT_TRUE(SameRecord(*Grid, *Expected)) << "after failing allocation " << K;
     }
   }
+  Seamless = 0;
 }
 
 }  // namespace

@@ -157,6 +157,25 @@ TEST_F(ApplyRunTest, SameSeedSameResultOtherSeedOtherResult) {
   EXPECT_NE(ReadFile(Dir / "a.rec"), ReadFile(Dir / "c.rec"));
 }
 
+// --seamless writes GreltSeamless=1 into the call's settings file: the same
+// record as a hand-written file with that key, another one than without it.
+TEST_F(ApplyRunTest, SeamlessWritesItsKey) {
+  const auto Apply = [&](std::vector<std::string> Options, const std::string& Name) {
+    std::vector<std::string> Arguments = {"apply", "tube", "--size", "33x17", "--save-record", Dir / (Name + ".rec")};
+    Arguments.insert(Arguments.end(), Options.begin(), Options.end());
+    const TRun Result = Run(Arguments);
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+    return Result.Out;
+  };
+  WriteFile(Dir / "seamless.ini", "[Setup]\nGreltSeed=9\nGreltSeamless=1\n");
+  const std::string Out = Apply({"--seed", "9", "--seamless"}, "flag");
+  Apply({"--settings", Dir / "seamless.ini"}, "file");
+  Apply({"--seed", "9"}, "default");
+  EXPECT_NE(Out.find("seed 9, seamless"), std::string::npos) << Out;
+  EXPECT_EQ(ReadFile(Dir / "flag.rec"), ReadFile(Dir / "file.rec"));
+  EXPECT_NE(ReadFile(Dir / "flag.rec"), ReadFile(Dir / "default.rec"));
+}
+
 TEST_F(ApplyRunTest, LoadedRecordGoesThroughByteForByte) {
   // No height and no offset: the plug-in leaves every point where it is, so
   // the first record is the tool's sphere as built.

@@ -17,20 +17,22 @@ TEST_F(DemoTest, WritesMeshesPicturesAndContactSheet) {
     EXPECT_TRUE(Picture.Valid) << Shape;
     EXPECT_EQ(Picture.Width, 512u);
   }
-  const TPngSize Sheet = ParsePngHeader(ReadFile(Out / "contact-sheet.png"));
-  EXPECT_TRUE(Sheet.Valid);
-  EXPECT_EQ(Sheet.Width, 4 * 512u);
-  EXPECT_EQ(Sheet.Height, 512u);
+  for (const char* Name : {"contact-sheet.png", "contact-sheet-seamless.png"}) {
+    const TPngSize Sheet = ParsePngHeader(ReadFile(Out / Name));
+    EXPECT_TRUE(Sheet.Valid) << Name;
+    EXPECT_EQ(Sheet.Width, 4 * 512u) << Name;
+    EXPECT_EQ(Sheet.Height, 512u) << Name;
+  }
   int Summaries = 0;
   for (std::size_t At = 0; (At = Result.Out.find(" movable points\n", At)) != std::string::npos; ++At) ++Summaries;
-  EXPECT_EQ(Summaries, 4);
-  EXPECT_EQ(std::distance(fs::directory_iterator(Out), fs::directory_iterator()), 9);
+  EXPECT_EQ(Summaries, 8);  // each shape in the default and the seamless mode
+  EXPECT_EQ(std::distance(fs::directory_iterator(Out), fs::directory_iterator()), 18);
 }
 
 TEST_F(DemoTest, SameFilesEveryRun) {
   ASSERT_EQ(Run({"demo", (Dir / "a").string()}).ExitCode, 0);
   ASSERT_EQ(Run({"demo", (Dir / "b").string()}).ExitCode, 0);
-  for (const char* Name : {"sphere.obj", "tube.obj", "contact-sheet.png"})
+  for (const char* Name : {"sphere.obj", "tube.obj", "contact-sheet.png", "sphere-seamless.obj", "contact-sheet-seamless.png"})
     EXPECT_EQ(ReadFile(Dir / "a" / Name), ReadFile(Dir / "b" / Name)) << Name;
 }
 

@@ -33,8 +33,10 @@ inline double LiteralPointNoise(const TSurfaceGrid& Grid, int U, int V) {
   return PerlinNoise_2D(double(U), double(V));
 }
 
-// For grids with at least one cell.
-inline void LiteralExecute(TSurfaceGrid& Grid, const LiteralSettings& S) {
+// For grids with at least one cell. PointNoise(Grid, U, V) gives a movable
+// point's noise once the table is filled.
+template <typename TPointNoise>
+void LiteralExecuteWith(TSurfaceGrid& Grid, const LiteralSettings& S, TPointNoise PointNoise) {
   LiteralBuildNormals(Grid);
   NoiseFrequency = static_cast<double>(1.0L / S.Scale);
   NoisePersistence = static_cast<double>(S.Persistence);
@@ -46,14 +48,14 @@ inline void LiteralExecute(TSurfaceGrid& Grid, const LiteralSettings& S) {
   for (int V = 0; V < Grid.NumV; ++V)
     for (int U = 0; U < Grid.NumU; ++U) {
       if (Grid.Enabled[U][V] == 0 || Grid.Locked[U][V] != 0) continue;
-      const double N = LiteralPointNoise(Grid, U, V);
+      const double N = PointNoise(Grid, U, V);
       if (N < Min) Min = N;
       if (N > Max) Max = N;
     }
   for (int V = 0; V < Grid.NumV; ++V)
     for (int U = 0; U < Grid.NumU; ++U) {
       if (Grid.Enabled[U][V] == 0 || Grid.Locked[U][V] != 0) continue;
-      const long double N = LiteralPointNoise(Grid, U, V);
+      const long double N = PointNoise(Grid, U, V);
       const long double Relative =
           Max > Min ? (N - Min) / ((static_cast<long double>(Max) - Min) * 128.0L) : 0.0L;
       const double D = static_cast<double>(Relative * S.Height + S.Offset / 128.0L);
@@ -65,4 +67,8 @@ inline void LiteralExecute(TSurfaceGrid& Grid, const LiteralSettings& S) {
     }
   PerlinNoiseTableDispose();
   ReleaseNormals(VertexNormals);
+}
+
+inline void LiteralExecute(TSurfaceGrid& Grid, const LiteralSettings& S) {
+  LiteralExecuteWith(Grid, S, LiteralPointNoise);
 }
