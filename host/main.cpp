@@ -12,6 +12,7 @@
 #include "uInfo.h"
 #include "uSettingsCheck.h"
 #include "uVersion.h"
+#include "uViewServer.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ int Run(int Count, char** Arguments) {
     case TCommand::Apply: return ApplyCommand(Line.Apply);
     case TCommand::Demo: return DemoCommand(Line.Demo);
     case TCommand::Settings: return SettingsCommand(Line.Settings);
+    case TCommand::View: return ViewCommand(Line.View);
   }
   return 0;
 }

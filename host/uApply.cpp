@@ -129,49 +129,63 @@ void ClaimOutputs(const TApplyOptions& Options, TOutputSet& Outputs) {
     if (!Path->empty()) Outputs.Claim(Option, *Path);
 }
 
-TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOutputSet& Outputs) {
-  const std::unique_ptr<TSurfaceGrid> Pristine = PrepareGrid(Options);
-  std::shared_ptr<TSurfaceGrid> Result = NewGrid();
-  TApplyOutcome Outcome;
-  Outcome.Summary.Title = Title(Options, *Pristine);
-  Outcome.Summary.Settings = DescribeSettings(Options);
-  Outcome.Summary.CallSeconds = CallPlugin(Options, Plugin, *Pristine, *Result);
-  if (!Options.SaveRecord.empty())
-    Outputs.Set(Options.SaveRecord, [Result](std::FILE* Out) { WriteRecord(Out, *Result); });
+TAppliedGrid ApplyToGrid(const TApplyOptions& Options, const TPlugin& Plugin) {
+  TAppliedGrid Applied;
+  Applied.Before = PrepareGrid(Options);
+  Applied.After = NewGrid();
+  Applied.Summary.Title = Title(Options, *Applied.Before);
+  Applied.Summary.Settings = DescribeSettings(Options);
+  Applied.Summary.CallSeconds = CallPlugin(Options, Plugin, *Applied.Before, *Applied.After);
+  const TMesh BeforeMesh = BuildMesh(*Applied.Before);
+  Applied.Moved = SignedDisplacements(*Applied.Before, *Applied.After, BeforeMesh);
+  CountMoves(*Applied.Before, *Applied.After, Applied.Moved, Applied.Summary);
+  return Applied;
+}
 
-  const TMesh Before = BuildMesh(*Pristine);
-  const std::vector<double> Moved = SignedDisplacements(*Pristine, *Result, Before);
-  CountMoves(*Pristine, *Result, Moved, Outcome.Summary);
+TColouredMesh ResultMesh(const TAppliedGrid& Applied) {
+  TColouredMesh Result{BuildMesh(*Applied.After), {}};
+  if (!MeshIsFinite(Result.Mesh))
+    RuntimeError("the grid holds coordinates that are not finite numbers after the call; no mesh is written");
+  Result.Colours.resize(Result.Mesh.Positions.size());
+  for (std::size_t Point = 0; Point < Applied.Moved.size(); ++Point)
+    Result.Colours[Result.Mesh.VertexOfPoint[Point]] =
+        RampColour(RampPosition(Applied.Moved[Point], Applied.Summary.Least, Applied.Summary.Most));
+  return Result;
+}
+
+std::string MeshTitle(const TSummary& Summary) { return "grelt: " + Summary.Title; }
+
+TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOutputSet& Outputs) {
+  const TAppliedGrid Applied = ApplyToGrid(Options, Plugin);
+  TApplyOutcome Outcome;
+  Outcome.Summary = Applied.Summary;
+  if (!Options.SaveRecord.empty())
+    Outputs.Set(Options.SaveRecord, [Result = Applied.After](std::FILE* Out) { WriteRecord(Out, *Result); });
   if (Options.Obj.empty() && Options.Ply.empty() && Options.Stl.empty() && Options.Glb.empty() &&
       Options.Png.empty())
     return Outcome;
 
-  const auto After = std::make_shared<const TMesh>(BuildMesh(*Result));
-  if (!MeshIsFinite(*After))
-    RuntimeError("the grid holds coordinates that are not finite numbers after the call; no mesh is written");
-  auto Colours = std::make_shared<std::vector<TRgb>>(After->Positions.size());
-  for (std::size_t Point = 0; Point < Moved.size(); ++Point)
-    (*Colours)[After->VertexOfPoint[Point]] =
-        RampColour(RampPosition(Moved[Point], Outcome.Summary.Least, Outcome.Summary.Most));
-  const std::string Title = "grelt: " + Outcome.Summary.Title;
+  const auto After = std::make_shared<const TColouredMesh>(ResultMesh(Applied));
+  const std::string Title = MeshTitle(Outcome.Summary);
   const TUpAxis Up = Options.Up;
   if (!Options.Obj.empty())
-    Outputs.Set(Options.Obj, [After, Title, Up](std::FILE* Out) { WriteObj(Out, *After, Title, Up); });
+    Outputs.Set(Options.Obj, [After, Title, Up](std::FILE* Out) { WriteObj(Out, After->Mesh, Title, Up); });
   if (!Options.Ply.empty())
-    Outputs.Set(Options.Ply,
-                [After, Colours, Title, Up](std::FILE* Out) { WritePly(Out, *After, *Colours, Title, Up); });
+    Outputs.Set(Options.Ply, [After, Title, Up](std::FILE* Out) {
+      WritePly(Out, After->Mesh, After->Colours, Title, Up);
+    });
   if (!Options.Stl.empty()) {
-    RequireFiniteFloats(*After, "STL", Options.Stl);
-    Outputs.Set(Options.Stl, [After, Title, Up](std::FILE* Out) { WriteStl(Out, *After, Title, Up); });
+    RequireFiniteFloats(After->Mesh, "STL", Options.Stl);
+    Outputs.Set(Options.Stl, [After, Title, Up](std::FILE* Out) { WriteStl(Out, After->Mesh, Title, Up); });
   }
   if (!Options.Glb.empty()) {
     // Serialised here, so that a mesh glTF cannot hold stops the command
     // before any output is written.
-    auto Bytes = std::make_shared<const std::string>(GlbFile(*After, *Colours, Title, Options.Glb));
+    auto Bytes = std::make_shared<const std::string>(GlbFile(After->Mesh, After->Colours, Title, Options.Glb));
     Outputs.Set(Options.Glb, [Bytes](std::FILE* Out) { std::fwrite(Bytes->data(), 1, Bytes->size(), Out); });
   }
   if (!Options.Png.empty()) {
-    Outcome.Picture = RenderMesh(*After, *Colours, PictureSize, PictureSize);
+    Outcome.Picture = RenderMesh(After->Mesh, After->Colours, PictureSize, PictureSize);
     auto Picture = std::make_shared<const TImage>(*Outcome.Picture);
     Outputs.Set(Options.Png, [Picture, Name = Options.Png](std::FILE* Out) { WritePng(Out, *Picture, Name); });
   }

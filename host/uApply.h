@@ -1,7 +1,9 @@
 // grelt apply: one grid through the plug-in, and what is asked of the result.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "uArgs.h"
 #include "uOutputs.h"
@@ -20,8 +22,30 @@ struct TApplyOutcome {
 // against the record and settings file read); writes nothing yet.
 void ClaimOutputs(const TApplyOptions& Options, TOutputSet& Outputs);
 
-// Builds or loads the grid, calls the plug-in and hands each claimed output
-// its content; Outputs.Commit() writes them.
+// One call on a freshly prepared grid, and what it did to the grid.
+struct TAppliedGrid {
+  std::unique_ptr<TSurfaceGrid> Before;  // as handed to the plug-in
+  std::shared_ptr<TSurfaceGrid> After;   // as the (first) call left it
+  TSummary Summary;
+  std::vector<double> Moved;  // signed displacement per grid point [u * NumV + v]
+};
+
+TAppliedGrid ApplyToGrid(const TApplyOptions& Options, const TPlugin& Plugin);
+
+// The result's mesh, each vertex coloured by how far it moved. A runtime
+// HostError when a position is not finite.
+struct TColouredMesh {
+  TMesh Mesh;
+  std::vector<TRgb> Colours;
+};
+
+TColouredMesh ResultMesh(const TAppliedGrid& Applied);
+
+// The comment line that names the shape in the mesh files.
+std::string MeshTitle(const TSummary& Summary);
+
+// ApplyToGrid, then hands each claimed output its content;
+// Outputs.Commit() writes them.
 TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOutputSet& Outputs);
 
 int ApplyCommand(const TApplyOptions& Options);

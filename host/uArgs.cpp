@@ -16,7 +16,7 @@ namespace {
 
 using TStore = std::function<void(const std::string&)>;
 
-constexpr const char* CommandNames[] = {"info", "apply", "demo", "settings", "help"};
+constexpr const char* CommandNames[] = {"info", "apply", "demo", "settings", "view", "help"};
 
 bool IsCommand(const std::string& Word) {
   return std::find(std::begin(CommandNames), std::end(CommandNames), Word) != std::end(CommandNames);
@@ -60,8 +60,9 @@ class TGrammar {
   CLI::App* Apply = nullptr;
   CLI::App* Demo = nullptr;
   CLI::App* Settings = nullptr;
+  CLI::App* View = nullptr;
   CLI::App* Help = nullptr;
-  std::vector<std::string> InfoWords, ApplyWords, DemoWords, SettingsWords;
+  std::vector<std::string> InfoWords, ApplyWords, DemoWords, SettingsWords, ViewWords;
   bool OwnSettings = false;  // one of the five setting options was given
   bool Version = false;
 
@@ -83,6 +84,7 @@ class TGrammar {
     DefineApply();
     DefineDemo();
     DefineSettings();
+    DefineView();
     Help = Main.add_subcommand("help", "the help of a command: grelt help apply");
   }
 
@@ -106,6 +108,7 @@ class TGrammar {
                                       : Apply->parsed()    ? &ApplyWords
                                       : Demo->parsed()     ? &DemoWords
                                       : Settings->parsed() ? &SettingsWords
+                                      : View->parsed()     ? &ViewWords
                                                            : nullptr;
     if (Plain == nullptr) {
       if (Mark + 1 != Words.end()) UsageError("--version takes no argument '" + *(Mark + 1) + "'");
@@ -257,6 +260,20 @@ class TGrammar {
         "key (ignored). Exit code 0 when there is none, 1 when there are warnings.");
     HelpFlag(Settings);
   }
+
+  void DefineView() {
+    View = Command("view", "a live preview in the browser, to tune the settings", ViewWords,
+                   "grelt view [--port N] [--plugin PATH]",
+        "Serves a page on 127.0.0.1 that applies the plug-in to a shape as the\n"
+        "settings are moved, shows the result in 3-D, and downloads the settings file\n"
+        "and the mesh. Prints the address to open; Ctrl-C stops it.");
+    Value(View, "--port", "N",
+          "0 to " + std::to_string(PortMaximum) + " (default " + std::to_string(DefaultViewPort) +
+              "; 0 picks a free port)",
+          "options", [this](const std::string& V) { Line.View.Port = TakeOption(PortOption(V)); });
+    Plugin(View, Line.View.PluginPath);
+    HelpFlag(View);
+  }
 };
 
 // An option CLI11 did not know, as the user wrote it.
@@ -303,12 +320,13 @@ std::string HelpPage(TGrammar& Grammar, const std::string& Name) {
   if (Name == "apply") App = Grammar.Apply;
   if (Name == "demo") App = Grammar.Demo;
   if (Name == "settings") App = Grammar.Settings;
+  if (Name == "view") App = Grammar.View;
   // Straight from the formatter: App::help() would show a chosen subcommand's.
   return App->get_formatter()->make_help(App, App->get_name(), CLI::AppFormatMode::Normal);
 }
 
 [[noreturn]] void UnknownCommand(const std::string& Word) {
-  UsageError("unknown command '" + Word + "' (info, apply, demo or settings; see grelt --help)");
+  UsageError("unknown command '" + Word + "' (info, apply, demo, settings or view; see grelt --help)");
 }
 
 }  // namespace
@@ -359,6 +377,10 @@ TCommandLine ParseCommandLine(int Count, char** Arguments) {
     if (Files.empty()) UsageError("settings needs a file (grelt settings FILE)");
     if (Files.size() > 1) UsageError("settings takes one file, not also '" + Files[1] + "'");
     Line.Settings.File = TakeOption(FileOption("settings", Files[0]));
+  } else if (Grammar.View->parsed()) {
+    Line.Command = TCommand::View;
+    RefuseUnknownOptions(*Grammar.View, "view");
+    if (!Grammar.ViewWords.empty()) UsageError("view takes no argument '" + Grammar.ViewWords[0] + "'");
   } else if (Grammar.Version) {
     Line.Command = TCommand::Version;
     for (const std::string& Word : Grammar.Main.remaining())

@@ -36,11 +36,19 @@ struct TDemoOptions {
   std::string Folder = "out";
 };
 
+// grelt view's port when none is given.
+inline constexpr int DefaultViewPort = 8128;
+
+struct TViewOptions {
+  std::string PluginPath;
+  int Port = DefaultViewPort;  // 0: any free port
+};
+
 struct TVersionOptions {
   std::string PluginPath;
 };
 
-enum class TCommand { Help, Version, Info, Apply, Demo, Settings };
+enum class TCommand { Help, Version, Info, Apply, Demo, Settings, View };
 
 struct TCommandLine {
   TCommand Command = TCommand::Help;
@@ -52,6 +60,7 @@ struct TCommandLine {
   TApplyOptions Apply;
   TDemoOptions Demo;
   TSettingsCheckOptions Settings;
+  TViewOptions View;
 };
 
 TCommandLine ParseCommandLine(int Count, char** Arguments);

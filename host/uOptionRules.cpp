@@ -172,6 +172,14 @@ TOptionValue<std::string> FileOption(std::string_view Option, std::string_view T
   return {std::string(Text), {}};
 }
 
+TOptionValue<int> PortOption(std::string_view Text) {
+  const auto Value = DecimalInteger(Text, 0, PortMaximum);
+  if (!Value)
+    return Refuse<int>("--port wants a port number from 0 to " + std::to_string(PortMaximum) +
+                       " (0: any free port), not " + Quoted(Text));
+  return {static_cast<int>(*Value), {}};
+}
+
 TOptionValue<std::string> PluginOption(std::string_view Text) {
   if (Text.empty()) return Refuse<std::string>("--plugin needs a path");
   return {std::string(Text), {}};

@@ -40,6 +40,7 @@ struct TGridSize {
 inline constexpr int RepeatMaximum = 100000;
 inline constexpr long long SeedMinimum = -2147483648LL;
 inline constexpr long long SeedMaximum = 4294967295LL;
+inline constexpr int PortMaximum = 65535;
 
 // The settings, checked against their ranges (where the plug-in would clamp
 // silently, the tool refuses).
@@ -71,6 +72,8 @@ TOptionValue<TGridSize> ShapeSizeOption(std::string_view Shape, TGridSize Size);
 TOptionValue<std::string> ShapeOption(std::string_view Text);
 // A file name: anything but the empty text.
 TOptionValue<std::string> FileOption(std::string_view Option, std::string_view Text);
+// A TCP port on 127.0.0.1, 0 to PortMaximum; 0 asks for any free one.
+TOptionValue<int> PortOption(std::string_view Text);
 // The plug-in's path: anything but the empty text.
 TOptionValue<std::string> PluginOption(std::string_view Text);
 

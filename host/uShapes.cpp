@@ -61,6 +61,8 @@ TDbl3D ShapePoint(std::uint8_t Kind, int U, int V, int NumU, int NumV) {
 
 }  // namespace
 
+std::span<const TShape> AllShapes() { return Shapes; }
+
 std::optional<TShape> FindShape(const std::string& Name) {
   for (const TShape& Shape : Shapes)
     if (Name == Shape.Name) return Shape;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "plugin/uHostRecords.h"
@@ -21,6 +22,8 @@ struct TShape {
   int MinV;
 };
 
+// The four shapes, in the order the tool lists them.
+std::span<const TShape> AllShapes();
 // The shape of that name, or nothing.
 std::optional<TShape> FindShape(const std::string& Name);
 // "sphere", "torus", "sheet", "tube", or "kind N" for a kind above 3.

@@ -12,9 +12,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev \
   libgtest-dev googletest libbenchmark-dev libpng-dev libcli11-dev libnoise-dev pkg-config \
-  locales binutils libtinygltf-dev nlohmann-json3-dev dpkg-dev nodejs
-command -v npm >/dev/null || scripts/deps.sh npm  # some nodejs builds bring their own
-npm ci --no-audit --no-fund
+  locales binutils libtinygltf-dev nlohmann-json3-dev dpkg-dev chromium nodejs \
+  libcpp-httplib-dev libjs-three
+# Debian's npm, unless the installed nodejs brings its own.
+command -v npm >/dev/null || scripts/deps.sh npm
+npm ci --ignore-scripts --no-audit --no-fund
 
 # A real comma locale for the end-to-end settings test.
 if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then

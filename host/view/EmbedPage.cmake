@@ -1,0 +1,18 @@
+# Writes OUT, a C++ source holding each file of FILES (comma-separated, in
+# SOURCE_DIR) as a raw string literal, for uViewPage.h.
+string(REPLACE "," ";" FILES "${FILES}")
+set(CODE "// Generated from host/web by EmbedPage.cmake; edit those files instead.\n#include \"uViewPage.h\"\n\nconst TPageFile PageFiles[] = {\n")
+set(COUNT 0)
+foreach(NAME IN LISTS FILES)
+  file(READ "${SOURCE_DIR}/${NAME}" TEXT)
+  string(FIND "${TEXT}" ")grelt_page\"" CLASH)
+  if(NOT CLASH EQUAL -1)
+    message(FATAL_ERROR "${NAME} holds the literal's delimiter")
+  endif()
+  string(APPEND CODE "    {\"${NAME}\", R\"grelt_page(${TEXT})grelt_page\"},\n")
+  math(EXPR COUNT "${COUNT} + 1")
+endforeach()
+string(APPEND CODE "};\n\nconst std::size_t PageFileCount = ${COUNT};\n")
+file(WRITE "${OUT}.new" "${CODE}")
+file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.new")

@@ -1,0 +1,28 @@
+// The preview's answers, as bytes: what the page needs to draw its controls,
+// one applied mesh, and the two downloads. Nothing here knows about HTTP.
+#pragma once
+
+#include <string>
+
+#include "uApply.h"
+
+// JSON: the shapes with their default and least sizes, the size limits, each setting's
+// range, step and default (from the plug-in's own rules), the seed's range,
+// and the colour ramp for the legend.
+std::string RulesJson();
+
+// One applied grid for the page, little-endian:
+//   uint32 L, then L bytes of JSON (title, counts, the displacement range,
+//   settings, call time), padded with spaces so the arrays below start on a
+//   multiple of 8;
+//   float64 positions [3 x vertices], exact;
+//   float32 normals [3 x vertices];
+//   uint32 triangle corners [3 x triangles];
+//   uint8 colours by displacement [3 x vertices].
+std::string MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh);
+
+// The OBJ file that `grelt apply --obj` writes for the same request.
+std::string ObjBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh);
+
+// The settings file the plug-in was given for this request.
+std::string SettingsBody(const TApplyOptions& Options);

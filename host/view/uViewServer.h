@@ -1,0 +1,43 @@
+// grelt view's web server: one page on 127.0.0.1, and an API that applies
+// the plug-in to a shape with the page's settings. The HTTP library stays
+// inside this module.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "uArgs.h"
+
+struct TViewSetup {
+  std::string PluginPath;        // empty: the library beside the executable
+  int Port = DefaultViewPort;    // 0: any free port
+  // Debian's three.js (package libjs-three), served from its installed files.
+  std::string ThreeFolder = "/usr/share/javascript/three";
+};
+
+// A server bound to 127.0.0.1, with the plug-in loaded and every file it
+// serves read into memory: no request ever reaches the file system.
+struct TViewServer {
+  // Throws a runtime HostError when the plug-in, three.js or the port cannot
+  // be had.
+  explicit TViewServer(const TViewSetup& Setup);
+  ~TViewServer();
+  TViewServer(const TViewServer&) = delete;
+  TViewServer& operator=(const TViewServer&) = delete;
+
+  int Port() const;
+  std::string Address() const;  // http://127.0.0.1:PORT/
+
+  // Answers requests until Stop().
+  void Serve();
+  // From any thread, also before Serve() has begun: no more connections or
+  // requests are taken, and Serve() returns once the answers being written
+  // are out (within a fraction of a second otherwise).
+  void Stop();
+
+  struct TState;
+  std::unique_ptr<TState> State;
+};
+
+// grelt view: serves until SIGINT, SIGTERM or SIGHUP, then stops cleanly.
+int ViewCommand(const TViewOptions& Options);

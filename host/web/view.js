@@ -1,0 +1,256 @@
+// grelt view: controls for the four settings, and the plug-in's result drawn
+// with three.js. Every change asks the server for a new mesh; one request is
+// in flight at a time, and an answer that a later change has overtaken is
+// dropped.
+import * as THREE from '/three/build/three.module.js';
+import { OrbitControls } from '/three/examples/jsm/controls/OrbitControls.js';
+
+const $ = (id) => document.getElementById(id);
+const status = $('status');
+
+// What the browser test and a curious user can read off the page.
+const progress = { meshes: 0, dropped: 0, title: '' };
+window.greltView = progress;
+
+function showStatus(text, kind = '') {
+  status.textContent = text;
+  status.className = kind;
+}
+
+// ---- the 3-D view ---------------------------------------------------------
+
+const host = $('view');
+const renderer = new THREE.WebGLRenderer({ antialias: true });
+renderer.setPixelRatio(window.devicePixelRatio);
+host.appendChild(renderer.domElement);
+
+const scene = new THREE.Scene();
+scene.background = new THREE.Color(0x1d1f24);
+const camera = new THREE.PerspectiveCamera(35, 1, 0.05, 50);
+camera.up.set(0, 0, 1);
+camera.position.set(4.0, -5.0, 3.2);
+scene.add(new THREE.HemisphereLight(0xffffff, 0x404050, 0.55));
+const key = new THREE.DirectionalLight(0xffffff, 0.75);
+key.position.set(1, -1, 2);
+camera.add(key);  // the light moves with the viewer, so the side in view is lit
+scene.add(camera);
+
+const controls = new OrbitControls(camera, renderer.domElement);
+controls.addEventListener('change', render);
+
+const material = new THREE.MeshStandardMaterial({
+  vertexColors: THREE.VertexColors, side: THREE.DoubleSide, roughness: 0.75, metalness: 0.0,
+});
+let mesh = null;
+
+function render() {
+  renderer.render(scene, camera);
+}
+
+function resize() {
+  const width = host.clientWidth, height = host.clientHeight;
+  renderer.setSize(width, height);
+  camera.aspect = width / Math.max(height, 1);
+  camera.updateProjectionMatrix();
+  render();
+}
+window.addEventListener('resize', resize);
+
+// The server's mesh body: uint32 length, JSON, then the arrays (see
+// host/view/uViewApi.h).
+function parseMesh(buffer) {
+  const length = new DataView(buffer).getUint32(0, true);
+  const header = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
+  const vertices = header.vertices, triangles = header.triangles;
+  let at = 4 + length;
+  const take = (Type, count) => {
+    const array = new Type(buffer, at, count);
+    at += array.byteLength;
+    return array;
+  };
+  return {
+    header,
+    positions: take(Float64Array, 3 * vertices),
+    normals: take(Float32Array, 3 * vertices),
+    corners: take(Uint32Array, 3 * triangles),
+    colours: take(Uint8Array, 3 * vertices),
+  };
+}
+
+function showMesh(result) {
+  const geometry = new THREE.BufferGeometry();
+  geometry.setAttribute('position', new THREE.BufferAttribute(Float32Array.from(result.positions), 3));
+  geometry.setAttribute('normal', new THREE.BufferAttribute(result.normals, 3));
+  geometry.setAttribute('color', new THREE.BufferAttribute(result.colours, 3, true));
+  geometry.setIndex(new THREE.BufferAttribute(result.corners, 1));
+  if (mesh) {
+    scene.remove(mesh);
+    mesh.geometry.dispose();
+  }
+  mesh = new THREE.Mesh(geometry, material);
+  scene.add(mesh);
+  render();
+}
+
+// ---- legend ---------------------------------------------------------------
+
+function showLegend(ramp, least, most) {
+  $('ramp').style.background = `linear-gradient(to right, ${ramp.join(', ')})`;
+  const ticks = $('ticks');
+  ticks.replaceChildren();
+  const count = 5;
+  for (let i = 0; i < count; i++) {
+    const value = (least + (most - least) * i / (count - 1)) * 128;
+    const tick = document.createElement('span');
+    tick.textContent = value.toFixed(Math.abs(most - least) * 128 < 1 ? 3 : 2);
+    tick.style.left = `${100 * i / (count - 1)}%`;
+    ticks.appendChild(tick);
+  }
+}
+
+// ---- controls -------------------------------------------------------------
+
+async function fetchRules() {
+  const response = await fetch('/api/rules');
+  if (!response.ok) throw new Error(`HTTP ${response.status}`);
+  return response.json();
+}
+
+let rules;
+try {
+  rules = await fetchRules();
+} catch (error) {
+  showStatus(`cannot load the settings' ranges from the server: ${error.message}`, 'error');
+  throw error;
+}
+const inputs = {};  // setting name -> range input
+
+function decimalsOf(step) {
+  const text = String(step);
+  return text.includes('.') ? text.length - text.indexOf('.') - 1 : 0;
+}
+
+function buildControls() {
+  const shapes = $('shapes');
+  for (const shape of rules.shapes) {
+    const label = document.createElement('label');
+    const radio = document.createElement('input');
+    Object.assign(radio, { type: 'radio', name: 'shape', value: shape.name, checked: shape === rules.shapes[0] });
+    radio.addEventListener('change', () => {
+      showShape(shape);
+      changed();
+    });
+    label.append(radio, ' ', shape.name);
+    shapes.appendChild(label);
+  }
+  for (const id of ['numU', 'numV']) {
+    Object.assign($(id), { max: rules.size.max, step: 1 });
+    $(id).addEventListener('input', changed);
+  }
+  showShape(rules.shapes[0]);
+
+  const settings = $('settings');
+  for (const rule of rules.settings) {
+    const decimals = decimalsOf(rule.step);
+    const box = document.createElement('div');
+    box.className = 'setting';
+    const row = document.createElement('div');
+    row.className = 'row';
+    const label = document.createElement('label');
+    label.textContent = rule.label;
+    label.htmlFor = rule.name;
+    const output = document.createElement('output');
+    const input = document.createElement('input');
+    Object.assign(input, { type: 'range', id: rule.name, min: rule.min, max: rule.max, step: rule.step });
+    input.value = rule.default;
+    const show = () => { output.textContent = Number(input.value).toFixed(decimals); };
+    input.addEventListener('input', () => { show(); changed(); });
+    show();
+    const range = document.createElement('div');
+    range.className = 'range';
+    range.append(Object.assign(document.createElement('span'), { textContent: rule.min }),
+                 Object.assign(document.createElement('span'), { textContent: rule.max }));
+    row.append(label, output);
+    box.append(row, input, range);
+    settings.appendChild(box);
+    inputs[rule.name] = { input, decimals };
+  }
+
+  $('seed').value = newSeed();
+  $('seed').addEventListener('input', changed);
+  $('newSeed').addEventListener('click', () => {
+    $('seed').value = newSeed();
+    changed();
+  });
+}
+
+// A shape's default size, and its least size as the inputs' lower bound.
+function showShape(shape) {
+  Object.assign($('numU'), { min: shape.minU, value: shape.numU });
+  Object.assign($('numV'), { min: shape.minV, value: shape.numV });
+}
+
+function newSeed() {
+  return Math.floor(Math.random() * 2147483648);
+}
+
+function query() {
+  const params = new URLSearchParams();
+  params.set('shape', document.querySelector('input[name="shape"]:checked').value);
+  params.set('size', `${$('numU').value}x${$('numV').value}`);
+  for (const [name, { input, decimals }] of Object.entries(inputs))
+    params.set(name, Number(input.value).toFixed(decimals));
+  params.set('seed', $('seed').value.trim());
+  return params.toString();
+}
+
+// ---- requests: one in flight, the latest wins -----------------------------
+
+let wanted = 0;      // number of the latest change
+let inFlight = false;
+
+function changed() {
+  wanted++;
+  const q = query();
+  $('saveSettings').href = '/api/settings.ini?' + q;
+  $('saveObj').href = '/api/mesh.obj?' + q;
+  if (!inFlight) send();
+}
+
+async function send() {
+  inFlight = true;
+  const asked = wanted;
+  status.classList.add('busy');
+  try {
+    const response = await fetch('/api/mesh?' + query());
+    if (!response.ok) {
+      const message = (await response.text()).trim();
+      if (asked === wanted) showStatus(message, 'error');
+      return;
+    }
+    const buffer = await response.arrayBuffer();
+    if (asked !== wanted) {
+      progress.dropped++;
+      return;
+    }
+    const result = parseMesh(buffer);
+    showMesh(result);
+    const h = result.header;
+    showLegend(rules.ramp, h.least, h.most);
+    showStatus(`${h.title}: ${h.points} points, ${h.moved} of ${h.movable} movable moved\n` +
+               `${h.settings}\ncall ${h.callMs.toFixed(2)} ms`);
+    progress.meshes++;
+    progress.title = h.title;
+    document.body.dataset.meshes = progress.meshes;
+  } catch (error) {
+    if (asked === wanted) showStatus(`no answer from the server: ${error.message}`, 'error');
+  } finally {
+    inFlight = false;
+    status.classList.remove('busy');
+    if (asked !== wanted) send();
+  }
+}
+
+buildControls();
+resize();
+changed();

@@ -1,0 +1,336 @@
+// grelt view's API against a server on a free loopback port: results equal
+// grelt apply's bit for bit, bad requests get the command line's message,
+// nothing outside the fixed list of files is served, and many clients at
+// once get whole answers.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <map>
+
+#include "view_server.h"
+
+namespace view {
+namespace {
+
+struct TShapeCase {
+  const char* Shape;
+  const char* Size;
+};
+
+void PrintTo(const TShapeCase& Case, std::ostream* Out) { *Out << Case.Shape << " " << Case.Size; }
+
+const TShapeCase Shapes[] = {{"sphere", "33x17"}, {"torus", "40x21"}, {"sheet", "25x30"}, {"tube", "33x9"}};
+
+const char* const Settings = "&height=24&offset=-3&scale=4&persistence=0.55&seed=4000000001";
+const std::vector<std::string> SettingsArguments = {"--height", "24", "--offset", "-3", "--scale", "4",
+                                                    "--persistence", "0.55", "--seed", "4000000001"};
+
+std::string MeshTarget(const TShapeCase& Case, const char* Path = "/api/mesh") {
+  return std::string(Path) + "?shape=" + Case.Shape + "&size=" + Case.Size + Settings;
+}
+
+class ApplyEachShape : public ServerTest, public ::testing::WithParamInterface<TShapeCase> {};
+
+TEST_P(ApplyEachShape, EqualsGreltApplyBitForBit) {
+  const TShapeCase& Case = GetParam();
+  std::vector<std::string> Arguments = {"apply", Case.Shape, "--size", Case.Size};
+  Arguments.insert(Arguments.end(), SettingsArguments.begin(), SettingsArguments.end());
+  Arguments.insert(Arguments.end(), {"--obj", (Dir / "apply.obj").string()});
+  const cli::TRun Apply = Run(Arguments);
+  ASSERT_EQ(Apply.ExitCode, 0) << Apply.Err;
+  const std::string Expected = cli::ReadFile(Dir / "apply.obj");
+
+  const auto Obj = Get(MeshTarget(Case, "/api/mesh.obj"));
+  ASSERT_TRUE(Obj);
+  EXPECT_EQ(Obj->status, 200);
+  EXPECT_EQ(Obj->body, Expected) << "the downloaded OBJ differs from grelt apply's";
+  EXPECT_NE(Obj->get_header_value("Content-Disposition").find("grelt-" + std::string(Case.Shape) + ".obj"),
+            std::string::npos);
+
+  const auto Mesh = Get(MeshTarget(Case));
+  ASSERT_TRUE(Mesh);
+  ASSERT_EQ(Mesh->status, 200) << Mesh->body;
+  const TMeshAnswer Answer = ParseMeshAnswer(Mesh->body);
+  ASSERT_TRUE(Answer.Whole);
+  const cli::TObj Written = cli::ParseObj(Expected);
+  ASSERT_EQ(Answer.Positions.size(), 3 * Written.Positions.size());
+  for (std::size_t Vertex = 0; Vertex < Written.Positions.size(); ++Vertex) {
+    const cli::TVec3& P = Written.Positions[Vertex];
+    const double Apply3[3] = {P.x, P.y, P.z};
+    ASSERT_EQ(std::memcmp(Apply3, &Answer.Positions[3 * Vertex], sizeof Apply3), 0) << "vertex " << Vertex;
+  }
+  ASSERT_EQ(Answer.Corners.size(), 3 * Written.Faces.size());
+  for (std::size_t Face = 0; Face < Written.Faces.size(); ++Face)
+    for (int Corner = 0; Corner < 3; ++Corner)
+      ASSERT_EQ(Answer.Corners[3 * Face + Corner], static_cast<std::uint32_t>(Written.Faces[Face][Corner]));
+  EXPECT_NE(Answer.Header.find(std::string("\"title\":\"") + Case.Shape), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ApplyEachShape, ::testing::ValuesIn(Shapes),
+                         [](const auto& Info) { return std::string(Info.param.Shape); });
+
+using ViewApi = ServerTest;
+
+TEST_F(ViewApi, SettingsFileIsWhatApplyHandsThePlugin) {
+  const auto Answer = Get("/api/settings.ini?shape=torus&height=5&offset=-128&scale=20&persistence=0.65&seed=-1");
+  ASSERT_TRUE(Answer);
+  EXPECT_EQ(Answer->status, 200);
+  EXPECT_EQ(Answer->body,
+            "[Setup]\nGreltHeight=5\nGreltOffset=-128\nGreltScale=20\nGreltPers=065E-2\nGreltSeed=$FFFFFFFF\n");
+  EXPECT_NE(Answer->get_header_value("Content-Disposition").find("attachment"), std::string::npos);
+}
+
+// Each bad value against the command line's own message for it.
+struct TBadCase {
+  const char* Query;
+  std::vector<std::string> Arguments;  // the same value on the command line; empty: no counterpart
+  const char* Message;                 // the message when there is no counterpart
+};
+
+const TBadCase BadCases[] = {
+    {"shape=cube", {"apply", "cube"}, nullptr},
+    {"shape=sphere&size=1", {"apply", "sphere", "--size", "1"}, nullptr},
+    {"shape=sphere&size=300x2", {"apply", "sphere", "--size", "300x2"}, nullptr},
+    {"shape=sphere&size=3x9", {"apply", "sphere", "--size", "3x9"}, nullptr},
+    {"shape=sphere&size=", {"apply", "sphere", "--size="}, nullptr},
+    {"shape=sphere&height=129", {"apply", "sphere", "--height", "129"}, nullptr},
+    {"shape=sphere&height=1e2", {"apply", "sphere", "--height", "1e2"}, nullptr},
+    {"shape=sphere&offset=-129", {"apply", "sphere", "--offset", "-129"}, nullptr},
+    {"shape=sphere&scale=0", {"apply", "sphere", "--scale", "0"}, nullptr},
+    {"shape=sphere&persistence=0.95", {"apply", "sphere", "--persistence", "0.95"}, nullptr},
+    {"shape=sphere&persistence=0%2C5", {"apply", "sphere", "--persistence", "0,5"}, nullptr},
+    {"shape=sphere&seed=4294967296", {"apply", "sphere", "--seed", "4294967296"}, nullptr},
+    {"shape=sphere&seed=--obj%3D%2Ftmp%2Fx", {"apply", "sphere", "--seed=--obj=/tmp/x"}, nullptr},
+    {"shape=--obj%3Dx.obj", {"apply", "--", "--obj=x.obj"}, nullptr},
+    {"height=3", {}, "a request needs a shape (sphere, torus, sheet or tube)"},
+    {"shape=sphere&obj=%2Ftmp%2Fgrelt-view.obj",
+     {},
+     "unknown parameter 'obj' (shape, size, height, offset, scale, persistence or seed)"},
+    {"shape=sphere&height=3&height=4", {}, "parameter 'height' given more than once"},
+};
+
+TEST_F(ViewApi, BadParametersGetTheCommandLinesMessage) {
+  for (const char* Path : {"/api/mesh", "/api/mesh.obj", "/api/settings.ini"})
+    for (const TBadCase& Case : BadCases) {
+      SCOPED_TRACE(std::string(Path) + "?" + Case.Query);
+      std::string Expected = Case.Message ? std::string(Case.Message) + "\n" : std::string();
+      if (!Case.Arguments.empty()) {
+        const cli::TRun Line = Run(Case.Arguments);
+        ASSERT_EQ(Line.ExitCode, 2);
+        ASSERT_EQ(Line.Err.rfind("grelt: ", 0), 0u);
+        Expected = Line.Err.substr(7);
+      }
+      const auto Answer = Get(std::string(Path) + "?" + Case.Query);
+      ASSERT_TRUE(Answer);
+      EXPECT_EQ(Answer->status, 400);
+      EXPECT_EQ(Answer->body, Expected);
+    }
+  // Nothing else changed: no file appeared, and a good request is answered.
+  EXPECT_FALSE(cli::fs::exists("/tmp/grelt-view.obj"));
+  const auto Good = Get(MeshTarget(Shapes[0]));
+  ASSERT_TRUE(Good);
+  EXPECT_EQ(Good->status, 200);
+}
+
+TEST_F(ViewApi, ServesTheFixedFilesAndNothingElse) {
+  struct TPath {
+    std::string Target;
+    int Status;
+  };
+  const TPath Paths[] = {
+      {"/", 200},
+      {"/index.html", 200},
+      {"/view.js", 200},
+      {"/view.css", 200},
+      {"/api/rules", 200},
+      {"/three/build/three.module.js", 200},
+      {"/three/examples/jsm/controls/OrbitControls.js", 200},
+      // Installed beside the served files, but not on the list.
+      {"/three/build/three.min.js", 404},
+      {"/three/examples/jsm/controls/TrackballControls.js", 404},
+      {"/three/../../../../etc/passwd", 404},
+      {"/three/%2e%2e/%2e%2e/%2e%2e/%2e%2e/etc/passwd", 404},
+      {"/etc/passwd", 404},
+      {"/api", 404},
+      {"/api/mesh/", 404},
+      {"//index.html", 404},
+      {"/index.html/", 404},
+      {"/nothing", 404},
+  };
+  for (const TPath& Path : Paths) {
+    const auto Answer = Get(Path.Target);
+    ASSERT_TRUE(Answer) << Path.Target;
+    EXPECT_EQ(Answer->status, Path.Status) << Path.Target;
+  }
+  std::ifstream Three("/usr/share/javascript/three/build/three.module.js", std::ios::binary);
+  const std::string Installed(std::istreambuf_iterator<char>(Three), {});
+  EXPECT_EQ(Get("/three/build/three.module.js")->body, Installed);
+  EXPECT_NE(Get("/")->body.find("<script type=\"module\" src=\"/view.js\">"), std::string::npos);
+
+  // Only reading: other methods find nothing.
+  EXPECT_EQ(Client()->Post("/api/mesh", "shape=sphere", "application/x-www-form-urlencoded")->status, 404);
+  EXPECT_EQ(Client()->Delete("/index.html")->status, 404);
+}
+
+TEST_F(ViewApi, RulesComeFromThePluginsRanges) {
+  const std::string Rules = Get("/api/rules")->body;
+  for (const char* Part :
+       {"{\"name\":\"height\",\"label\":\"Height\",\"min\":0,\"max\":128,\"step\":1,\"default\":2}",
+        "{\"name\":\"offset\",\"label\":\"Offset\",\"min\":-128,\"max\":128,\"step\":1,\"default\":0}",
+        "{\"name\":\"scale\",\"label\":\"Scale\",\"min\":1,\"max\":20,\"step\":1,\"default\":2}",
+        "{\"name\":\"persistence\",\"label\":\"Persistence\",\"min\":0.1,\"max\":0.9,\"step\":0.01,\"default\":0.65}",
+        "{\"name\":\"torus\",\"numU\":129,\"numV\":49,\"minU\":4,\"minV\":4}", "\"size\":{\"min\":2,\"max\":257}",
+        "\"seed\":{\"min\":-2147483648,\"max\":4294967295}"})
+    EXPECT_NE(Rules.find(Part), std::string::npos) << Part;
+}
+
+TEST_F(ViewApi, AnswersOnlyToItsOwnHostNames) {
+  httplib::Headers Foreign = {{"Host", "attacker.example:" + std::to_string(Port())}};
+  EXPECT_EQ(Client()->Get("/api/rules", Foreign)->status, 403);
+  httplib::Headers OtherPort = {{"Host", "127.0.0.1:1"}};
+  EXPECT_EQ(Client()->Get("/api/rules", OtherPort)->status, 403);
+  httplib::Headers Local = {{"Host", "localhost:" + std::to_string(Port())}};
+  EXPECT_EQ(Client()->Get("/api/rules", Local)->status, 200);
+}
+
+// Sends Request on a fresh connection and returns what comes back before
+// the server closes it (or stops answering for longer than its deadline).
+std::string RawExchange(int Port, const std::string& Request) {
+  const int Socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in Address{};
+  Address.sin_family = AF_INET;
+  Address.sin_port = htons(static_cast<std::uint16_t>(Port));
+  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string Answer;
+  if (connect(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0) {
+    // The server may stop reading part-way; what it answers still counts.
+    send(Socket, Request.data(), Request.size(), MSG_NOSIGNAL);
+    shutdown(Socket, SHUT_WR);
+    const timeval Wait{30, 0};
+    setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, &Wait, sizeof Wait);
+    char Buffer[4096];
+    for (ssize_t Got; (Got = recv(Socket, Buffer, sizeof Buffer, 0)) > 0;) Answer.append(Buffer, Got);
+  }
+  close(Socket);
+  return Answer;
+}
+
+TEST_F(ViewApi, OversizedRequestsAreRefusedAndTheServerGoesOn) {
+  const std::string Host = "Host: 127.0.0.1:" + std::to_string(Port()) + "\r\n";
+  struct TCase {
+    const char* What;
+    std::string Request;
+    const char* Status;
+  };
+  std::string ManyHeaders = "GET /api/rules HTTP/1.1\r\n" + Host;
+  for (int Line = 0; Line < 2000; ++Line) ManyHeaders += "X-Filler-" + std::to_string(Line) + ": " + std::string(60, 'y') + "\r\n";
+  const TCase Cases[] = {
+      {"a long request line", "GET /api/mesh?shape=sphere&seed=" + std::string(20000, '1') + " HTTP/1.1\r\n" + Host + "\r\n",
+       "HTTP/1.1 414"},
+      {"a long header line", "GET /api/rules HTTP/1.1\r\n" + Host + "X-Filler: " + std::string(20000, 'y') + "\r\n\r\n",
+       "HTTP/1.1 400"},
+      {"headers beyond the request's budget", ManyHeaders + "\r\n", "HTTP/1.1 400"},
+      {"a body announced beyond the limit",
+       "POST /api/mesh HTTP/1.1\r\n" + Host + "Content-Length: 1048576\r\n\r\n" + std::string(1 << 20, 'x'),
+       "HTTP/1.1 413"},
+  };
+  for (const TCase& Case : Cases) {
+    const std::string Answer = RawExchange(Port(), Case.Request);
+    EXPECT_EQ(Answer.rfind(Case.Status, 0), 0u) << Case.What << ": " << Answer.substr(0, 200);
+  }
+  const auto After = Get(MeshTarget(Shapes[1]));
+  ASSERT_TRUE(After);
+  EXPECT_EQ(After->status, 200);
+}
+
+// Many clients at once, with good and bad requests mixed: every answer is
+// whole and right, the plug-in's calls never overlap (their results would
+// differ), and the whole run is bounded in time.
+// The mesh answer without its header, which holds the call's time.
+std::string Arrays(const std::string& Body) {
+  const TMeshAnswer Answer = ParseMeshAnswer(Body);
+  return Answer.Whole ? Body.substr(4 + Answer.Header.size()) : std::string();
+}
+
+TEST_F(ViewApi, ManyClientsAtOnceGetWholeAnswers) {
+  constexpr int Clients = 24;
+  constexpr int RequestsEach = 8;
+  std::map<std::string, std::string> Expected;
+  std::vector<std::string> Targets;
+  for (const TShapeCase& Case : Shapes)
+    for (const char* Seed : {"1", "2"}) {
+      const std::string Target = std::string("/api/mesh?shape=") + Case.Shape + "&size=" + Case.Size + "&seed=" + Seed;
+      const auto Answer = Get(Target);
+      ASSERT_TRUE(Answer);
+      ASSERT_EQ(Answer->status, 200);
+      Expected[Target] = Arrays(Answer->body);
+      Targets.push_back(Target);
+    }
+  const std::string Bad = "/api/mesh?shape=sphere&scale=21";
+  const std::string BadMessage = Get(Bad)->body;
+
+  std::atomic<int> Good = 0, Refused = 0, Wrong = 0;
+  const auto Start = std::chrono::steady_clock::now();
+  std::vector<std::thread> Threads;
+  for (int C = 0; C < Clients; ++C)
+    Threads.emplace_back([&, C] {
+      const auto Session = Client();
+      for (int R = 0; R < RequestsEach; ++R) {
+        const bool AskBad = (C + R) % 5 == 0;
+        const std::string& Target = AskBad ? Bad : Targets[(C * RequestsEach + R) % Targets.size()];
+        const auto Answer = Session->Get(Target);
+        if (!Answer) {
+          ++Wrong;
+          ADD_FAILURE() << "no answer: " << httplib::to_string(Answer.error());
+        } else if (AskBad) {
+          (Answer->status == 400 && Answer->body == BadMessage ? Refused : Wrong)++;
+        } else {
+          (Answer->status == 200 && Arrays(Answer->body) == Expected.at(Target) ? Good : Wrong)++;
+        }
+      }
+    });
+  for (std::thread& Thread : Threads) Thread.join();
+  const auto Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  EXPECT_EQ(Wrong, 0);
+  EXPECT_EQ(Good + Refused, Clients * RequestsEach);
+  EXPECT_GT(Refused, 0);
+  EXPECT_LT(Seconds, 120.0) << "the clients were not all answered in time";
+}
+
+TEST(ViewServerLife, StopsBeforeServingAndRefusesATakenPort) {
+  TViewSetup Setup = TestSetup();
+  TViewServer First(Setup);
+  First.Stop();
+  First.Serve();  // returns at once: stopped before it began
+
+  TRunningServer Running(Setup);
+  Setup.Port = Running.Server.Port();
+  try {
+    TViewServer Second(Setup);
+    ADD_FAILURE() << "a second server took port " << Setup.Port;
+  } catch (const HostError& Error) {
+    EXPECT_EQ(Error.ExitCode, ExitRuntime);
+    EXPECT_NE(std::string(Error.what()).find("cannot listen on 127.0.0.1:" + std::to_string(Setup.Port)),
+              std::string::npos);
+  }
+}
+
+TEST(ViewServerLife, MissingThreeJsIsARuntimeError) {
+  TViewSetup Setup = TestSetup();
+  Setup.ThreeFolder = "/nonexistent/three";
+  try {
+    TViewServer Server(Setup);
+    ADD_FAILURE() << "started without three.js";
+  } catch (const HostError& Error) {
+    EXPECT_EQ(Error.ExitCode, ExitRuntime);
+    EXPECT_NE(std::string(Error.what()).find("libjs-three"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace view

@@ -1,0 +1,114 @@
+// grelt view's server started inside the test on a free port, a client for
+// it, and its mesh answers read back.
+#pragma once
+
+#include <httplib.h>
+#include <stdlib.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/cli_files.h"
+#include "uHostError.h"
+#include "uViewServer.h"
+
+namespace view {
+
+struct TRunningServer {
+  TViewServer Server;
+  std::thread Thread;
+
+  explicit TRunningServer(const TViewSetup& Setup) : Server(Setup), Thread([this] { Server.Serve(); }) {}
+  ~TRunningServer() {
+    Server.Stop();
+    Thread.join();
+  }
+};
+
+inline TViewSetup TestSetup() {
+  TViewSetup Setup;
+  Setup.PluginPath = GRELT_PLUGIN_PATH;
+  Setup.Port = 0;
+  return Setup;
+}
+
+// Each test has its own server, whose settings files go to the test's TMPDIR.
+class ServerTest : public cli::Tool {
+ protected:
+  std::unique_ptr<TRunningServer> Running;
+
+  void SetUp() override {
+    cli::Tool::SetUp();
+    setenv("TMPDIR", TempDir.c_str(), 1);
+    Running = std::make_unique<TRunningServer>(TestSetup());
+  }
+
+  void TearDown() override {
+    Running.reset();
+    EXPECT_TRUE(cli::fs::is_empty(TempDir)) << "the server left files in TMPDIR";
+    unsetenv("TMPDIR");
+    cli::Tool::TearDown();
+  }
+
+  int Port() const { return Running->Server.Port(); }
+
+  std::unique_ptr<httplib::Client> Client() const {
+    auto C = std::make_unique<httplib::Client>("127.0.0.1", Port());
+    C->set_connection_timeout(10);
+    C->set_read_timeout(60);
+    C->set_write_timeout(10);
+    return C;
+  }
+
+  httplib::Result Get(const std::string& Target) const { return Client()->Get(Target); }
+};
+
+// The server's mesh answer, split as host/view/uViewApi.h lays it out.
+struct TMeshAnswer {
+  std::string Header;  // JSON
+  std::vector<double> Positions;
+  std::vector<float> Normals;
+  std::vector<std::uint32_t> Corners;
+  std::vector<std::uint8_t> Colours;
+  bool Whole = false;  // every part present and nothing left over
+};
+
+template <typename T>
+bool TakeArray(const std::string& Body, std::size_t& At, std::size_t Count, std::vector<T>& Into) {
+  if (Body.size() < At || (Body.size() - At) / sizeof(T) < Count) return false;
+  Into.resize(Count);
+  std::memcpy(Into.data(), Body.data() + At, Count * sizeof(T));
+  At += Count * sizeof(T);
+  return true;
+}
+
+// The number after "Name": in the JSON header.
+inline long long HeaderNumber(const std::string& Header, const std::string& Name) {
+  const std::size_t At = Header.find("\"" + Name + "\":");
+  return At == std::string::npos ? -1 : std::atoll(Header.c_str() + At + Name.size() + 3);
+}
+
+inline TMeshAnswer ParseMeshAnswer(const std::string& Body) {
+  TMeshAnswer Answer;
+  std::uint32_t Length = 0;
+  if (Body.size() < 4) return Answer;
+  std::memcpy(&Length, Body.data(), 4);
+  if (Body.size() - 4 < Length || (4 + Length) % 8 != 0) return Answer;
+  Answer.Header = Body.substr(4, Length);
+  const long long Vertices = HeaderNumber(Answer.Header, "vertices");
+  const long long Triangles = HeaderNumber(Answer.Header, "triangles");
+  if (Vertices < 0 || Triangles < 0) return Answer;
+  std::size_t At = 4 + Length;
+  const auto V = static_cast<std::size_t>(Vertices), T = static_cast<std::size_t>(Triangles);
+  Answer.Whole = TakeArray(Body, At, 3 * V, Answer.Positions) && TakeArray(Body, At, 3 * V, Answer.Normals) &&
+                 TakeArray(Body, At, 3 * T, Answer.Corners) && TakeArray(Body, At, 3 * V, Answer.Colours) &&
+                 At == Body.size();
+  return Answer;
+}
+
+}  // namespace view
