@@ -70,7 +70,8 @@ BENCHMARK(LatticeFill)->Unit(benchmark::kMicrosecond);
 void RangePassOnly(benchmark::State& State) {
   NoiseReady Ready;
   auto Grid = NewShape(gkSheet, GridMax, GridMax);
-  for (auto _ : State) benchmark::DoNotOptimize(RangePass(*Grid, Ready.Lattice));
+  std::vector<double> Noise(GridMax * GridMax);
+  for (auto _ : State) benchmark::DoNotOptimize(RangePass(*Grid, Ready.Lattice, Noise.data()));
 }
 BENCHMARK(RangePassOnly)->Unit(benchmark::kMillisecond);
 
@@ -78,9 +79,10 @@ void DisplacementPassOnly(benchmark::State& State) {
   NoiseReady Ready;
   auto Grid = NewShape(gkSheet, GridMax, GridMax);
   BuildNormals(*Grid);
-  const NoiseRange Range = RangePass(*Grid, Ready.Lattice);
+  std::vector<double> Noise(GridMax * GridMax);
+  const NoiseRange Range = RangePass(*Grid, Ready.Lattice, Noise.data());
   for (auto _ : State) {
-    DisplacementPass(*Grid, Ready.Lattice, Range, 100, -20);
+    DisplacementPass(*Grid, Noise.data(), Range, 100, -20);
     benchmark::ClobberMemory();
   }
   ReleaseNormals(VertexNormals);

@@ -1,9 +1,13 @@
 // Cell normals, then vertex normals joined as the grid's Kind says. The
-// kinds' tables are followed term by term and in their order; the cell
-// normal comes from Normal4, which normalises the diagonal its two triangles
-// share only once. tests/support/literal_normals.h keeps the step-by-step
+// kinds' tables are followed term by term; the cell normal is Normal4's,
+// which normalises the diagonal its two triangles share only once. The
+// normalisations are gathered row by row (cells) or in a queue (points) and
+// done in batches on the active arithmetic road, which gives each the bits
+// of Dbl3DNormalize; every other step is the x87's, as in Dbl3D. tests/support/literal_normals.h keeps the step-by-step
 // form these bits are held against.
 #include "geometry/uNormals.h"
+
+#include "geometry/uGuardedNormalize.h"
 
 TANr FaceNormals;
 TANr VertexNormals;
@@ -21,14 +25,70 @@ struct FaceNormalsRelease {
 
 const TDbl3D& F(int U, int V) { return FaceNormals[U][V]; }
 
+// Normalisations gathered into arrays, done as one batch on the active
+// road (each with the bits of Dbl3DNormalize), and written where they
+// belong.
+class NormalizeQueue {
+ public:
+  static constexpr int Capacity = 512;
+
+  void Add(TDbl3D* Destination, TDbl3D Vector) {
+    if (Count == Capacity) Flush();
+    To[Count] = Destination;
+    X[Count] = Vector.x;
+    Y[Count] = Vector.y;
+    Z[Count] = Vector.z;
+    ++Count;
+  }
+
+  void Flush() {
+    NormalizeBatch(X, Y, Z, Count);
+    for (int i = 0; i < Count; ++i) *To[i] = TDbl3D{X[i], Y[i], Z[i]};
+    Count = 0;
+  }
+
+ private:
+  int Count = 0;
+  TDbl3D* To[Capacity];
+  double X[Capacity], Y[Capacity], Z[Capacity];
+};
+
+// One row of cell normals: Normal4 of each cell, with the unit edges and the
+// final normalisation of the row each done as one batch. The edges along U,
+// along the diagonal and along V of cell v sit at v, Cv + v and 2 Cv + v.
+void FillFaceRow(const TSurfaceGrid& Grid, int u, int Cv, TDbl3D* Row) {
+  constexpr int MaxCells = GridMax - 1;
+  double X[3 * MaxCells], Y[3 * MaxCells], Z[3 * MaxCells];
+  const TDbl3D* Here = Grid.Points[u];
+  const TDbl3D* Next = Grid.Points[u + 1];
+  for (int v = 0; v < Cv; ++v) {
+    const TDbl3D Edges[3] = {Dbl3DSub(Next[v], Here[v]), Dbl3DSub(Next[v + 1], Here[v]),
+                             Dbl3DSub(Here[v + 1], Here[v])};
+    for (int e = 0; e < 3; ++e) {
+      X[e * Cv + v] = Edges[e].x;
+      Y[e * Cv + v] = Edges[e].y;
+      Z[e * Cv + v] = Edges[e].z;
+    }
+  }
+  NormalizeBatch(X, Y, Z, 3 * Cv);
+  for (int v = 0; v < Cv; ++v) {
+    const TDbl3D AlongU{X[v], Y[v], Z[v]};
+    const TDbl3D Diagonal{X[Cv + v], Y[Cv + v], Z[Cv + v]};
+    const TDbl3D AlongV{X[2 * Cv + v], Y[2 * Cv + v], Z[2 * Cv + v]};
+    const TDbl3D Sum = Dbl3DAdd(Dbl3DCross(AlongU, Diagonal), Dbl3DCross(Diagonal, AlongV));
+    X[v] = Sum.x;
+    Y[v] = Sum.y;
+    Z[v] = Sum.z;
+  }
+  NormalizeBatch(X, Y, Z, Cv);
+  for (int v = 0; v < Cv; ++v) Row[v] = TDbl3D{X[v], Y[v], Z[v]};
+}
+
 void FillFaceNormals(const TSurfaceGrid& Grid, int Cu, int Cv) {
   FaceNormals.resize(Cu);
   for (int u = 0; u < Cu; ++u) {
     FaceNormals[u].resize(Cv);
-    for (int v = 0; v < Cv; ++v) {
-      FaceNormals[u][v] = Normal4(Grid.Points[u][v], Grid.Points[u + 1][v],
-                                  Grid.Points[u][v + 1], Grid.Points[u + 1][v + 1]);
-    }
+    FillFaceRow(Grid, u, Cv, FaceNormals[u].data());
   }
 }
 
@@ -45,7 +105,7 @@ TDbl3D PoleNormal(int Cu, int V) {
   return Dbl3DNormalize(Sum);
 }
 
-void SphereNormals(int NumU, int NumV) {
+void SphereNormals(int NumU, int NumV, NormalizeQueue& Queue) {
   const int Cu = NumU - 1;
   const int Cv = NumV - 1;
 
@@ -55,17 +115,17 @@ void SphereNormals(int NumU, int NumV) {
   for (int v = 1; v <= NumV - 2; ++v) {
     for (int u = 0; u <= NumU - 2; ++u) {
       const int Prev = (u + Cu - 1) % Cu;
-      VertexNormals[u][v] =
-          Dbl3DNormalize(Dbl3DAdd4(F(Prev, v - 1), F(Prev, v), F(u, v - 1), F(u, v)));
+      Queue.Add(&VertexNormals[u][v], Dbl3DAdd4(F(Prev, v - 1), F(Prev, v), F(u, v - 1), F(u, v)));
     }
-    VertexNormals[NumU - 1][v] = VertexNormals[0][v];
   }
+  Queue.Flush();
+  for (int v = 1; v <= NumV - 2; ++v) VertexNormals[NumU - 1][v] = VertexNormals[0][v];
 
   const TDbl3D North = PoleNormal(Cu, Cv - 1);
   for (int u = 0; u < NumU; ++u) VertexNormals[u][NumV - 1] = North;
 }
 
-void TorusNormals(int NumU, int NumV) {
+void TorusNormals(int NumU, int NumV, NormalizeQueue& Queue) {
   const int Cu = NumU - 1;
   const int Cv = NumV - 1;
 
@@ -73,15 +133,16 @@ void TorusNormals(int NumU, int NumV) {
     const int CurV = v % Cv;
     for (int u = 1; u <= NumU - 1; ++u) {
       const int CurU = u % Cu;
-      VertexNormals[u][v] = Dbl3DNormalize(
-          Dbl3DAdd4(F(u - 1, v - 1), F(u - 1, CurV), F(CurU, v - 1), F(CurU, CurV)));
+      Queue.Add(&VertexNormals[u][v],
+                Dbl3DAdd4(F(u - 1, v - 1), F(u - 1, CurV), F(CurU, v - 1), F(CurU, CurV)));
     }
-    VertexNormals[0][v] = VertexNormals[NumU - 1][v];
   }
+  Queue.Flush();
+  for (int v = 1; v <= NumV - 1; ++v) VertexNormals[0][v] = VertexNormals[NumU - 1][v];
   for (int u = 0; u < NumU; ++u) VertexNormals[u][0] = VertexNormals[u][NumV - 1];
 }
 
-void SheetNormals(int NumU, int NumV) {
+void SheetNormals(int NumU, int NumV, NormalizeQueue& Queue) {
   const int Cu = NumU - 1;
   const int Cv = NumV - 1;
 
@@ -91,39 +152,37 @@ void SheetNormals(int NumU, int NumV) {
   VertexNormals[NumU - 1][NumV - 1] = F(Cu - 1, Cv - 1);
 
   for (int u = 1; u <= NumU - 2; ++u) {
-    VertexNormals[u][0] = Dbl3DNormalize(Dbl3DAdd(F(u - 1, 0), F(u, 0)));
-    VertexNormals[u][NumV - 1] = Dbl3DNormalize(Dbl3DAdd(F(u - 1, Cv - 1), F(u, Cv - 1)));
+    Queue.Add(&VertexNormals[u][0], Dbl3DAdd(F(u - 1, 0), F(u, 0)));
+    Queue.Add(&VertexNormals[u][NumV - 1], Dbl3DAdd(F(u - 1, Cv - 1), F(u, Cv - 1)));
   }
   for (int v = 1; v <= NumV - 2; ++v) {
-    VertexNormals[0][v] = Dbl3DNormalize(Dbl3DAdd(F(0, v - 1), F(0, v)));
-    VertexNormals[NumU - 1][v] = Dbl3DNormalize(Dbl3DAdd(F(Cu - 1, v - 1), F(Cu - 1, v)));
+    Queue.Add(&VertexNormals[0][v], Dbl3DAdd(F(0, v - 1), F(0, v)));
+    Queue.Add(&VertexNormals[NumU - 1][v], Dbl3DAdd(F(Cu - 1, v - 1), F(Cu - 1, v)));
   }
   for (int u = 1; u <= NumU - 2; ++u) {
     for (int v = 1; v <= NumV - 2; ++v) {
-      VertexNormals[u][v] =
-          Dbl3DNormalize(Dbl3DAdd4(F(u - 1, v - 1), F(u - 1, v), F(u, v - 1), F(u, v)));
+      Queue.Add(&VertexNormals[u][v], Dbl3DAdd4(F(u - 1, v - 1), F(u - 1, v), F(u, v - 1), F(u, v)));
     }
   }
 }
 
-void TubeNormals(int NumU, int NumV) {
+void TubeNormals(int NumU, int NumV, NormalizeQueue& Queue) {
   const int Cu = NumU - 1;
   const int Cv = NumV - 1;
   auto Prev = [Cu](int u) { return (u + Cu - 1) % Cu; };
   auto Cur = [Cu](int u) { return u % Cu; };
 
   for (int u = 0; u < NumU; ++u) {
-    VertexNormals[u][0] = Dbl3DNormalize(Dbl3DAdd(F(Prev(u), 0), F(Cur(u), 0)));
+    Queue.Add(&VertexNormals[u][0], Dbl3DAdd(F(Prev(u), 0), F(Cur(u), 0)));
   }
   for (int v = 1; v <= NumV - 2; ++v) {
     for (int u = 0; u < NumU; ++u) {
-      VertexNormals[u][v] = Dbl3DNormalize(
-          Dbl3DAdd4(F(Prev(u), v - 1), F(Prev(u), v), F(Cur(u), v - 1), F(Cur(u), v)));
+      Queue.Add(&VertexNormals[u][v],
+                Dbl3DAdd4(F(Prev(u), v - 1), F(Prev(u), v), F(Cur(u), v - 1), F(Cur(u), v)));
     }
   }
   for (int u = 0; u < NumU; ++u) {
-    VertexNormals[u][NumV - 1] =
-        Dbl3DNormalize(Dbl3DAdd(F(Prev(u), Cv - 1), F(Cur(u), Cv - 1)));
+    Queue.Add(&VertexNormals[u][NumV - 1], Dbl3DAdd(F(Prev(u), Cv - 1), F(Cur(u), Cv - 1)));
   }
 }
 
@@ -147,13 +206,17 @@ void BuildNormals(const TSurfaceGrid& Grid) {
   SizeVertexNormals(NumU, NumV);
   if (!HasCells) return;
 
+  // Every point's normal depends on the cell normals alone, so the queue may
+  // hold them back until a copy needs one, and until the end.
+  NormalizeQueue Queue;
   switch (Grid.Kind) {
-    case gkSphere: SphereNormals(NumU, NumV); break;
-    case gkTorus: TorusNormals(NumU, NumV); break;
-    case gkSheet: SheetNormals(NumU, NumV); break;
-    case gkTube: TubeNormals(NumU, NumV); break;
+    case gkSphere: SphereNormals(NumU, NumV, Queue); break;
+    case gkTorus: TorusNormals(NumU, NumV, Queue); break;
+    case gkSheet: SheetNormals(NumU, NumV, Queue); break;
+    case gkTube: TubeNormals(NumU, NumV, Queue); break;
     default: break;  // no vertex normals for an unknown kind
   }
+  Queue.Flush();
 }
 
 void ReleaseNormals(TANr& Buffer) {
