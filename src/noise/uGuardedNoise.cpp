@@ -55,6 +55,7 @@ void ColumnNoiseX87(const TNoiseLattice& Lattice, int U, int NumV, double* Out) 
 }  // namespace
 
 void ColumnNoiseOn(TArithPath Path, const TNoiseLattice& Lattice, int U, int NumV, double* Out) {
+  if (!Lattice.InSimdRange) Path = TArithPath::X87;
   switch (Path) {
 #if defined(__x86_64__)
     case TArithPath::Avx512: lanes_avx512::ColumnNoiseLanes(Lattice, U, NumV, Out); return;

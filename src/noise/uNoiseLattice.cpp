@@ -66,6 +66,16 @@ void FillSmoothed(double* Smoothed, const TLatticeStep* Steps, int CountU, int C
   }
 }
 
+bool Within(double x, double Low, double High) { return x == 0 || (Low <= x && x <= High); }
+
+bool SimdRange(const TNoiseLattice& Lattice) {
+  bool Fine = true;
+  for (double S : Lattice.Smoothed) Fine &= Within(S, 0x1.0p-200, 0x1.0p+40);
+  for (double F : Lattice.AxisF) Fine &= Within(F, 0x1.0p-200, 1.0);
+  for (double A : Lattice.Amplitude) Fine &= A != 0 && Within(A, 0x1.0p-200, 1.0);
+  return Fine;
+}
+
 TLatticeStep StepAt(int Index, int Octave) {
   const double X = OctaveCoordinate(static_cast<double>(Index), NoiseFrequency, Octave);
   const std::int32_t Ix = Truncate32(X);
@@ -109,4 +119,5 @@ void NoiseLatticeSet(TNoiseLattice& Lattice, int CountU, int CountV) {
   }
   const double p = NoisePersistence;
   for (int i = 0; i < Octaves; ++i) Lattice.Amplitude[i] = OctaveAmplitude(p, i);
+  Lattice.InSimdRange = SimdRange(Lattice);
 }

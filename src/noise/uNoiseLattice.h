@@ -38,6 +38,11 @@ struct TNoiseLattice {
   // reached by a grid index (and always block 0, which the padding reads).
   std::uint32_t RowBlocks[noise_steps::Octaves] = {};
   double Amplitude[noise_steps::Octaves] = {};
+  // Whether every smoothed value is 0 or in [2^-200, 2^40], every weight 0
+  // or in [2^-200, 1] and every amplitude in [2^-200, 1]: the range the
+  // guarded SIMD noise steps are written for (a table of draws in [0, 1)
+  // always is). Otherwise the noise takes the x87 road.
+  bool InSimdRange = false;
 };
 
 // Sizes both arrays (the only allocation); may throw.
