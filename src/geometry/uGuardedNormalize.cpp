@@ -12,6 +12,7 @@ namespace lanes_avx512 {
 #define LANES_KERNEL GRELT_AVX512_KERNEL
 #include "geometry/uGuardedSteps.inc"
 #include "geometry/uNormalizeLanes.inc"
+#include "geometry/uFaceLanes.inc"
 #undef LANES_FN
 #undef LANES_KERNEL
 }  // namespace lanes_avx512
@@ -21,6 +22,7 @@ namespace lanes_avx2 {
 #define LANES_KERNEL GRELT_AVX2_KERNEL
 #include "geometry/uGuardedSteps.inc"
 #include "geometry/uNormalizeLanes.inc"
+#include "geometry/uFaceLanes.inc"
 #undef LANES_FN
 #undef LANES_KERNEL
 }  // namespace lanes_avx2
@@ -41,6 +43,22 @@ int NormalizeBatchOn(TArithPath Path, double* X, double* Y, double* Z, int Count
     Z[i] = R.z;
   }
   return Count;
+}
+
+int FaceRowOn(TArithPath Path, const TDbl3D* Here, const TDbl3D* Next, int Cv, TDbl3D* Row) {
+  switch (Path) {
+#if defined(__x86_64__)
+    case TArithPath::Avx512: return lanes_avx512::FaceRowLanes(Here, Next, Cv, Row);
+    case TArithPath::Avx2: return lanes_avx2::FaceRowLanes(Here, Next, Cv, Row);
+#endif
+    default: break;
+  }
+  for (int v = 0; v < Cv; ++v) Row[v] = Normal4(Here[v], Next[v], Here[v + 1], Next[v + 1]);
+  return Cv;
+}
+
+void FaceRow(const TDbl3D* Here, const TDbl3D* Next, int Cv, TDbl3D* Row) {
+  FaceRowOn(ActiveArithPath(), Here, Next, Cv, Row);
 }
 
 void NormalizeBatch(double* X, double* Y, double* Z, int Count) {

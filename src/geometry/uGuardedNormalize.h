@@ -3,6 +3,7 @@
 #pragma once
 
 #include "geometry/uArithPath.h"
+#include "geometry/uDbl3D.h"
 
 // Normalises the Count vectors (X[i], Y[i], Z[i]) in place.
 void NormalizeBatch(double* X, double* Y, double* Z, int Count);
@@ -10,3 +11,10 @@ void NormalizeBatch(double* X, double* Y, double* Z, int Count);
 // The same on the given road, which must be available; returns how many
 // vectors the guard sent back to the x87 (for the verifier and benchmarks).
 int NormalizeBatchOn(TArithPath Path, double* X, double* Y, double* Z, int Count);
+
+// Row[v] = Normal4(Here[v], Next[v], Here[v + 1], Next[v + 1]) for v = 0 ..
+// Cv - 1: one row of cell normals, Here and Next being two neighbouring rows
+// of points.
+void FaceRow(const TDbl3D* Here, const TDbl3D* Next, int Cv, TDbl3D* Row);
+// The same on the given road; returns how many cells went back to the x87.
+int FaceRowOn(TArithPath Path, const TDbl3D* Here, const TDbl3D* Next, int Cv, TDbl3D* Row);

@@ -53,42 +53,11 @@ class NormalizeQueue {
   double X[Capacity], Y[Capacity], Z[Capacity];
 };
 
-// One row of cell normals: Normal4 of each cell, with the unit edges and the
-// final normalisation of the row each done as one batch. The edges along U,
-// along the diagonal and along V of cell v sit at v, Cv + v and 2 Cv + v.
-void FillFaceRow(const TSurfaceGrid& Grid, int u, int Cv, TDbl3D* Row) {
-  constexpr int MaxCells = GridMax - 1;
-  double X[3 * MaxCells], Y[3 * MaxCells], Z[3 * MaxCells];
-  const TDbl3D* Here = Grid.Points[u];
-  const TDbl3D* Next = Grid.Points[u + 1];
-  for (int v = 0; v < Cv; ++v) {
-    const TDbl3D Edges[3] = {Dbl3DSub(Next[v], Here[v]), Dbl3DSub(Next[v + 1], Here[v]),
-                             Dbl3DSub(Here[v + 1], Here[v])};
-    for (int e = 0; e < 3; ++e) {
-      X[e * Cv + v] = Edges[e].x;
-      Y[e * Cv + v] = Edges[e].y;
-      Z[e * Cv + v] = Edges[e].z;
-    }
-  }
-  NormalizeBatch(X, Y, Z, 3 * Cv);
-  for (int v = 0; v < Cv; ++v) {
-    const TDbl3D AlongU{X[v], Y[v], Z[v]};
-    const TDbl3D Diagonal{X[Cv + v], Y[Cv + v], Z[Cv + v]};
-    const TDbl3D AlongV{X[2 * Cv + v], Y[2 * Cv + v], Z[2 * Cv + v]};
-    const TDbl3D Sum = Dbl3DAdd(Dbl3DCross(AlongU, Diagonal), Dbl3DCross(Diagonal, AlongV));
-    X[v] = Sum.x;
-    Y[v] = Sum.y;
-    Z[v] = Sum.z;
-  }
-  NormalizeBatch(X, Y, Z, Cv);
-  for (int v = 0; v < Cv; ++v) Row[v] = TDbl3D{X[v], Y[v], Z[v]};
-}
-
 void FillFaceNormals(const TSurfaceGrid& Grid, int Cu, int Cv) {
   FaceNormals.resize(Cu);
   for (int u = 0; u < Cu; ++u) {
     FaceNormals[u].resize(Cv);
-    FillFaceRow(Grid, u, Cv, FaceNormals[u].data());
+    FaceRow(Grid.Points[u], Grid.Points[u + 1], Cv, FaceNormals[u].data());
   }
 }
 
