@@ -58,9 +58,11 @@ GRELT_AVX512_FN V BitsDown(V a) {
 GRELT_AVX512_FN V BitsUp(V a) {
   return _mm512_castsi512_pd(_mm512_add_epi64(_mm512_castpd_si512(a), _mm512_set1_epi64(1)));
 }
-GRELT_AVX512_FN M IsInteger(V a) {
-  return Eq(_mm512_mask_roundscale_pd(a, 0xFF, a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC), a);
+// The nearest integer, ties to even.
+GRELT_AVX512_FN V RoundEven(V a) {
+  return _mm512_mask_roundscale_pd(a, 0xFF, a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
 }
+GRELT_AVX512_FN M IsInteger(V a) { return Eq(RoundEven(a), a); }
 // Base[Index[k]] for each lane k.
 GRELT_AVX512_FN V Gather(const double* Base, const std::int32_t* Index) {
   const __m256i I = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Index));
@@ -102,9 +104,8 @@ GRELT_AVX2_FN V BitsDown(V a) {
 GRELT_AVX2_FN V BitsUp(V a) {
   return _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(a), _mm256_set1_epi64x(1)));
 }
-GRELT_AVX2_FN M IsInteger(V a) {
-  return Eq(_mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC), a);
-}
+GRELT_AVX2_FN V RoundEven(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+GRELT_AVX2_FN M IsInteger(V a) { return Eq(RoundEven(a), a); }
 GRELT_AVX2_FN V Gather(const double* Base, const std::int32_t* Index) {
   const __m128i I = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Index));
   return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), Base, I, AllLanes(), 8);
