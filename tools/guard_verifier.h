@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,13 +20,15 @@
 
 namespace guard_verifier {
 
-enum class TKernel { Normalize, Cell, Blend, OctaveSum };
-inline constexpr TKernel AllKernels[] = {TKernel::Normalize, TKernel::Cell, TKernel::Blend, TKernel::OctaveSum};
+enum class TKernel { Normalize, Cell, VertexSum, Blend, OctaveSum };
+inline constexpr TKernel AllKernels[] = {TKernel::Normalize, TKernel::Cell, TKernel::VertexSum, TKernel::Blend,
+                                         TKernel::OctaveSum};
 
 inline const char* KernelName(TKernel K) {
   switch (K) {
     case TKernel::Normalize: return "normalize";
     case TKernel::Cell: return "cell";
+    case TKernel::VertexSum: return "vertex-sum";
     case TKernel::Blend: return "blend";
     case TKernel::OctaveSum: return "octave-sum";
   }
@@ -159,13 +162,34 @@ inline void CellRows(TRandom& R, int Count, TDbl3D* Here, TDbl3D* Next) {
                R.Sign() * R.Scaled(R.Below(40) - 20)};
           break;
         case 3:  // coincident and collinear corners
-          P = {double(R.Below(3)), double(R.Below(3)) * (v & 1), 0.0};
+          P = {double(R.Below(3)), R.Sign() * double(R.Below(3)) * (v & 1), R.Sign() * 0.0};
           break;
         default:  // anything
           P = {R.Wide(), R.Wide(), R.Wide()};
           break;
       }
     }
+  }
+}
+
+// --- Vertex sums ------------------------------------------------------
+
+// Four cell normals around a point: unit vectors alike or opposed, with
+// zeros, exact values, cancelling sums, or anything.
+inline TDbl3D VertexTerm(TRandom& R, const TDbl3D& Base, int Mode) {
+  switch (Mode) {
+    case 0: {  // neighbours of a smooth surface
+      const double e = std::ldexp(1.0, -R.Below(40));
+      return Dbl3DNormalize({Base.x + e * R.Sign() * R.Unit(), Base.y + e * R.Sign() * R.Unit(), Base.z});
+    }
+    case 1:  // a flat grid: exact axes and zeros
+      return {0.0, R.Below(4) == 0 ? -0.0 : 0.0, R.Below(2) ? 1.0 : -1.0};
+    case 2:  // opposed normals: the sum cancels
+      return R.Below(2) ? Base : TDbl3D{-Base.x, -Base.y, std::nextafter(-Base.z, 0.0)};
+    case 3:
+      return Dbl3DNormalize({R.Sign() * R.Unit(), R.Sign() * R.Unit(), R.Sign() * R.Unit()});
+    default:
+      return {R.Wide(), R.Wide(), R.Wide()};
   }
 }
 
@@ -241,6 +265,12 @@ inline std::string Hex(double x) {
   return Buffer;
 }
 
+inline std::string Point(const TDbl3D& P) {
+  char Buffer[96];
+  std::snprintf(Buffer, sizeof Buffer, "(%a, %a, %a)", P.x, P.y, P.z);
+  return Buffer;
+}
+
 // Runs Cases cases of Kernel on Path (an available SIMD road) from the
 // stream Seed, in batches, each batch compared with the x87.
 inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std::uint64_t Seed) {
@@ -271,7 +301,31 @@ inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std:
         for (int v = 0; v < Batch; ++v) {
           const TDbl3D E = Normal4(Here[v], Next[v], Here[v + 1], Next[v + 1]);
           if (!Same(E.x, Row[v].x) || !Same(E.y, Row[v].y) || !Same(E.z, Row[v].z))
-            Mismatch(Result, "cell at " + Hex(Here[v].x) + ", " + Hex(Here[v].y) + ", " + Hex(Here[v].z));
+            Mismatch(Result, "cell " + Point(Here[v]) + Point(Next[v]) + Point(Here[v + 1]) + Point(Next[v + 1]));
+        }
+        break;
+      }
+      case TKernel::VertexSum: {
+        constexpr int Stride = Batch;
+        std::vector<double> In(12 * Stride), X(Batch), Y(Batch), Z(Batch);
+        const int Terms = R.Below(2) ? 2 : 4;
+        for (int i = 0; i < Batch; ++i) {
+          const int Mode = R.Below(5);
+          const TDbl3D Base = Dbl3DNormalize({R.Sign() * R.Unit(), R.Sign() * R.Unit(), 0.5 + R.Unit()});
+          for (int t = 0; t < Terms; ++t) {
+            const TDbl3D T = VertexTerm(R, Base, Mode);
+            In[3 * t * Stride + i] = T.x, In[(3 * t + 1) * Stride + i] = T.y, In[(3 * t + 2) * Stride + i] = T.z;
+          }
+        }
+        Result.OnX87 += SumNormalizeOn(Path, In.data(), Stride, Terms, Batch, X.data(), Y.data(), Z.data());
+        auto Term = [&](int t, int i) {
+          return TDbl3D{In[3 * t * Stride + i], In[(3 * t + 1) * Stride + i], In[(3 * t + 2) * Stride + i]};
+        };
+        for (int i = 0; i < Batch; ++i) {
+          const TDbl3D E = Terms == 2 ? Dbl3DNormalize(Dbl3DAdd(Term(0, i), Term(1, i)))
+                                      : Dbl3DNormalize(Dbl3DAdd4(Term(0, i), Term(1, i), Term(2, i), Term(3, i)));
+          if (!Same(E.x, X[i]) || !Same(E.y, Y[i]) || !Same(E.z, Z[i]))
+            Mismatch(Result, "vertex sum of " + std::to_string(Terms) + " at " + Hex(Term(0, i).x));
         }
         break;
       }

@@ -1,9 +1,10 @@
 // Runs the guarded kernels against the x87 on every SIMD road this CPU
 // offers: grelt_verify_guards [cases per kernel and road, default 10^9]
-// [threads, default 4]. Prints one line per kernel and road; exits 1 on any
-// mismatch.
+// [threads, default 4] [kernel, default all]. Prints one line per kernel and
+// road; exits 1 on any mismatch.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,7 @@ int main(int Argc, char** Argv) {
       continue;
     }
     for (TKernel Kernel : AllKernels) {
+      if (Argc > 3 && std::string(Argv[3]) != KernelName(Kernel)) continue;
       std::vector<TResult> Parts(Threads);
       std::vector<std::thread> Workers;
       for (int t = 0; t < Threads; ++t)

@@ -61,6 +61,26 @@ void FaceRow(const TDbl3D* Here, const TDbl3D* Next, int Cv, TDbl3D* Row) {
   FaceRowOn(ActiveArithPath(), Here, Next, Cv, Row);
 }
 
+int SumNormalizeOn(TArithPath Path, const double* In, int Stride, int Terms, int Count, double* X, double* Y,
+                   double* Z) {
+  switch (Path) {
+#if defined(__x86_64__)
+    case TArithPath::Avx512: return lanes_avx512::SumNormalizeLanes(In, Stride, Terms, Count, X, Y, Z);
+    case TArithPath::Avx2: return lanes_avx2::SumNormalizeLanes(In, Stride, Terms, Count, X, Y, Z);
+#endif
+    default: break;
+  }
+  auto Term = [In, Stride](int t, int i) {
+    return TDbl3D{In[3 * t * Stride + i], In[(3 * t + 1) * Stride + i], In[(3 * t + 2) * Stride + i]};
+  };
+  for (int i = 0; i < Count; ++i) {
+    const TDbl3D R = Terms == 2 ? Dbl3DNormalize(Dbl3DAdd(Term(0, i), Term(1, i)))
+                                : Dbl3DNormalize(Dbl3DAdd4(Term(0, i), Term(1, i), Term(2, i), Term(3, i)));
+    X[i] = R.x, Y[i] = R.y, Z[i] = R.z;
+  }
+  return Count;
+}
+
 void NormalizeBatch(double* X, double* Y, double* Z, int Count) {
   NormalizeBatchOn(ActiveArithPath(), X, Y, Z, Count);
 }

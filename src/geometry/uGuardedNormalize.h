@@ -18,3 +18,10 @@ int NormalizeBatchOn(TArithPath Path, double* X, double* Y, double* Z, int Count
 void FaceRow(const TDbl3D* Here, const TDbl3D* Next, int Cv, TDbl3D* Row);
 // The same on the given road; returns how many cells went back to the x87.
 int FaceRowOn(TArithPath Path, const TDbl3D* Here, const TDbl3D* Next, int Cv, TDbl3D* Row);
+
+// Dbl3DNormalize(Dbl3DAdd4(T0, T1, T2, T3)) (Terms 4) or
+// Dbl3DNormalize(Dbl3DAdd(T0, T1)) (Terms 2) of Count entries, term t's
+// component c of entry i at In[(3 t + c) * Stride + i], into X, Y and Z; on
+// the given road, returning how many entries went back to the x87.
+int SumNormalizeOn(TArithPath Path, const double* In, int Stride, int Terms, int Count, double* X, double* Y,
+                   double* Z);
