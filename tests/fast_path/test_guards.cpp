@@ -3,9 +3,13 @@
 // offers, random and adversarial inputs, bit for bit against the x87.
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__)
 #include "../../tools/guard_verifier.h"
+#endif
 
 namespace {
+
+#if defined(__x86_64__)
 
 using namespace guard_verifier;
 
@@ -47,5 +51,11 @@ INSTANTIATE_TEST_SUITE_P(EveryRoad, GuardedKernel, testing::ValuesIn(Roads()),
                              if (C == '-') C = '_';
                            return Name;
                          });
+
+#else
+
+TEST(GuardedKernel, OnlyOnX86_64) { GTEST_SKIP() << "the SIMD roads exist on x86-64 only"; }
+
+#endif
 
 }  // namespace
