@@ -1,32 +1,13 @@
 // The batched normalisation on each road. The SIMD kernels are written once
-// (uGuardedSteps.inc, uNormalizeLanes.inc) and compiled here per
+// (uGuardedSteps.inc, uNormalLanes.inc) and compiled here per
 // instruction set.
 #include "geometry/uGuardedNormalize.h"
 
 #include "geometry/uDbl3D.h"
 #include "geometry/uSimdLanes.h"
 
-#if defined(__x86_64__)
-namespace lanes_avx512 {
-#define LANES_FN GRELT_AVX512_FN
-#define LANES_KERNEL GRELT_AVX512_KERNEL
-#include "geometry/uGuardedSteps.inc"
-#include "geometry/uNormalizeLanes.inc"
-#include "geometry/uFaceLanes.inc"
-#undef LANES_FN
-#undef LANES_KERNEL
-}  // namespace lanes_avx512
-
-namespace lanes_avx2 {
-#define LANES_FN GRELT_AVX2_FN
-#define LANES_KERNEL GRELT_AVX2_KERNEL
-#include "geometry/uGuardedSteps.inc"
-#include "geometry/uNormalizeLanes.inc"
-#include "geometry/uFaceLanes.inc"
-#undef LANES_FN
-#undef LANES_KERNEL
-}  // namespace lanes_avx2
-#endif
+#define GRELT_LANES_KERNELS "geometry/uNormalLanes.inc"
+#include "geometry/uLanesPerSet.inc"
 
 int NormalizeBatchOn(TArithPath Path, double* X, double* Y, double* Z, int Count) {
   switch (Path) {

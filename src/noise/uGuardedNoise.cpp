@@ -8,25 +8,8 @@
 
 #include "geometry/uSimdLanes.h"
 
-#if defined(__x86_64__)
-namespace lanes_avx512 {
-#define LANES_FN GRELT_AVX512_FN
-#define LANES_KERNEL GRELT_AVX512_KERNEL
-#include "geometry/uGuardedSteps.inc"
-#include "noise/uNoiseLanes.inc"
-#undef LANES_FN
-#undef LANES_KERNEL
-}  // namespace lanes_avx512
-
-namespace lanes_avx2 {
-#define LANES_FN GRELT_AVX2_FN
-#define LANES_KERNEL GRELT_AVX2_KERNEL
-#include "geometry/uGuardedSteps.inc"
-#include "noise/uNoiseLanes.inc"
-#undef LANES_FN
-#undef LANES_KERNEL
-}  // namespace lanes_avx2
-#endif
+#define GRELT_LANES_KERNELS "noise/uNoiseLanes.inc"
+#include "geometry/uLanesPerSet.inc"
 
 namespace {
 
