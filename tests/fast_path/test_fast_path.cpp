@@ -45,17 +45,7 @@ std::unique_ptr<TSurfaceGrid> RandomGrid(std::uint8_t Kind, int NumU, int NumV, 
     Grid->Points[U + 1][V] = Grid->Points[U][V + 1] = Grid->Points[U + 1][V + 1] = Grid->Points[U][V];
     Grid->Points[1][1] = Grid->Points[0][1];
   }
-  // Seams and poles coincide bit for bit, as a host lays them out.
-  auto& P = Grid->Points;
-  if (Kind == gkSphere || Kind == gkTorus || Kind == gkTube)
-    for (int V = 0; V < NumV; ++V) P[NumU - 1][V] = P[0][V];
-  if (Kind == gkTorus)
-    for (int U = 0; U < NumU; ++U) P[U][NumV - 1] = P[U][0];
-  if (Kind == gkSphere)
-    for (int U = 0; U < NumU; ++U) {
-      P[U][0] = P[0][0];
-      P[U][NumV - 1] = P[0][NumV - 1];
-    }
+  CloseSeams(*Grid);
   return Grid;
 }
 
