@@ -10,6 +10,9 @@
 #include <string>
 
 #include "counting_allocator.h"
+#include "displace/uExecute.h"
+#include "geometry/uArithPath.h"
+#include "settings/uSettings.h"
 #include "plugin/uPluginAbi.h"
 #include "support/grids.h"
 #include "support/literal_execute.h"
@@ -66,6 +69,31 @@ void LiteralExec(benchmark::State& State) {
   State.counters["peak_bytes"] = static_cast<double>(counting::PeakBytes() - Before);
 }
 
+// The same call in this process, through the library's internals, on the
+// road given by the third argument (0 x87, 1 AVX2, 2 AVX-512).
+void ForcedExec(benchmark::State& State) {
+  const auto Kind = static_cast<std::uint8_t>(State.range(0));
+  const int Count = static_cast<int>(State.range(1));
+  const auto Path = static_cast<TArithPath>(State.range(2));
+  if (!ForceArithPath(Path)) {
+    State.SkipWithError("this CPU lacks the road");
+    return;
+  }
+  TempDir Dir;
+  const std::string File = Dir.Write("settings.ini", SettingsText());
+  auto Grid = NewShape(Kind, Count, Count);
+  for (auto _ : State) {
+    RegLoad(File);
+    Execute(*Grid);
+    benchmark::ClobberMemory();
+  }
+  const std::size_t Before = counting::LiveBytes();
+  counting::ResetPeak();
+  Execute(*Grid);
+  State.counters["peak_bytes"] = static_cast<double>(counting::PeakBytes() - Before);
+  ForceArithPath(BestArithPath());
+}
+
 void KindsAndSizes(benchmark::internal::Benchmark* B) {
   B->ArgNames({"kind", "n"});
   for (int Kind : {gkSphere, gkTorus, gkSheet, gkTube})
@@ -75,6 +103,10 @@ void KindsAndSizes(benchmark::internal::Benchmark* B) {
 
 BENCHMARK(PluginExec)->Apply(KindsAndSizes);
 BENCHMARK(LiteralExec)->Apply(KindsAndSizes);
+BENCHMARK(ForcedExec)
+    ->ArgNames({"kind", "n", "road"})
+    ->ArgsProduct({{gkSphere, gkTorus, gkSheet, gkTube}, {GridMax}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "displace/uPasses.h"
+#include "geometry/uArithPath.h"
 #include "geometry/uNormals.h"
 #include "noise/uNoiseLattice.h"
 #include "noise/uPerlinNoise.h"
@@ -30,14 +31,27 @@ struct NoiseReady {
   ~NoiseReady() { PerlinNoiseTableDispose(); }
 };
 
+// Forces the road of the benchmark's argument (0 x87, 1 AVX2, 2 AVX-512) for
+// its lifetime.
+struct Road {
+  bool Available;
+  explicit Road(std::int64_t Path) : Available(ForceArithPath(static_cast<TArithPath>(Path))) {}
+  ~Road() { ForceArithPath(BestArithPath()); }
+};
+
 void Normals(benchmark::State& State) {
+  Road R(State.range(1));
+  if (!R.Available) return State.SkipWithError("this CPU lacks the road");
   auto Grid = NewShape(static_cast<std::uint8_t>(State.range(0)), GridMax, GridMax);
   for (auto _ : State) {
     BuildNormals(*Grid);
     ReleaseNormals(VertexNormals);
   }
 }
-BENCHMARK(Normals)->ArgName("kind")->DenseRange(gkSphere, gkTube)->Unit(benchmark::kMillisecond);
+BENCHMARK(Normals)
+    ->ArgNames({"kind", "road"})
+    ->ArgsProduct({{gkSphere, gkTorus, gkSheet, gkTube}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 void LiteralNormals(benchmark::State& State) {
   auto Grid = NewShape(static_cast<std::uint8_t>(State.range(0)), GridMax, GridMax);
@@ -68,19 +82,41 @@ void LatticeFill(benchmark::State& State) {
 BENCHMARK(LatticeFill)->Unit(benchmark::kMicrosecond);
 
 void RangePassOnly(benchmark::State& State) {
+  Road R(State.range(0));
+  if (!R.Available) return State.SkipWithError("this CPU lacks the road");
   NoiseReady Ready;
   auto Grid = NewShape(gkSheet, GridMax, GridMax);
-  for (auto _ : State) benchmark::DoNotOptimize(RangePass(*Grid, Ready.Lattice));
+  std::vector<double> Noise(GridMax * GridMax);
+  for (auto _ : State) benchmark::DoNotOptimize(RangePass(*Grid, Ready.Lattice, Noise.data()));
 }
-BENCHMARK(RangePassOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(RangePassOnly)->ArgName("road")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The literal range pass: PerlinNoise_2D at every movable point.
+void LiteralRangePass(benchmark::State& State) {
+  NoiseReady Ready;
+  auto Grid = NewShape(gkSheet, GridMax, GridMax);
+  for (auto _ : State) {
+    double Min = 1.0, Max = 0.0;
+    for (int V = 0; V < GridMax; ++V)
+      for (int U = 0; U < GridMax; ++U) {
+        const double N = PerlinNoise_2D(U, V);
+        if (N < Min) Min = N;
+        if (N > Max) Max = N;
+      }
+    benchmark::DoNotOptimize(Min);
+    benchmark::DoNotOptimize(Max);
+  }
+}
+BENCHMARK(LiteralRangePass)->Unit(benchmark::kMillisecond);
 
 void DisplacementPassOnly(benchmark::State& State) {
   NoiseReady Ready;
   auto Grid = NewShape(gkSheet, GridMax, GridMax);
   BuildNormals(*Grid);
-  const NoiseRange Range = RangePass(*Grid, Ready.Lattice);
+  std::vector<double> Noise(GridMax * GridMax);
+  const NoiseRange Range = RangePass(*Grid, Ready.Lattice, Noise.data());
   for (auto _ : State) {
-    DisplacementPass(*Grid, Ready.Lattice, Range, 100, -20);
+    DisplacementPass(*Grid, Noise.data(), Range, 100, -20);
     benchmark::ClobberMemory();
   }
   ReleaseNormals(VertexNormals);

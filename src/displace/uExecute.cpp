@@ -2,13 +2,17 @@
 // pass, in that order. The grid changes only in the displacement pass, which
 // allocates nothing, so a failed allocation leaves it exactly as it was.
 //
-// Both passes take each point's noise from the call's noise lattice, built
-// once from the fresh table; it gives every point the bits PerlinNoise_2D
-// gives it, at a fraction of the cost.
+// The range pass takes each point's noise from the call's noise lattice,
+// built once from the fresh table; it gives every point the bits
+// PerlinNoise_2D gives it, at a fraction of the cost. The table is released
+// as soon as the lattice holds what the passes need, and the per-point
+// noise the range pass keeps for the displacement pass is allocated after
+// that, so the call never holds more than while it builds the normals.
 #include "displace/uExecute.h"
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "displace/uPasses.h"
 #include "displace/uSeamlessPasses.h"
@@ -54,7 +58,9 @@ void Execute(TSurfaceGrid& Grid) {
   NoiseLatticeInit(Lattice);
   PerlinNoiseTableSet();
   NoiseLatticeSet(Lattice, Grid.NumU, Grid.NumV);
+  PerlinNoiseTableDispose();
 
-  const NoiseRange Range = RangePass(Grid, Lattice);
-  DisplacementPass(Grid, Lattice, Range, Height, Offset);
+  std::vector<double> Noise(static_cast<std::size_t>(Grid.NumU) * Grid.NumV);
+  const NoiseRange Range = RangePass(Grid, Lattice, Noise.data());
+  DisplacementPass(Grid, Noise.data(), Range, Height, Offset);
 }

@@ -8,10 +8,12 @@
 #include "noise/uNoiseLattice.h"
 #include "plugin/uHostRecords.h"
 
-// The minimum (from 1.0) and maximum (from 0.0) of the noise over the movable
-// points.
-NoiseRange RangePass(const TSurfaceGrid& Grid, const TNoiseLattice& Lattice);
+// Fills Noise (NumU * NumV doubles, [u * NumV + v]) with each point's noise,
+// evaluated once per point at the indices of its seam original, and returns
+// the minimum (from 1.0) and maximum (from 0.0) over the movable points.
+NoiseRange RangePass(const TSurfaceGrid& Grid, const TNoiseLattice& Lattice, double* Noise);
 
-// Moves every movable point by its displacement along VertexNormals[u][v].
-void DisplacementPass(TSurfaceGrid& Grid, const TNoiseLattice& Lattice, NoiseRange Range,
-                      std::int32_t Height, std::int32_t Offset);
+// Moves every movable point by its displacement along VertexNormals[u][v],
+// taking its noise from what RangePass left in Noise.
+void DisplacementPass(TSurfaceGrid& Grid, const double* Noise, NoiseRange Range, std::int32_t Height,
+                      std::int32_t Offset);

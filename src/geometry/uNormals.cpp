@@ -1,9 +1,15 @@
 // Cell normals, then vertex normals joined as the grid's Kind says. The
-// kinds' tables are followed term by term and in their order; the cell
-// normal comes from Normal4, which normalises the diagonal its two triangles
-// share only once. tests/support/literal_normals.h keeps the step-by-step
+// kinds' tables are followed term by term; the cell normal is Normal4's,
+// which normalises the diagonal its two triangles share only once. The
+// normalisations are gathered row by row (cells) or in a queue (points) and
+// done in batches on the active arithmetic road, which gives each the bits
+// of Dbl3DNormalize; every other step is the x87's, as in Dbl3D. tests/support/literal_normals.h keeps the step-by-step
 // form these bits are held against.
 #include "geometry/uNormals.h"
+
+#include "geometry/uGuardedNormalize.h"
+
+#include <initializer_list>
 
 TANr FaceNormals;
 TANr VertexNormals;
@@ -21,14 +27,58 @@ struct FaceNormalsRelease {
 
 const TDbl3D& F(int U, int V) { return FaceNormals[U][V]; }
 
+// Vertex normals of two or four cell normals, gathered into arrays and
+// formed in batches on the active road (each with the bits of
+// Dbl3DNormalize of Dbl3DAdd or Dbl3DAdd4), then written where they belong.
+class VertexQueue {
+ public:
+  static constexpr int Capacity = 256;
+
+  void Add(TDbl3D* Destination, const TDbl3D& A, const TDbl3D& B) {
+    Two.Add(Destination, {&A, &B});
+    if (Two.Count == Capacity) Two.Flush(2);
+  }
+  void Add(TDbl3D* Destination, const TDbl3D& A, const TDbl3D& B, const TDbl3D& C, const TDbl3D& D) {
+    Four.Add(Destination, {&A, &B, &C, &D});
+    if (Four.Count == Capacity) Four.Flush(4);
+  }
+  void Flush() {
+    Two.Flush(2);
+    Four.Flush(4);
+  }
+
+ private:
+  struct Batch {
+    int Count = 0;
+    TDbl3D* To[Capacity];
+    double In[12][Capacity];  // term t, component c at row 3 t + c
+    double X[Capacity], Y[Capacity], Z[Capacity];
+
+    void Add(TDbl3D* Destination, std::initializer_list<const TDbl3D*> Terms) {
+      To[Count] = Destination;
+      int t = 0;
+      for (const TDbl3D* T : Terms) {
+        In[3 * t][Count] = T->x;
+        In[3 * t + 1][Count] = T->y;
+        In[3 * t + 2][Count] = T->z;
+        ++t;
+      }
+      ++Count;
+    }
+    void Flush(int Terms) {
+      SumNormalizeOn(ActiveArithPath(), In[0], Capacity, Terms, Count, X, Y, Z);
+      for (int i = 0; i < Count; ++i) *To[i] = TDbl3D{X[i], Y[i], Z[i]};
+      Count = 0;
+    }
+  };
+  Batch Two, Four;
+};
+
 void FillFaceNormals(const TSurfaceGrid& Grid, int Cu, int Cv) {
   FaceNormals.resize(Cu);
   for (int u = 0; u < Cu; ++u) {
     FaceNormals[u].resize(Cv);
-    for (int v = 0; v < Cv; ++v) {
-      FaceNormals[u][v] = Normal4(Grid.Points[u][v], Grid.Points[u + 1][v],
-                                  Grid.Points[u][v + 1], Grid.Points[u + 1][v + 1]);
-    }
+    FaceRow(Grid.Points[u], Grid.Points[u + 1], Cv, FaceNormals[u].data());
   }
 }
 
@@ -45,7 +95,7 @@ TDbl3D PoleNormal(int Cu, int V) {
   return Dbl3DNormalize(Sum);
 }
 
-void SphereNormals(int NumU, int NumV) {
+void SphereNormals(int NumU, int NumV, VertexQueue& Queue) {
   const int Cu = NumU - 1;
   const int Cv = NumV - 1;
 
@@ -55,17 +105,17 @@ void SphereNormals(int NumU, int NumV) {
   for (int v = 1; v <= NumV - 2; ++v) {
     for (int u = 0; u <= NumU - 2; ++u) {
       const int Prev = (u + Cu - 1) % Cu;
-      VertexNormals[u][v] =
-          Dbl3DNormalize(Dbl3DAdd4(F(Prev, v - 1), F(Prev, v), F(u, v - 1), F(u, v)));
+      Queue.Add(&VertexNormals[u][v], F(Prev, v - 1), F(Prev, v), F(u, v - 1), F(u, v));
     }
-    VertexNormals[NumU - 1][v] = VertexNormals[0][v];
   }
+  Queue.Flush();
+  for (int v = 1; v <= NumV - 2; ++v) VertexNormals[NumU - 1][v] = VertexNormals[0][v];
 
   const TDbl3D North = PoleNormal(Cu, Cv - 1);
   for (int u = 0; u < NumU; ++u) VertexNormals[u][NumV - 1] = North;
 }
 
-void TorusNormals(int NumU, int NumV) {
+void TorusNormals(int NumU, int NumV, VertexQueue& Queue) {
   const int Cu = NumU - 1;
   const int Cv = NumV - 1;
 
@@ -73,15 +123,15 @@ void TorusNormals(int NumU, int NumV) {
     const int CurV = v % Cv;
     for (int u = 1; u <= NumU - 1; ++u) {
       const int CurU = u % Cu;
-      VertexNormals[u][v] = Dbl3DNormalize(
-          Dbl3DAdd4(F(u - 1, v - 1), F(u - 1, CurV), F(CurU, v - 1), F(CurU, CurV)));
+      Queue.Add(&VertexNormals[u][v], F(u - 1, v - 1), F(u - 1, CurV), F(CurU, v - 1), F(CurU, CurV));
     }
-    VertexNormals[0][v] = VertexNormals[NumU - 1][v];
   }
+  Queue.Flush();
+  for (int v = 1; v <= NumV - 1; ++v) VertexNormals[0][v] = VertexNormals[NumU - 1][v];
   for (int u = 0; u < NumU; ++u) VertexNormals[u][0] = VertexNormals[u][NumV - 1];
 }
 
-void SheetNormals(int NumU, int NumV) {
+void SheetNormals(int NumU, int NumV, VertexQueue& Queue) {
   const int Cu = NumU - 1;
   const int Cv = NumV - 1;
 
@@ -91,39 +141,36 @@ void SheetNormals(int NumU, int NumV) {
   VertexNormals[NumU - 1][NumV - 1] = F(Cu - 1, Cv - 1);
 
   for (int u = 1; u <= NumU - 2; ++u) {
-    VertexNormals[u][0] = Dbl3DNormalize(Dbl3DAdd(F(u - 1, 0), F(u, 0)));
-    VertexNormals[u][NumV - 1] = Dbl3DNormalize(Dbl3DAdd(F(u - 1, Cv - 1), F(u, Cv - 1)));
+    Queue.Add(&VertexNormals[u][0], F(u - 1, 0), F(u, 0));
+    Queue.Add(&VertexNormals[u][NumV - 1], F(u - 1, Cv - 1), F(u, Cv - 1));
   }
   for (int v = 1; v <= NumV - 2; ++v) {
-    VertexNormals[0][v] = Dbl3DNormalize(Dbl3DAdd(F(0, v - 1), F(0, v)));
-    VertexNormals[NumU - 1][v] = Dbl3DNormalize(Dbl3DAdd(F(Cu - 1, v - 1), F(Cu - 1, v)));
+    Queue.Add(&VertexNormals[0][v], F(0, v - 1), F(0, v));
+    Queue.Add(&VertexNormals[NumU - 1][v], F(Cu - 1, v - 1), F(Cu - 1, v));
   }
   for (int u = 1; u <= NumU - 2; ++u) {
     for (int v = 1; v <= NumV - 2; ++v) {
-      VertexNormals[u][v] =
-          Dbl3DNormalize(Dbl3DAdd4(F(u - 1, v - 1), F(u - 1, v), F(u, v - 1), F(u, v)));
+      Queue.Add(&VertexNormals[u][v], F(u - 1, v - 1), F(u - 1, v), F(u, v - 1), F(u, v));
     }
   }
 }
 
-void TubeNormals(int NumU, int NumV) {
+void TubeNormals(int NumU, int NumV, VertexQueue& Queue) {
   const int Cu = NumU - 1;
   const int Cv = NumV - 1;
   auto Prev = [Cu](int u) { return (u + Cu - 1) % Cu; };
   auto Cur = [Cu](int u) { return u % Cu; };
 
   for (int u = 0; u < NumU; ++u) {
-    VertexNormals[u][0] = Dbl3DNormalize(Dbl3DAdd(F(Prev(u), 0), F(Cur(u), 0)));
+    Queue.Add(&VertexNormals[u][0], F(Prev(u), 0), F(Cur(u), 0));
   }
   for (int v = 1; v <= NumV - 2; ++v) {
     for (int u = 0; u < NumU; ++u) {
-      VertexNormals[u][v] = Dbl3DNormalize(
-          Dbl3DAdd4(F(Prev(u), v - 1), F(Prev(u), v), F(Cur(u), v - 1), F(Cur(u), v)));
+      Queue.Add(&VertexNormals[u][v], F(Prev(u), v - 1), F(Prev(u), v), F(Cur(u), v - 1), F(Cur(u), v));
     }
   }
   for (int u = 0; u < NumU; ++u) {
-    VertexNormals[u][NumV - 1] =
-        Dbl3DNormalize(Dbl3DAdd(F(Prev(u), Cv - 1), F(Cur(u), Cv - 1)));
+    Queue.Add(&VertexNormals[u][NumV - 1], F(Prev(u), Cv - 1), F(Cur(u), Cv - 1));
   }
 }
 
@@ -147,13 +194,17 @@ void BuildNormals(const TSurfaceGrid& Grid) {
   SizeVertexNormals(NumU, NumV);
   if (!HasCells) return;
 
+  // Every point's normal depends on the cell normals alone, so the queue may
+  // hold them back until a copy needs one, and until the end.
+  VertexQueue Queue;
   switch (Grid.Kind) {
-    case gkSphere: SphereNormals(NumU, NumV); break;
-    case gkTorus: TorusNormals(NumU, NumV); break;
-    case gkSheet: SheetNormals(NumU, NumV); break;
-    case gkTube: TubeNormals(NumU, NumV); break;
+    case gkSphere: SphereNormals(NumU, NumV, Queue); break;
+    case gkTorus: TorusNormals(NumU, NumV, Queue); break;
+    case gkSheet: SheetNormals(NumU, NumV, Queue); break;
+    case gkTube: TubeNormals(NumU, NumV, Queue); break;
     default: break;  // no vertex normals for an unknown kind
   }
+  Queue.Flush();
 }
 
 void ReleaseNormals(TANr& Buffer) {

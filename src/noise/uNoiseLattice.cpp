@@ -61,9 +61,19 @@ void FillSmoothed(double* Smoothed, const TLatticeStep* Steps, int CountU, int C
     for (int w = 0; w < 4; ++w)
       for (std::uint64_t Bits = Needed.Bits[w]; Bits != 0; Bits &= Bits - 1) {
         const std::uint32_t C = 64u * w + static_cast<std::uint32_t>(__builtin_ctzll(Bits));
-        Smoothed[256 * R + C] = SmoothAt(Below, Row, Above, C);
+        Smoothed[256 * C + R] = SmoothAt(Below, Row, Above, C);
       }
   }
+}
+
+bool Within(double x, double Low, double High) { return x == 0 || (Low <= x && x <= High); }
+
+bool SimdRange(const TNoiseLattice& Lattice) {
+  bool Fine = true;
+  for (double S : Lattice.Smoothed) Fine &= Within(S, 0x1.0p-200, 0x1.0p+40);
+  for (double F : Lattice.AxisF) Fine &= Within(F, 0x1.0p-200, 1.0);
+  for (double A : Lattice.Amplitude) Fine &= A != 0 && Within(A, 0x1.0p-200, 1.0);
+  return Fine;
 }
 
 TLatticeStep StepAt(int Index, int Octave) {
@@ -82,6 +92,9 @@ TLatticeStep StepAt(int Index, int Octave) {
 void NoiseLatticeInit(TNoiseLattice& Lattice) {
   Lattice.Smoothed.resize(NoiseTableSize);
   Lattice.Steps.resize(LatticeIndexCount * Octaves);
+  Lattice.AxisLo.resize(LatticeAxisStride * Octaves);
+  Lattice.AxisHi.resize(LatticeAxisStride * Octaves);
+  Lattice.AxisF.resize(LatticeAxisStride * Octaves);
 }
 
 void NoiseLatticeSet(TNoiseLattice& Lattice, int CountU, int CountV) {
@@ -93,6 +106,18 @@ void NoiseLatticeSet(TNoiseLattice& Lattice, int CountU, int CountV) {
   for (int i = 0; i < Octaves; ++i)
     for (int k = 0; k < Count; ++k) Lattice.Steps[LatticeIndexCount * i + k] = StepAt(k, i);
   FillSmoothed(Lattice.Smoothed.data(), Lattice.Steps.data(), CountU, CountV);
+  for (int i = 0; i < Octaves; ++i) {
+    std::uint32_t Blocks = 1;
+    for (int k = 0; k < LatticeAxisStride; ++k) {
+      const TLatticeStep S = k < Count ? Lattice.Steps[LatticeIndexCount * i + k] : TLatticeStep{0, 0, 0.0, 1.0L};
+      Lattice.AxisLo[LatticeAxisStride * i + k] = static_cast<std::int32_t>(S.Lo);
+      Lattice.AxisHi[LatticeAxisStride * i + k] = static_cast<std::int32_t>(S.Hi);
+      Lattice.AxisF[LatticeAxisStride * i + k] = S.F;
+      Blocks |= (std::uint32_t{1} << (S.Lo >> 3)) | (std::uint32_t{1} << (S.Hi >> 3));
+    }
+    Lattice.RowBlocks[i] = Blocks;
+  }
   const double p = NoisePersistence;
   for (int i = 0; i < Octaves; ++i) Lattice.Amplitude[i] = OctaveAmplitude(p, i);
+  Lattice.InSimdRange = SimdRange(Lattice);
 }

@@ -23,10 +23,26 @@ struct TLatticeStep {
   long double OneMinusF;   // 1 - F, as Interpolate forms it
 };
 
+// The octave steps again, one array per field, for SIMD loads and gathers;
+// each octave's row is padded past the last grid index with lattice index 0
+// and weight 0.
+inline constexpr int LatticeAxisStride = 264;
+
 struct TNoiseLattice {
-  std::vector<double> Smoothed;       // SmoothedNoise1(c, r) at 256 * r + c
+  std::vector<double> Smoothed;       // SmoothedNoise1(c, r) at 256 * c + r (column-major)
   std::vector<TLatticeStep> Steps;    // octave i, index k at LatticeIndexCount * i + k
+  std::vector<std::int32_t> AxisLo;   // Steps[..].Lo at LatticeAxisStride * i + k
+  std::vector<std::int32_t> AxisHi;   // Steps[..].Hi, likewise
+  std::vector<double> AxisF;          // Steps[..].F, likewise
+  // Per octave, bit b set when one of the lattice rows 8b .. 8b + 7 is
+  // reached by a grid index (and always block 0, which the padding reads).
+  std::uint32_t RowBlocks[noise_steps::Octaves] = {};
   double Amplitude[noise_steps::Octaves] = {};
+  // Whether every smoothed value is 0 or in [2^-200, 2^40], every weight 0
+  // or in [2^-200, 1] and every amplitude in [2^-200, 1]: the range the
+  // guarded SIMD noise steps are written for (a table of draws in [0, 1)
+  // always is). Otherwise the noise takes the x87 road.
+  bool InSimdRange = false;
 };
 
 // Sizes both arrays (the only allocation); may throw.
@@ -51,12 +67,12 @@ inline double LatticeNoise(const TNoiseLattice& Lattice, int U, int V) {
   for (int i = 0; i < noise_steps::Octaves; ++i) {
     const TLatticeStep& X = Steps[LatticeIndexCount * i + U];
     const TLatticeStep& Y = Steps[LatticeIndexCount * i + V];
-    const double* Lower = Smoothed + 256 * Y.Lo;
-    const double* Upper = Smoothed + 256 * Y.Hi;
-    const double Row0 = LatticeBlend(Lower[X.Lo], Lower[X.Hi], X);
-    const double Row1 = LatticeBlend(Upper[X.Lo], Upper[X.Hi], X);
+    const double* Left = Smoothed + 256 * X.Lo;
+    const double* Right = Smoothed + 256 * X.Hi;
+    const double Row0 = LatticeBlend(Left[Y.Lo], Right[Y.Lo], X);
+    const double Row1 = LatticeBlend(Left[Y.Hi], Right[Y.Hi], X);
     const double N = LatticeBlend(Row0, Row1, Y);
-    Total = static_cast<double>(static_cast<long double>(N) * Lattice.Amplitude[i] + Total);
+    Total = noise_steps::AddOctave(N, Lattice.Amplitude[i], Total);
   }
   return Total;
 }

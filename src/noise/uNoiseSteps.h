@@ -42,6 +42,18 @@ inline double CosineWeight(double x) {
   return static_cast<double>((1.0L - cosl(static_cast<long double>(x) * Pi)) * 0.5L);
 }
 
+// Interpolate's blend (1 - f) * a + b * f in long double, rounded to double;
+// 1 - f is formed in long double as well.
+inline double Blend(double a, double b, double f) {
+  return static_cast<double>((1.0L - f) * a + static_cast<long double>(b) * f);
+}
+
+// One step of the octave sum: Total + N * Amplitude in long double, rounded
+// to double.
+inline double AddOctave(double N, double Amplitude, double Total) {
+  return static_cast<double>(static_cast<long double>(N) * Amplitude + Total);
+}
+
 // p^n by square-and-multiply, every product in extended precision:
 // p^3 = p * (p * p), p^4 = (p * p) * (p * p), p^5 = p * ((p * p) * (p * p)).
 inline long double PowerExtended(long double p, int n) {

@@ -29,8 +29,7 @@ double SmoothedNoise1(std::int32_t x, std::int32_t y) {
 }
 
 double Interpolate(double a, double b, double x) {
-  const double f = CosineWeight(x);
-  return static_cast<double>((1.0L - f) * a + static_cast<long double>(b) * f);
+  return Blend(a, b, CosineWeight(x));
 }
 
 double InterpolatedNoise(double x, double y) {
@@ -56,7 +55,7 @@ double PerlinNoise_2D(double x, double y) {
     const double Amplitude = OctaveAmplitude(p, i);
     const double X = OctaveCoordinate(x, NoiseFrequency, i);
     const double Y = OctaveCoordinate(y, NoiseFrequency, i);
-    Total = static_cast<double>(static_cast<long double>(InterpolatedNoise(X, Y)) * Amplitude + Total);
+    Total = AddOctave(InterpolatedNoise(X, Y), Amplitude, Total);
   }
   return Total;
 }

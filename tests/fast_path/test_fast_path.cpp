@@ -1,14 +1,17 @@
-// The production road of Execute against the literal form, bit for bit: the
-// noise lattice against PerlinNoise_2D at every grid index, the normals
-// against the literal BuildNormals, and whole calls on random grids of every
-// kind and size with the settings at their bounds.
+// The production road of Execute against the literal form, bit for bit, on
+// every arithmetic road this CPU offers (each forced in turn; a road the CPU
+// lacks is reported as skipped): the noise against PerlinNoise_2D at every
+// grid index, the normals against the literal BuildNormals, and whole calls
+// on random grids of every kind and size with the settings at their bounds.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 
 #include "displace/uExecute.h"
+#include "geometry/uArithPath.h"
 #include "geometry/uNormals.h"
+#include "noise/uGuardedNoise.h"
 #include "noise/uNoiseLattice.h"
 #include "noise/uPerlinNoise.h"
 #include "settings/uSettings.h"
@@ -42,17 +45,7 @@ std::unique_ptr<TSurfaceGrid> RandomGrid(std::uint8_t Kind, int NumU, int NumV, 
     Grid->Points[U + 1][V] = Grid->Points[U][V + 1] = Grid->Points[U + 1][V + 1] = Grid->Points[U][V];
     Grid->Points[1][1] = Grid->Points[0][1];
   }
-  // Seams and poles coincide bit for bit, as a host lays them out.
-  auto& P = Grid->Points;
-  if (Kind == gkSphere || Kind == gkTorus || Kind == gkTube)
-    for (int V = 0; V < NumV; ++V) P[NumU - 1][V] = P[0][V];
-  if (Kind == gkTorus)
-    for (int U = 0; U < NumU; ++U) P[U][NumV - 1] = P[U][0];
-  if (Kind == gkSphere)
-    for (int U = 0; U < NumU; ++U) {
-      P[U][0] = P[0][0];
-      P[U][NumV - 1] = P[0][NumV - 1];
-    }
+  CloseSeams(*Grid);
   return Grid;
 }
 
@@ -66,7 +59,25 @@ const Setting Extremes[] = {
     {0, -128, 20, 0.9f},   {1, 1, 7, 0.5f},      {127, -1, 3, 0.33f},   {128, 0, 19, 0.899f},
 };
 
-TEST(FastPath, LatticeNoiseIsPerlinNoiseAtEveryGridIndex) {
+// Forces the road of the test's parameter, and puts the CPU's choice back.
+class FastPath : public ::testing::TestWithParam<TArithPath> {
+ protected:
+  void SetUp() override {
+    if (!ForceArithPath(GetParam())) GTEST_SKIP() << ArithPathName(GetParam()) << ": this CPU lacks it";
+  }
+  void TearDown() override {
+    ForceArithPath(BestArithPath());
+    RegLoad("");
+    NoiseSeed.reset();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, FastPath, testing::ValuesIn(AllArithPaths),
+                         [](const testing::TestParamInfo<TArithPath>& Info) {
+                           return std::string(ArithPathName(Info.param));
+                         });
+
+TEST_P(FastPath, ColumnNoiseIsPerlinNoiseAtEveryGridIndex) {
   std::mt19937 Random(8);
   for (const Setting& S : Extremes) {
     SCOPED_TRACE(testing::Message() << "Scale " << S.Scale << ", Persistence " << S.Persistence);
@@ -78,15 +89,43 @@ TEST(FastPath, LatticeNoiseIsPerlinNoiseAtEveryGridIndex) {
     TNoiseLattice Lattice;
     NoiseLatticeInit(Lattice);
     NoiseLatticeSet(Lattice);
-    for (int U = 0; U < LatticeIndexCount; ++U)
-      for (int V = 0; V < LatticeIndexCount; ++V)
-        ASSERT_TRUE(SameDouble(LatticeNoise(Lattice, U, V), PerlinNoise_2D(U, V))) << U << ", " << V;
+    ASSERT_TRUE(Lattice.InSimdRange);
+    double Column[LatticeIndexCount];
+    for (int U = 0; U < LatticeIndexCount; ++U) {
+      ColumnNoise(Lattice, U, LatticeIndexCount, Column);
+      for (int V = 0; V < LatticeIndexCount; ++V) {
+        const double Expected = PerlinNoise_2D(U, V);
+        ASSERT_TRUE(SameDouble(Column[V], Expected)) << U << ", " << V;
+        ASSERT_TRUE(SameDouble(LatticeNoise(Lattice, U, V), Expected)) << U << ", " << V;
+      }
+    }
     PerlinNoiseTableDispose();
   }
-  NoiseSeed.reset();
 }
 
-TEST(FastPath, NormalsMatchTheLiteralFormOnRandomGrids) {
+// A table outside the range the SIMD noise steps are written for (negative,
+// huge and tiny values) takes the x87 road and still gives PerlinNoise_2D's
+// bits.
+TEST_P(FastPath, ColumnNoiseOfAnOddTableIsPerlinNoise) {
+  std::mt19937_64 Random(5);
+  NoiseFrequency = 1.0 / 3;
+  NoisePersistence = 0.5;
+  PerlinNoiseTableInit();
+  for (double& Value : NoiseTable)
+    Value = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(Random), int(Random() % 1200) - 600);
+  TNoiseLattice Lattice;
+  NoiseLatticeInit(Lattice);
+  NoiseLatticeSet(Lattice, 40, 40);
+  EXPECT_FALSE(Lattice.InSimdRange);
+  double Column[40];
+  for (int U = 0; U < 40; ++U) {
+    ColumnNoise(Lattice, U, 40, Column);
+    for (int V = 0; V < 40; ++V) ASSERT_TRUE(SameDouble(Column[V], PerlinNoise_2D(U, V))) << U << ", " << V;
+  }
+  PerlinNoiseTableDispose();
+}
+
+TEST_P(FastPath, NormalsMatchTheLiteralFormOnRandomGrids) {
   std::mt19937 Random(11);
   const int Sizes[][2] = {{2, 2}, {2, 257}, {257, 2}, {3, 5}, {31, 17}, {257, 257}, {100, 3}};
   for (std::uint8_t Kind = 0; Kind <= 5; ++Kind)
@@ -104,15 +143,7 @@ TEST(FastPath, NormalsMatchTheLiteralFormOnRandomGrids) {
     }
 }
 
-class FastPathCall : public ::testing::Test {
- protected:
-  void TearDown() override {
-    RegLoad("");
-    NoiseSeed.reset();
-  }
-};
-
-TEST_F(FastPathCall, ExecuteMatchesTheLiteralFormForEveryKindSizeAndSetting) {
+TEST_P(FastPath, ExecuteMatchesTheLiteralFormForEveryKindSizeAndSetting) {
   std::mt19937 Random(2024);
   std::uniform_int_distribution<int> Count(2, 257);
   for (std::uint8_t Kind = 0; Kind <= 4; ++Kind) {

@@ -8,6 +8,7 @@
 #include "geometry/bits.h"
 #include "geometry/grid.h"
 #include "geometry/uNormals.h"
+#include "plugin/uGridTwins.h"
 
 namespace {
 
@@ -210,19 +211,16 @@ std::unique_ptr<TSurfaceGrid> RandomGrid(std::uint8_t Kind, Size S, std::mt19937
     const double R = 2 + Spike();
     return TDbl3D{R * std::cos(A), R * std::sin(A), double(v)};
   });
-  auto& P = Grid->Points;
-  if (Kind != gkSheet) {
-    for (int v = 0; v < S.NumV; ++v) P[S.NumU - 1][v] = P[0][v];
-  }
-  if (Kind == gkTorus) {
-    for (int u = 0; u < S.NumU; ++u) P[u][S.NumV - 1] = P[u][0];
-  }
   if (Kind == gkSphere) {
-    for (int u = 0; u < S.NumU; ++u) {
-      P[u][0] = TDbl3D{0, 0, -1};
-      P[u][S.NumV - 1] = TDbl3D{0, 0, double(S.NumV)};
-    }
+    Grid->Points[0][0] = TDbl3D{0, 0, -1};
+    Grid->Points[0][S.NumV - 1] = TDbl3D{0, 0, double(S.NumV)};
   }
+  // Seam and pole copies coincide with their originals bit for bit.
+  for (int u = 0; u < S.NumU; ++u)
+    for (int v = 0; v < S.NumV; ++v) {
+      const TGridIndex From = SeamOriginal(*Grid, u, v);
+      Grid->Points[u][v] = Grid->Points[From.U][From.V];
+    }
   return Grid;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "plugin/uGridTwins.h"
 #include "plugin/uHostRecords.h"
 
 inline std::unique_ptr<TSurfaceGrid> NewGrid(std::uint8_t Kind, int NumU, int NumV) {
@@ -30,6 +31,16 @@ inline std::unique_ptr<TSurfaceGrid> NewFlatSheet(int NumU, int NumV) {
 
 // Fills the corner with the grid's shape: a sphere with poles at both V ends,
 // a torus, a gently waved sheet or an open tube. Normals point outwards.
+// Seam and pole copies take their original's coordinates bit for bit, as a
+// host lays them out.
+inline void CloseSeams(TSurfaceGrid& Grid) {
+  for (int U = 0; U < Grid.NumU; ++U)
+    for (int V = 0; V < Grid.NumV; ++V) {
+      const TGridIndex From = SeamOriginal(Grid, U, V);
+      Grid.Points[U][V] = Grid.Points[From.U][From.V];
+    }
+}
+
 inline void LayOutShape(TSurfaceGrid& Grid) {
   const double Pi = 3.14159265358979323846;
   const int NumU = Grid.NumU, NumV = Grid.NumV;
@@ -58,16 +69,11 @@ inline void LayOutShape(TSurfaceGrid& Grid) {
           break;
       }
     }
-  const bool JoinedU = Grid.Kind == gkSphere || Grid.Kind == gkTorus || Grid.Kind == gkTube;
-  if (JoinedU)
-    for (int V = 0; V < NumV; ++V) Grid.Points[NumU - 1][V] = Grid.Points[0][V];
-  if (Grid.Kind == gkTorus)
-    for (int U = 0; U < NumU; ++U) Grid.Points[U][NumV - 1] = Grid.Points[U][0];
-  if (Grid.Kind == gkSphere)
-    for (int U = 0; U < NumU; ++U) {
-      Grid.Points[U][0] = {0, 0, -1};
-      Grid.Points[U][NumV - 1] = {0, 0, 1};
-    }
+  if (Grid.Kind == gkSphere) {
+    Grid.Points[0][0] = {0, 0, -1};
+    Grid.Points[0][NumV - 1] = {0, 0, 1};
+  }
+  CloseSeams(Grid);
 }
 
 inline std::unique_ptr<TSurfaceGrid> NewShape(std::uint8_t Kind, int NumU, int NumV) {

@@ -10,6 +10,7 @@
 #include "displace/uDisplacement.h"
 #include "geometry/uNormals.h"
 #include "noise/uPerlinNoise.h"
+#include "plugin/uGridTwins.h"
 #include "plugin/uHostRecords.h"
 #include "support/literal_normals.h"
 
@@ -19,18 +20,10 @@ struct LiteralSettings {
   std::uint32_t Seed = 0;
 };
 
-// The noise index of a point: seam rows and pole points use their twin's.
-inline void LiteralNoiseIndex(const TSurfaceGrid& Grid, int& U, int& V) {
-  const int Kind = Grid.Kind;
-  if (Kind == gkSphere && V == 0) U = 0;
-  if (Kind == gkSphere && V == Grid.NumV - 1) U = 0;
-  if ((Kind == gkSphere || Kind == gkTorus || Kind == gkTube) && U == Grid.NumU - 1) U = 0;
-  if (Kind == gkTorus && V == Grid.NumV - 1) V = 0;
-}
-
+// A point's noise: seam and pole copies take their original's.
 inline double LiteralPointNoise(const TSurfaceGrid& Grid, int U, int V) {
-  LiteralNoiseIndex(Grid, U, V);
-  return PerlinNoise_2D(double(U), double(V));
+  const TGridIndex From = SeamOriginal(Grid, U, V);
+  return PerlinNoise_2D(double(From.U), double(From.V));
 }
 
 // For grids with at least one cell. PointNoise(Grid, U, V) gives a movable

@@ -1,0 +1,27 @@
+// Dbl3DNormalize over many vectors at once, on the active arithmetic road:
+// the bits of each result are those of Dbl3DNormalize on the same input.
+#pragma once
+
+#include "geometry/uArithPath.h"
+#include "geometry/uDbl3D.h"
+
+// Normalises the Count vectors (X[i], Y[i], Z[i]) in place.
+void NormalizeBatch(double* X, double* Y, double* Z, int Count);
+
+// The same on the given road, which must be available; returns how many
+// vectors the guard sent back to the x87 (for the verifier and benchmarks).
+int NormalizeBatchOn(TArithPath Path, double* X, double* Y, double* Z, int Count);
+
+// Row[v] = Normal4(Here[v], Next[v], Here[v + 1], Next[v + 1]) for v = 0 ..
+// Cv - 1: one row of cell normals, Here and Next being two neighbouring rows
+// of points.
+void FaceRow(const TDbl3D* Here, const TDbl3D* Next, int Cv, TDbl3D* Row);
+// The same on the given road; returns how many cells went back to the x87.
+int FaceRowOn(TArithPath Path, const TDbl3D* Here, const TDbl3D* Next, int Cv, TDbl3D* Row);
+
+// Dbl3DNormalize(Dbl3DAdd4(T0, T1, T2, T3)) (Terms 4) or
+// Dbl3DNormalize(Dbl3DAdd(T0, T1)) (Terms 2) of Count entries, term t's
+// component c of entry i at In[(3 t + c) * Stride + i], into X, Y and Z; on
+// the given road, returning how many entries went back to the x87.
+int SumNormalizeOn(TArithPath Path, const double* In, int Stride, int Terms, int Count, double* X, double* Y,
+                   double* Z);

@@ -1,0 +1,116 @@
+// The few SIMD operations the guarded kernels use, once per instruction set,
+// under the same names, so that each kernel is written once (the .inc files)
+// and compiled once per set. Every function carries its set as a target
+// attribute; nothing here is compiled for the whole file, so no AVX code can
+// leak into code shared with the x87 road. x86-64 only.
+//
+// A mask M holds one truth value per lane; Bits(M) gives them as the low bits
+// of an int, lane 0 in bit 0. Comparisons are quiet: a NaN lane compares
+// false and raises nothing.
+#pragma once
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#include <cstdint>
+
+#define GRELT_AVX512_FN static inline __attribute__((target("avx512f,avx2,fma"), always_inline))
+#define GRELT_AVX2_FN static inline __attribute__((target("avx2,fma"), always_inline))
+// A kernel's entry point, called from code compiled for any x86-64.
+#define GRELT_AVX512_KERNEL __attribute__((target("avx512f,avx2,fma"), noinline))
+#define GRELT_AVX2_KERNEL __attribute__((target("avx2,fma"), noinline))
+
+namespace lanes_avx512 {
+
+using V = __m512d;
+using M = __mmask8;
+inline constexpr int N = 8;
+
+GRELT_AVX512_FN V Set1(double x) { return _mm512_set1_pd(x); }
+GRELT_AVX512_FN V Load(const double* p) { return _mm512_loadu_pd(p); }
+GRELT_AVX512_FN void Store(double* p, V x) { _mm512_storeu_pd(p, x); }
+GRELT_AVX512_FN V Add(V a, V b) { return _mm512_add_pd(a, b); }
+GRELT_AVX512_FN V Sub(V a, V b) { return _mm512_sub_pd(a, b); }
+GRELT_AVX512_FN V Mul(V a, V b) { return _mm512_mul_pd(a, b); }
+GRELT_AVX512_FN V Div(V a, V b) { return _mm512_div_pd(a, b); }
+// The masked forms with every lane set: the plain ones start from an
+// undefined register, which GCC 12 reports as maybe uninitialised.
+GRELT_AVX512_FN V Sqrt(V a) { return _mm512_mask_sqrt_pd(a, 0xFF, a); }
+// a * b + c, a * b - c and c - a * b, each rounded once.
+GRELT_AVX512_FN V Fma(V a, V b, V c) { return _mm512_fmadd_pd(a, b, c); }
+GRELT_AVX512_FN V Fms(V a, V b, V c) { return _mm512_fmsub_pd(a, b, c); }
+GRELT_AVX512_FN V Fnma(V a, V b, V c) { return _mm512_fnmadd_pd(a, b, c); }
+GRELT_AVX512_FN V Abs(V a) { return _mm512_abs_pd(a); }
+GRELT_AVX512_FN M Lt(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
+GRELT_AVX512_FN M Le(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ); }
+GRELT_AVX512_FN M Eq(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
+GRELT_AVX512_FN M And(M a, M b) { return static_cast<M>(a & b); }
+GRELT_AVX512_FN M Or(M a, M b) { return static_cast<M>(a | b); }
+GRELT_AVX512_FN M AndNot(M a, M b) { return static_cast<M>(a & ~b); }
+GRELT_AVX512_FN int Bits(M m) { return static_cast<int>(m); }
+GRELT_AVX512_FN M AllLanes() { return static_cast<M>(0xFF); }
+// t where m holds, f elsewhere.
+GRELT_AVX512_FN V Select(M m, V t, V f) { return _mm512_mask_blend_pd(m, f, t); }
+// The double whose bit pattern is one below (above) the lane's.
+GRELT_AVX512_FN V BitsDown(V a) {
+  return _mm512_castsi512_pd(_mm512_sub_epi64(_mm512_castpd_si512(a), _mm512_set1_epi64(1)));
+}
+GRELT_AVX512_FN V BitsUp(V a) {
+  return _mm512_castsi512_pd(_mm512_add_epi64(_mm512_castpd_si512(a), _mm512_set1_epi64(1)));
+}
+// The nearest integer, ties to even.
+GRELT_AVX512_FN V RoundEven(V a) {
+  return _mm512_mask_roundscale_pd(a, 0xFF, a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+}
+GRELT_AVX512_FN M IsInteger(V a) { return Eq(RoundEven(a), a); }
+// Base[Index[k]] for each lane k.
+GRELT_AVX512_FN V Gather(const double* Base, const std::int32_t* Index) {
+  const __m256i I = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Index));
+  return _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, I, Base, 8);
+}
+
+}  // namespace lanes_avx512
+
+namespace lanes_avx2 {
+
+using V = __m256d;
+using M = __m256d;
+inline constexpr int N = 4;
+
+GRELT_AVX2_FN V Set1(double x) { return _mm256_set1_pd(x); }
+GRELT_AVX2_FN V Load(const double* p) { return _mm256_loadu_pd(p); }
+GRELT_AVX2_FN void Store(double* p, V x) { _mm256_storeu_pd(p, x); }
+GRELT_AVX2_FN V Add(V a, V b) { return _mm256_add_pd(a, b); }
+GRELT_AVX2_FN V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
+GRELT_AVX2_FN V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
+GRELT_AVX2_FN V Div(V a, V b) { return _mm256_div_pd(a, b); }
+GRELT_AVX2_FN V Sqrt(V a) { return _mm256_sqrt_pd(a); }
+GRELT_AVX2_FN V Fma(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
+GRELT_AVX2_FN V Fms(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
+GRELT_AVX2_FN V Fnma(V a, V b, V c) { return _mm256_fnmadd_pd(a, b, c); }
+GRELT_AVX2_FN V Abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+GRELT_AVX2_FN M Lt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+GRELT_AVX2_FN M Le(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+GRELT_AVX2_FN M Eq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+GRELT_AVX2_FN M And(M a, M b) { return _mm256_and_pd(a, b); }
+GRELT_AVX2_FN M Or(M a, M b) { return _mm256_or_pd(a, b); }
+GRELT_AVX2_FN M AndNot(M a, M b) { return _mm256_andnot_pd(b, a); }
+GRELT_AVX2_FN int Bits(M m) { return _mm256_movemask_pd(m); }
+GRELT_AVX2_FN M AllLanes() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
+GRELT_AVX2_FN V Select(M m, V t, V f) { return _mm256_blendv_pd(f, t, m); }
+GRELT_AVX2_FN V BitsDown(V a) {
+  return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(a), _mm256_set1_epi64x(1)));
+}
+GRELT_AVX2_FN V BitsUp(V a) {
+  return _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(a), _mm256_set1_epi64x(1)));
+}
+GRELT_AVX2_FN V RoundEven(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+GRELT_AVX2_FN M IsInteger(V a) { return Eq(RoundEven(a), a); }
+GRELT_AVX2_FN V Gather(const double* Base, const std::int32_t* Index) {
+  const __m128i I = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Index));
+  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), Base, I, AllLanes(), 8);
+}
+
+}  // namespace lanes_avx2
+
+#endif

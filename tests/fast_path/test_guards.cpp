@@ -1,0 +1,61 @@
+// A short run of the guarded-kernel verifier (tools/verify_guards.cpp runs
+// 10^9 cases per kernel and road): every kernel on every SIMD road this CPU
+// offers, random and adversarial inputs, bit for bit against the x87.
+#include <gtest/gtest.h>
+
+#if defined(__x86_64__)
+#include "../../tools/guard_verifier.h"
+#endif
+
+namespace {
+
+#if defined(__x86_64__)
+
+using namespace guard_verifier;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint64_t Cases = 500'000;  // the sanitizers slow every case down
+#else
+constexpr std::uint64_t Cases = 10'000'000;
+#endif
+
+struct Road {
+  TArithPath Path;
+  TKernel Kernel;
+};
+
+std::vector<Road> Roads() {
+  std::vector<Road> All;
+  for (TArithPath Path : {TArithPath::Avx2, TArithPath::Avx512})
+    for (TKernel Kernel : AllKernels) All.push_back({Path, Kernel});
+  return All;
+}
+
+class GuardedKernel : public ::testing::TestWithParam<Road> {};
+
+TEST_P(GuardedKernel, GivesTheX87sBitsOnRandomAndAdversarialInputs) {
+  const Road& R = GetParam();
+  if (!ArithPathAvailable(R.Path)) GTEST_SKIP() << ArithPathName(R.Path) << ": this CPU lacks it";
+  const TResult Result = Verify(R.Kernel, R.Path, Cases, 0x7e57ull + static_cast<std::uint64_t>(R.Kernel));
+  EXPECT_EQ(Result.Mismatches, 0u) << "first: " << Result.FirstMismatch;
+  // Most lanes stay on the SIMD road; only the doubtful and out-of-range ones
+  // go back.
+  EXPECT_LT(Result.OnX87, Result.Cases * 3 / 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, GuardedKernel, testing::ValuesIn(Roads()),
+                         [](const testing::TestParamInfo<Road>& Info) {
+                           std::string Name = std::string(ArithPathName(Info.param.Path)) + "_" +
+                                              KernelName(Info.param.Kernel);
+                           for (char& C : Name)
+                             if (C == '-') C = '_';
+                           return Name;
+                         });
+
+#else
+
+TEST(GuardedKernel, OnlyOnX86_64) { GTEST_SKIP() << "the SIMD roads exist on x86-64 only"; }
+
+#endif
+
+}  // namespace

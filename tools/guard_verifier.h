@@ -1,0 +1,354 @@
+// Exhaustive-style check of the guarded SIMD kernels against the x87: random
+// and adversarial inputs (values next to midpoints between doubles, every
+// exponent range, signs, zeros, subnormals, infinities, NaN), compared bit
+// for bit. The verifier program runs it at 10^9 cases per kernel and road;
+// the tests run a short slice of the same streams.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "geometry/uArithPath.h"
+#include "geometry/uDbl3D.h"
+#include "geometry/uGuardedNormalize.h"
+#include "noise/uGuardedNoise.h"
+#include "noise/uNoiseSteps.h"
+
+namespace guard_verifier {
+
+enum class TKernel { Normalize, Cell, VertexSum, Blend, OctaveSum };
+inline constexpr TKernel AllKernels[] = {TKernel::Normalize, TKernel::Cell, TKernel::VertexSum, TKernel::Blend,
+                                         TKernel::OctaveSum};
+
+inline const char* KernelName(TKernel K) {
+  switch (K) {
+    case TKernel::Normalize: return "normalize";
+    case TKernel::Cell: return "cell";
+    case TKernel::VertexSum: return "vertex-sum";
+    case TKernel::Blend: return "blend";
+    case TKernel::OctaveSum: return "octave-sum";
+  }
+  return "?";
+}
+
+struct TResult {
+  std::uint64_t Cases = 0;
+  std::uint64_t Mismatches = 0;
+  std::uint64_t OnX87 = 0;  // lanes (cells) the guard sent back
+  std::string FirstMismatch;
+};
+
+// splitmix64: a small generator whose streams are cheap to split.
+struct TRandom {
+  std::uint64_t State;
+  explicit TRandom(std::uint64_t Seed) : State(Seed) {}
+  std::uint64_t Next() {
+    std::uint64_t z = (State += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+  double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }  // [0, 1)
+  double Sign() { return (Next() & 1) ? -1.0 : 1.0; }
+  // A significand in [1, 2) scaled by 2^e.
+  double Scaled(int e) { return std::ldexp(1.0 + Unit(), e); }
+  // Any bit pattern: every exponent, subnormals, zeros, infinities, NaN.
+  double AnyBits() {
+    const std::uint64_t b = Next();
+    double d;
+    std::memcpy(&d, &b, sizeof d);
+    return d;
+  }
+  // Mostly finite values over the whole exponent range, with zeros,
+  // subnormals and the odd non-finite value.
+  double Wide() {
+    switch (Below(16)) {
+      case 0: return Sign() * 0.0;
+      case 1: return Sign() * std::ldexp(Unit(), -1022 - Below(52));  // subnormal
+      case 2: return AnyBits();
+      default: return Sign() * Scaled(Below(2046) - 1022);
+    }
+  }
+};
+
+inline double Ulp(double x) { return std::nextafter(std::fabs(x), INFINITY) - std::fabs(x); }
+
+inline bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// --- Normalize ---------------------------------------------------------
+
+inline std::uint64_t InverseMod2_64(std::uint64_t m) {  // m odd
+  std::uint64_t x = m;
+  for (int i = 0; i < 6; ++i) x *= 2 - m * x;
+  return x;
+}
+
+inline TDbl3D NormalizeCase(TRandom& R) {
+  const int Scale = R.Below(801) - 400;
+  TDbl3D V{};
+  switch (R.Below(6)) {
+    case 0:  // whole range, specials included
+      V = {R.Wide(), R.Wide(), R.Wide()};
+      break;
+    case 1:  // ordinary vectors, one of them often with zero components
+      V = {R.Sign() * R.Scaled(R.Below(60) - 30), R.Sign() * R.Scaled(R.Below(60) - 30),
+           R.Below(4) == 0 ? 0.0 : R.Sign() * R.Scaled(R.Below(60) - 30)};
+      break;
+    case 2: {  // length next to a midpoint: x^2 + y^2 close to (r + ulp / 2)^2
+      const double r = R.Scaled(0);
+      double y = std::sqrt(r * Ulp(r));
+      for (int k = R.Below(9) - 4; k != 0; k += k > 0 ? -1 : 1) y = std::nextafter(y, k > 0 ? 2.0 : 0.0);
+      V = {r, y, R.Below(2) ? 0.0 : std::ldexp(R.Unit(), -60)};
+      break;
+    }
+    case 3: {  // quotient next to a midpoint: c / L = M / 2^54 - j / (2^54 L), M odd
+      const std::uint64_t Mask = (std::uint64_t{1} << 54) - 1;
+      const std::uint64_t M = (std::uint64_t{1} << 53) | (R.Next() & Mask) | 1u;
+      const std::uint64_t j = 1 + R.Below(1 << 20);
+      const std::uint64_t L = (j * InverseMod2_64(M)) & Mask;
+      if (L < (std::uint64_t{1} << 52) || L >= (std::uint64_t{1} << 53)) {
+        V = {R.Scaled(0), R.Scaled(0), R.Scaled(0)};
+        break;
+      }
+      const unsigned __int128 Product = static_cast<unsigned __int128>(M) * L - j;
+      const double c = static_cast<double>(static_cast<std::uint64_t>(Product >> 54));
+      const double Ld = static_cast<double>(L);
+      const double y = std::sqrt(static_cast<double>(static_cast<long double>(Ld) * Ld -
+                                                     static_cast<long double>(c) * c));
+      V = {c, y, 0.0};
+      break;
+    }
+    case 4:  // small integers: exact lengths, ties, signed zeros
+      V = {double(R.Below(17) - 8), double(R.Below(17) - 8), double(R.Below(17) - 8)};
+      break;
+    default:  // components of very different sizes
+      V = {R.Sign() * R.Scaled(R.Below(900) - 450), R.Sign() * R.Scaled(R.Below(900) - 450),
+           R.Sign() * R.Scaled(R.Below(900) - 450)};
+      break;
+  }
+  if (R.Below(2)) std::swap(V.x, V.z);
+  if (R.Below(2)) std::swap(V.y, V.z);
+  V.x = std::ldexp(V.x * R.Sign(), Scale);
+  V.y = std::ldexp(V.y * R.Sign(), Scale);
+  V.z = std::ldexp(V.z * R.Sign(), Scale);
+  return V;
+}
+
+// --- Cells -------------------------------------------------------------
+
+// Two neighbouring rows of Count + 1 points.
+inline void CellRows(TRandom& R, int Count, TDbl3D* Here, TDbl3D* Next) {
+  const int Mode = R.Below(5);
+  const double Step = std::ldexp(1.0, R.Below(40) - 20);
+  const double Bump = std::ldexp(1.0, R.Below(60) - 50);
+  for (int v = 0; v <= Count; ++v) {
+    for (int Row = 0; Row < 2; ++Row) {
+      TDbl3D& P = Row == 0 ? Here[v] : Next[v];
+      switch (Mode) {
+        case 0:  // a smooth surface, nudged
+          P = {Row * Step + Bump * R.Sign() * R.Unit(), v * Step + Bump * R.Sign() * R.Unit(),
+               std::sin(0.01 * v + Row) * Step * 8 + Bump * R.Unit()};
+          break;
+        case 1:  // a tube-like ring: exact zeros in the difference of its rows
+          P = {std::cos(0.1 * Row), std::sin(0.1 * Row), -Step * v};
+          break;
+        case 2:  // random points
+          P = {R.Sign() * R.Scaled(R.Below(40) - 20), R.Sign() * R.Scaled(R.Below(40) - 20),
+               R.Sign() * R.Scaled(R.Below(40) - 20)};
+          break;
+        case 3:  // coincident and collinear corners
+          P = {double(R.Below(3)), R.Sign() * double(R.Below(3)) * (v & 1), R.Sign() * 0.0};
+          break;
+        default:  // anything
+          P = {R.Wide(), R.Wide(), R.Wide()};
+          break;
+      }
+    }
+  }
+}
+
+// --- Vertex sums ------------------------------------------------------
+
+// Four cell normals around a point: unit vectors alike or opposed, with
+// zeros, exact values, cancelling sums, or anything.
+inline TDbl3D VertexTerm(TRandom& R, const TDbl3D& Base, int Mode) {
+  switch (Mode) {
+    case 0: {  // neighbours of a smooth surface
+      const double e = std::ldexp(1.0, -R.Below(40));
+      return Dbl3DNormalize({Base.x + e * R.Sign() * R.Unit(), Base.y + e * R.Sign() * R.Unit(), Base.z});
+    }
+    case 1:  // a flat grid: exact axes and zeros
+      return {0.0, R.Below(4) == 0 ? -0.0 : 0.0, R.Below(2) ? 1.0 : -1.0};
+    case 2:  // opposed normals: the sum cancels
+      return R.Below(2) ? Base : TDbl3D{-Base.x, -Base.y, std::nextafter(-Base.z, 0.0)};
+    case 3:
+      return Dbl3DNormalize({R.Sign() * R.Unit(), R.Sign() * R.Unit(), R.Sign() * R.Unit()});
+    default:
+      return {R.Wide(), R.Wide(), R.Wide()};
+  }
+}
+
+// --- Noise steps -------------------------------------------------------
+
+inline double TableValue(TRandom& R) { return static_cast<double>(R.Next() >> 11) * 0x1.0p-53; }
+
+inline void BlendCase(TRandom& R, double& a, double& b, double& f) {
+  switch (R.Below(6)) {
+    case 0:  // table-like values, any weight
+      a = TableValue(R), b = TableValue(R), f = R.Unit();
+      break;
+    case 1:  // the weight one half: exact ties
+      a = TableValue(R), b = TableValue(R), f = 0.5;
+      break;
+    case 2: {  // b a few units from a: the blend crosses many midpoints closely
+      a = R.Scaled(-R.Below(8));
+      b = a;
+      for (int k = 1 + R.Below(64); k > 0; --k) b = std::nextafter(b, 4.0);
+      if (R.Below(2)) std::swap(a, b);
+      f = R.Unit();
+      break;
+    }
+    case 3:  // short significands
+      a = std::ldexp(double(R.Below(1 << 12)), -12), b = std::ldexp(double(R.Below(1 << 12)), -12);
+      f = std::ldexp(double(R.Below(1 << 10)), -10);
+      break;
+    case 4:  // tiny weights and values
+      a = std::ldexp(R.Unit(), -R.Below(600)), b = std::ldexp(R.Unit(), -R.Below(600));
+      f = std::ldexp(R.Unit(), -R.Below(600));
+      break;
+    default:  // anything
+      a = R.Wide(), b = R.Wide(), f = R.Below(2) ? R.Wide() : R.Unit();
+      break;
+  }
+}
+
+inline void OctaveSumCase(TRandom& R, double& n, double& amp, double& total) {
+  switch (R.Below(5)) {
+    case 0:  // as the noise has them
+      n = TableValue(R), amp = noise_steps::OctaveAmplitude(0.1 + 0.8 * R.Unit(), R.Below(6));
+      total = 4 * R.Unit();
+      break;
+    case 1: {  // n * amp lands next to a midpoint of total's spacing
+      total = R.Scaled(R.Below(3) - 1);
+      amp = noise_steps::OctaveAmplitude(0.1 + 0.8 * R.Unit(), 1 + R.Below(5));
+      const double Target = (R.Below(64) + 0.5) * Ulp(total) + R.Sign() * R.Below(1 << 10) * 0x1.0p-60 * Ulp(total);
+      n = Target / amp;
+      break;
+    }
+    case 2:  // amplitude one, total zero: exact first octave
+      n = TableValue(R), amp = 1.0, total = R.Below(2) ? 0.0 : TableValue(R);
+      break;
+    case 3:  // tiny values
+      n = std::ldexp(R.Unit(), -R.Below(600)), amp = std::ldexp(R.Unit(), -R.Below(600));
+      total = std::ldexp(R.Unit(), -R.Below(600));
+      break;
+    default:
+      n = R.Wide(), amp = R.Wide(), total = R.Wide();
+      break;
+  }
+}
+
+// --- Driver ------------------------------------------------------------
+
+inline void Mismatch(TResult& Result, const std::string& What) {
+  if (Result.Mismatches++ == 0) Result.FirstMismatch = What;
+}
+
+inline std::string Hex(double x) {
+  char Buffer[64];
+  std::snprintf(Buffer, sizeof Buffer, "%a", x);
+  return Buffer;
+}
+
+inline std::string Point(const TDbl3D& P) {
+  char Buffer[96];
+  std::snprintf(Buffer, sizeof Buffer, "(%a, %a, %a)", P.x, P.y, P.z);
+  return Buffer;
+}
+
+// Runs Cases cases of Kernel on Path (an available SIMD road) from the
+// stream Seed, in batches, each batch compared with the x87.
+inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std::uint64_t Seed) {
+  TResult Result;
+  TRandom R(Seed);
+  constexpr int Batch = 256;
+  std::vector<double> A(Batch), B(Batch), C(Batch), Out(Batch);
+  std::vector<TDbl3D> Here(Batch + 1), Next(Batch + 1), Row(Batch);
+  while (Result.Cases < Cases) {
+    switch (Kernel) {
+      case TKernel::Normalize: {
+        for (int i = 0; i < Batch; ++i) {
+          const TDbl3D V = NormalizeCase(R);
+          A[i] = V.x, B[i] = V.y, C[i] = V.z;
+        }
+        std::vector<double> X = A, Y = B, Z = C;
+        Result.OnX87 += NormalizeBatchOn(Path, X.data(), Y.data(), Z.data(), Batch);
+        for (int i = 0; i < Batch; ++i) {
+          const TDbl3D E = Dbl3DNormalize(TDbl3D{A[i], B[i], C[i]});
+          if (!Same(E.x, X[i]) || !Same(E.y, Y[i]) || !Same(E.z, Z[i]))
+            Mismatch(Result, "normalize(" + Hex(A[i]) + ", " + Hex(B[i]) + ", " + Hex(C[i]) + ")");
+        }
+        break;
+      }
+      case TKernel::Cell: {
+        CellRows(R, Batch, Here.data(), Next.data());
+        Result.OnX87 += FaceRowOn(Path, Here.data(), Next.data(), Batch, Row.data());
+        for (int v = 0; v < Batch; ++v) {
+          const TDbl3D E = Normal4(Here[v], Next[v], Here[v + 1], Next[v + 1]);
+          if (!Same(E.x, Row[v].x) || !Same(E.y, Row[v].y) || !Same(E.z, Row[v].z))
+            Mismatch(Result, "cell " + Point(Here[v]) + Point(Next[v]) + Point(Here[v + 1]) + Point(Next[v + 1]));
+        }
+        break;
+      }
+      case TKernel::VertexSum: {
+        constexpr int Stride = Batch;
+        std::vector<double> In(12 * Stride), X(Batch), Y(Batch), Z(Batch);
+        const int Terms = R.Below(2) ? 2 : 4;
+        for (int i = 0; i < Batch; ++i) {
+          const int Mode = R.Below(5);
+          const TDbl3D Base = Dbl3DNormalize({R.Sign() * R.Unit(), R.Sign() * R.Unit(), 0.5 + R.Unit()});
+          for (int t = 0; t < Terms; ++t) {
+            const TDbl3D T = VertexTerm(R, Base, Mode);
+            In[3 * t * Stride + i] = T.x, In[(3 * t + 1) * Stride + i] = T.y, In[(3 * t + 2) * Stride + i] = T.z;
+          }
+        }
+        Result.OnX87 += SumNormalizeOn(Path, In.data(), Stride, Terms, Batch, X.data(), Y.data(), Z.data());
+        auto Term = [&](int t, int i) {
+          return TDbl3D{In[3 * t * Stride + i], In[(3 * t + 1) * Stride + i], In[(3 * t + 2) * Stride + i]};
+        };
+        for (int i = 0; i < Batch; ++i) {
+          const TDbl3D E = Terms == 2 ? Dbl3DNormalize(Dbl3DAdd(Term(0, i), Term(1, i)))
+                                      : Dbl3DNormalize(Dbl3DAdd4(Term(0, i), Term(1, i), Term(2, i), Term(3, i)));
+          if (!Same(E.x, X[i]) || !Same(E.y, Y[i]) || !Same(E.z, Z[i]))
+            Mismatch(Result, "vertex sum of " + std::to_string(Terms) + " at " + Hex(Term(0, i).x));
+        }
+        break;
+      }
+      case TKernel::Blend: {
+        for (int i = 0; i < Batch; ++i) BlendCase(R, A[i], B[i], C[i]);
+        Result.OnX87 += BlendBatchOn(Path, A.data(), B.data(), C.data(), Out.data(), Batch);
+        for (int i = 0; i < Batch; ++i)
+          if (!Same(noise_steps::Blend(A[i], B[i], C[i]), Out[i]))
+            Mismatch(Result, "blend(" + Hex(A[i]) + ", " + Hex(B[i]) + ", " + Hex(C[i]) + ")");
+        break;
+      }
+      case TKernel::OctaveSum: {
+        for (int i = 0; i < Batch; ++i) OctaveSumCase(R, A[i], B[i], C[i]);
+        Result.OnX87 += AddOctaveBatchOn(Path, A.data(), B.data(), C.data(), Out.data(), Batch);
+        for (int i = 0; i < Batch; ++i)
+          if (!Same(noise_steps::AddOctave(A[i], B[i], C[i]), Out[i]))
+            Mismatch(Result, "add-octave(" + Hex(A[i]) + ", " + Hex(B[i]) + ", " + Hex(C[i]) + ")");
+        break;
+      }
+    }
+    Result.Cases += Batch;
+  }
+  return Result;
+}
+
+}  // namespace guard_verifier
