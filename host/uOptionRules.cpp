@@ -106,6 +106,12 @@ TOptionValue<std::uint32_t> SeedOption(std::string_view Text) {
   return {static_cast<std::uint32_t>(*Seed), {}};
 }
 
+TOptionValue<bool> SeamlessOption(std::string_view Text) {
+  const TOptionValue<std::int32_t> Value = SettingInteger("--seamless", SeamlessRule, Text);
+  if (!Value.Value) return Refuse<bool>(Value.Message);
+  return {*Value.Value == 1, {}};
+}
+
 TOptionValue<TGridSize> SizeOption(std::string_view Text) {
   const std::size_t Cross = Text.find('x');
   const auto U = DecimalInteger(Text.substr(0, Cross), GridMin, GridMax);

@@ -52,6 +52,9 @@ TOptionValue<std::int32_t> ScaleOption(std::string_view Text);
 TOptionValue<std::string> PersistenceOption(std::string_view Text);
 // -2147483648 to 4294967295, kept as its 32 bits.
 TOptionValue<std::uint32_t> SeedOption(std::string_view Text);
+// The seamless mode written out: "0" (off) or "1" (on), as in the settings
+// file. (The command line's --seamless is a flag and takes no value.)
+TOptionValue<bool> SeamlessOption(std::string_view Text);
 
 // "U" or "UxV", 2 to 257 points each way.
 TOptionValue<TGridSize> SizeOption(std::string_view Text);

@@ -11,6 +11,7 @@
 #include "settings/uSettingRules.h"
 #include "settings/uSettingsReport.h"
 #include "uColourRamp.h"
+#include "uGlbWriter.h"
 #include "uMeshWriters.h"
 #include "uOptionRules.h"
 #include "uSettingsWriter.h"
@@ -141,6 +142,10 @@ std::string ObjBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh) {
   std::free(Bytes);
   if (!Written) throw std::bad_alloc();
   return Text;
+}
+
+std::string GlbBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, const std::string& Name) {
+  return GlbFile(Mesh.Mesh, Mesh.Colours, MeshTitle(Applied.Summary), Name);
 }
 
 std::string SettingsBody(const TApplyOptions& Options) { return FormatSettingsFile(Options.Settings); }

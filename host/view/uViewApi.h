@@ -1,5 +1,5 @@
 // The preview's answers, as bytes: what the page needs to draw its controls,
-// one applied mesh, and the two downloads. Nothing here knows about HTTP.
+// one applied mesh, and the downloads. Nothing here knows about HTTP.
 #pragma once
 
 #include <string>
@@ -23,6 +23,10 @@ std::string MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh);
 
 // The OBJ file that `grelt apply --obj` writes for the same request.
 std::string ObjBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh);
+
+// The GLB file that `grelt apply --glb` writes for the same request; Name
+// is the file's name for an error message.
+std::string GlbBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, const std::string& Name);
 
 // The settings file the plug-in was given for this request.
 std::string SettingsBody(const TApplyOptions& Options);

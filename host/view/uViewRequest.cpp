@@ -27,6 +27,8 @@ const std::map<std::string_view, TTake>& Parameters() {
       {"persistence",
        [](TApplyOptions& O, const std::string& V) { O.Settings.Persistence = TakeOption(PersistenceOption(V)); }},
       {"seed", [](TApplyOptions& O, const std::string& V) { O.Settings.Seed = TakeOption(SeedOption(V)); }},
+      {"seamless",
+       [](TApplyOptions& O, const std::string& V) { O.Settings.Seamless = TakeOption(SeamlessOption(V)); }},
   };
   return Table;
 }
@@ -39,7 +41,7 @@ TApplyOptions ViewRequestOptions(const TViewParams& Params) {
     const auto& [Name, Value] = Params[At];
     const auto Found = Parameters().find(Name);
     if (Found == Parameters().end())
-      UsageError("unknown parameter '" + Name + "' (shape, size, height, offset, scale, persistence or seed)");
+      UsageError("unknown parameter '" + Name + "' (shape, size, height, offset, scale, persistence, seed or seamless)");
     for (std::size_t Before = 0; Before < At; ++Before)
       if (Params[Before].first == Name) UsageError("parameter '" + Name + "' given more than once");
     Found->second(Options, Value);

@@ -1,5 +1,6 @@
 // What one request of the preview page may carry: a shape, a grid size and
-// the five settings, each checked exactly as the command line checks it.
+// the five settings and the seamless mode, each checked exactly as the
+// command line checks it.
 #pragma once
 
 #include <string>

@@ -133,30 +133,40 @@ struct TViewServer::TState {
     return Host.compare(0, Colon, Loopback) == 0 || Host.compare(0, Colon, "localhost") == 0;
   }
 
-  void Apply(const httplib::Request& Request, httplib::Response& Response, bool Obj) {
+  // What an applied request is answered with: the page's mesh, or a file.
+  enum class TAnswerKind { Mesh, Obj, Glb };
+
+  void Apply(const httplib::Request& Request, httplib::Response& Response, TAnswerKind Kind) {
     const TApplyOptions Options = ViewRequestOptions(ParamsOf(Request));
+    const std::string Name = "grelt-" + Options.Shape + (Kind == TAnswerKind::Glb ? ".glb" : ".obj");
     std::string Body;
     {
       std::lock_guard Guard(PluginLock);
       const TAppliedGrid Applied = ApplyToGrid(Options, Plugin.Plugin);
       const TColouredMesh Mesh = ResultMesh(Applied);
-      Body = Obj ? ObjBody(Applied, Mesh) : MeshBody(Applied, Mesh);
+      switch (Kind) {
+        case TAnswerKind::Mesh: Body = MeshBody(Applied, Mesh); break;
+        case TAnswerKind::Obj: Body = ObjBody(Applied, Mesh); break;
+        case TAnswerKind::Glb: Body = GlbBody(Applied, Mesh, Name); break;
+      }
     }
-    if (Obj) {
-      Response.set_header("Content-Disposition", "attachment; filename=\"grelt-" + Options.Shape + ".obj\"");
-      Response.set_content(Body, "model/obj");
-    } else {
+    if (Kind == TAnswerKind::Mesh) {
       Response.set_content(Body, "application/octet-stream");
+      return;
     }
+    Response.set_header("Content-Disposition", "attachment; filename=\"" + Name + "\"");
+    Response.set_content(Body, Kind == TAnswerKind::Glb ? "model/gltf-binary" : "model/obj");
   }
 
   void Answer(const httplib::Request& Request, httplib::Response& Response) {
     if (Request.path == "/api/rules") {
       Response.set_content(RulesJson(), "application/json");
     } else if (Request.path == "/api/mesh") {
-      Apply(Request, Response, false);
+      Apply(Request, Response, TAnswerKind::Mesh);
     } else if (Request.path == "/api/mesh.obj") {
-      Apply(Request, Response, true);
+      Apply(Request, Response, TAnswerKind::Obj);
+    } else if (Request.path == "/api/mesh.glb") {
+      Apply(Request, Response, TAnswerKind::Glb);
     } else if (Request.path == "/api/settings.ini") {
       const TApplyOptions Options = ViewRequestOptions(ParamsOf(Request));
       Response.set_header("Content-Disposition", "attachment; filename=\"grelt-settings.ini\"");

@@ -172,7 +172,7 @@ function buildControls() {
                  Object.assign(document.createElement('span'), { textContent: rule.max }));
     row.append(label, output);
     box.append(row, input, range);
-    settings.appendChild(box);
+    settings.insertBefore(box, $('seamlessRow'));
     inputs[rule.name] = { input, decimals };
   }
 
@@ -182,6 +182,7 @@ function buildControls() {
     $('seed').value = newSeed();
     changed();
   });
+  $('seamless').addEventListener('change', changed);
 }
 
 // A shape's default size, and its least size as the inputs' lower bound.
@@ -201,6 +202,7 @@ function query() {
   for (const [name, { input, decimals }] of Object.entries(inputs))
     params.set(name, Number(input.value).toFixed(decimals));
   params.set('seed', $('seed').value.trim());
+  params.set('seamless', $('seamless').checked ? '1' : '0');
   return params.toString();
 }
 
@@ -214,6 +216,7 @@ function changed() {
   const q = query();
   $('saveSettings').href = '/api/settings.ini?' + q;
   $('saveObj').href = '/api/mesh.obj?' + q;
+  $('saveGlb').href = '/api/mesh.glb?' + q;
   if (!inFlight) send();
 }
 

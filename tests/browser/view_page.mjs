@@ -1,7 +1,7 @@
 // grelt view's page in headless Chromium: waits for the first mesh, moves the
 // Height slider with the mouse, checks that a new mesh arrived and the
-// picture changed, that quick changes end on the latest one, and saves a
-// screenshot.
+// picture changed, that quick changes end on the latest one, that ticking
+// Seamless brings a seamless mesh, and saves a screenshot.
 //
 //   node view_page.mjs URL SCREENSHOT.png
 //
@@ -107,6 +107,21 @@ try {
   await waitForMeshAfter(page, quick);
   const last = await page.$eval('#status', (element) => element.textContent);
   check(last.includes('scale 9,'), `the page did not end on the latest change: ${last}`);
+
+  // Tick the Seamless box: a new mesh arrives in that mode, and the
+  // downloads carry it.
+  const plain = await canvas.screenshot();
+  const ticked = await meshes(page);
+  await page.click('#seamless');
+  check(await page.$eval('#seamless', (box) => box.checked), 'the Seamless box did not tick');
+  await waitForMeshAfter(page, ticked);
+  const seamless = await page.$eval('#status', (element) => element.textContent);
+  check(seamless.includes(', seamless'), `the mesh shown is not the seamless one: ${seamless}`);
+  check(!plain.equals(await canvas.screenshot()), 'the picture did not change in the seamless mode');
+  for (const id of ['saveSettings', 'saveObj', 'saveGlb']) {
+    const href = await page.$eval(`#${id}`, (link) => link.getAttribute('href'));
+    check(href.includes('seamless=1'), `the ${id} link does not ask for the seamless mode: ${href}`);
+  }
 
   check(problems.length === 0, problems.join('\n'));
   await page.screenshot({ path: screenshotPath });

@@ -36,39 +36,56 @@ std::string MeshTarget(const TShapeCase& Case, const char* Path = "/api/mesh") {
 
 class ApplyEachShape : public ServerTest, public ::testing::WithParamInterface<TShapeCase> {};
 
+// Each download and the page's mesh against grelt apply with the same
+// settings, in the default mode and in the seamless one.
 TEST_P(ApplyEachShape, EqualsGreltApplyBitForBit) {
   const TShapeCase& Case = GetParam();
-  std::vector<std::string> Arguments = {"apply", Case.Shape, "--size", Case.Size};
-  Arguments.insert(Arguments.end(), SettingsArguments.begin(), SettingsArguments.end());
-  Arguments.insert(Arguments.end(), {"--obj", (Dir / "apply.obj").string()});
-  const cli::TRun Apply = Run(Arguments);
-  ASSERT_EQ(Apply.ExitCode, 0) << Apply.Err;
-  const std::string Expected = cli::ReadFile(Dir / "apply.obj");
+  for (const bool Seamless : {false, true}) {
+    SCOPED_TRACE(Seamless ? "seamless" : "default mode");
+    std::vector<std::string> Arguments = {"apply", Case.Shape, "--size", Case.Size};
+    Arguments.insert(Arguments.end(), SettingsArguments.begin(), SettingsArguments.end());
+    Arguments.insert(Arguments.end(), {"--obj", (Dir / "apply.obj").string(), "--glb", (Dir / "apply.glb").string()});
+    if (Seamless) Arguments.push_back("--seamless");
+    const cli::TRun Apply = Run(Arguments);
+    ASSERT_EQ(Apply.ExitCode, 0) << Apply.Err;
+    const std::string Expected = cli::ReadFile(Dir / "apply.obj");
+    const std::string Mode = Seamless ? "&seamless=1" : "&seamless=0";
 
-  const auto Obj = Get(MeshTarget(Case, "/api/mesh.obj"));
-  ASSERT_TRUE(Obj);
-  EXPECT_EQ(Obj->status, 200);
-  EXPECT_EQ(Obj->body, Expected) << "the downloaded OBJ differs from grelt apply's";
-  EXPECT_NE(Obj->get_header_value("Content-Disposition").find("grelt-" + std::string(Case.Shape) + ".obj"),
-            std::string::npos);
+    const auto Obj = Get(MeshTarget(Case, "/api/mesh.obj") + Mode);
+    ASSERT_TRUE(Obj);
+    EXPECT_EQ(Obj->status, 200);
+    EXPECT_EQ(Obj->body, Expected) << "the downloaded OBJ differs from grelt apply's";
+    EXPECT_EQ(Obj->get_header_value("Content-Type"), "model/obj");
+    EXPECT_NE(Obj->get_header_value("Content-Disposition").find("grelt-" + std::string(Case.Shape) + ".obj"),
+              std::string::npos);
 
-  const auto Mesh = Get(MeshTarget(Case));
-  ASSERT_TRUE(Mesh);
-  ASSERT_EQ(Mesh->status, 200) << Mesh->body;
-  const TMeshAnswer Answer = ParseMeshAnswer(Mesh->body);
-  ASSERT_TRUE(Answer.Whole);
-  const cli::TObj Written = cli::ParseObj(Expected);
-  ASSERT_EQ(Answer.Positions.size(), 3 * Written.Positions.size());
-  for (std::size_t Vertex = 0; Vertex < Written.Positions.size(); ++Vertex) {
-    const cli::TVec3& P = Written.Positions[Vertex];
-    const double Apply3[3] = {P.x, P.y, P.z};
-    ASSERT_EQ(std::memcmp(Apply3, &Answer.Positions[3 * Vertex], sizeof Apply3), 0) << "vertex " << Vertex;
+    const auto Glb = Get(MeshTarget(Case, "/api/mesh.glb") + Mode);
+    ASSERT_TRUE(Glb);
+    EXPECT_EQ(Glb->status, 200) << Glb->body;
+    EXPECT_TRUE(Glb->body == cli::ReadFile(Dir / "apply.glb")) << "the downloaded GLB differs from grelt apply's";
+    EXPECT_EQ(Glb->get_header_value("Content-Type"), "model/gltf-binary");
+    EXPECT_EQ(Glb->get_header_value("Content-Disposition"),
+              "attachment; filename=\"grelt-" + std::string(Case.Shape) + ".glb\"");
+
+    const auto Mesh = Get(MeshTarget(Case) + Mode);
+    ASSERT_TRUE(Mesh);
+    ASSERT_EQ(Mesh->status, 200) << Mesh->body;
+    const TMeshAnswer Answer = ParseMeshAnswer(Mesh->body);
+    ASSERT_TRUE(Answer.Whole);
+    const cli::TObj Written = cli::ParseObj(Expected);
+    ASSERT_EQ(Answer.Positions.size(), 3 * Written.Positions.size());
+    for (std::size_t Vertex = 0; Vertex < Written.Positions.size(); ++Vertex) {
+      const cli::TVec3& P = Written.Positions[Vertex];
+      const double Apply3[3] = {P.x, P.y, P.z};
+      ASSERT_EQ(std::memcmp(Apply3, &Answer.Positions[3 * Vertex], sizeof Apply3), 0) << "vertex " << Vertex;
+    }
+    ASSERT_EQ(Answer.Corners.size(), 3 * Written.Faces.size());
+    for (std::size_t Face = 0; Face < Written.Faces.size(); ++Face)
+      for (int Corner = 0; Corner < 3; ++Corner)
+        ASSERT_EQ(Answer.Corners[3 * Face + Corner], static_cast<std::uint32_t>(Written.Faces[Face][Corner]));
+    EXPECT_NE(Answer.Header.find(std::string("\"title\":\"") + Case.Shape), std::string::npos);
+    EXPECT_EQ(Answer.Header.find("seamless") != std::string::npos, Seamless) << Answer.Header;
   }
-  ASSERT_EQ(Answer.Corners.size(), 3 * Written.Faces.size());
-  for (std::size_t Face = 0; Face < Written.Faces.size(); ++Face)
-    for (int Corner = 0; Corner < 3; ++Corner)
-      ASSERT_EQ(Answer.Corners[3 * Face + Corner], static_cast<std::uint32_t>(Written.Faces[Face][Corner]));
-  EXPECT_NE(Answer.Header.find(std::string("\"title\":\"") + Case.Shape), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ApplyEachShape, ::testing::ValuesIn(Shapes),
@@ -83,6 +100,29 @@ TEST_F(ViewApi, SettingsFileIsWhatApplyHandsThePlugin) {
   EXPECT_EQ(Answer->body,
             "[Setup]\nGreltHeight=5\nGreltOffset=-128\nGreltScale=20\nGreltPers=065E-2\nGreltSeed=$FFFFFFFF\n");
   EXPECT_NE(Answer->get_header_value("Content-Disposition").find("attachment"), std::string::npos);
+
+  // The seamless mode is written when it is on, and only then.
+  const std::string Seed = "/api/settings.ini?shape=sphere&seed=7";
+  EXPECT_EQ(Get(Seed + "&seamless=1")->body, "[Setup]\nGreltSeed=7\nGreltSeamless=1\n");
+  EXPECT_EQ(Get(Seed + "&seamless=0")->body, Get(Seed)->body);
+  EXPECT_EQ(Get(Seed)->body.find("Seamless"), std::string::npos);
+}
+
+TEST_F(ViewApi, SeamlessChangesTheClosedShapesOnly) {
+  // The arrays of the mesh answer, without its header.
+  const auto Arrays = [&](const std::string& Target) {
+    const auto Answer = Get(Target);
+    EXPECT_TRUE(Answer && Answer->status == 200) << Target;
+    if (!Answer) return std::string();
+    const TMeshAnswer Mesh = ParseMeshAnswer(Answer->body);
+    EXPECT_TRUE(Mesh.Whole) << Target;
+    return Answer->body.substr(4 + Mesh.Header.size());
+  };
+  for (const TShapeCase& Case : Shapes) {
+    const std::string Target = MeshTarget(Case);
+    const bool Closed = std::string(Case.Shape) != "sheet";
+    EXPECT_EQ(Arrays(Target + "&seamless=1") != Arrays(Target + "&seamless=0"), Closed) << Case.Shape;
+  }
 }
 
 // Each bad value against the command line's own message for it.
@@ -108,14 +148,17 @@ const TBadCase BadCases[] = {
     {"shape=sphere&seed=--obj%3D%2Ftmp%2Fx", {"apply", "sphere", "--seed=--obj=/tmp/x"}, nullptr},
     {"shape=--obj%3Dx.obj", {"apply", "--", "--obj=x.obj"}, nullptr},
     {"height=3", {}, "a request needs a shape (sphere, torus, sheet or tube)"},
+    {"shape=sphere&seamless=yes", {}, "--seamless wants an integer from 0 to 1, not 'yes'"},
+    {"shape=sphere&seamless=2", {}, "--seamless wants an integer from 0 to 1, not '2'"},
+    {"shape=sphere&seamless=", {}, "--seamless wants an integer from 0 to 1, not ''"},
     {"shape=sphere&obj=%2Ftmp%2Fgrelt-view.obj",
      {},
-     "unknown parameter 'obj' (shape, size, height, offset, scale, persistence or seed)"},
+     "unknown parameter 'obj' (shape, size, height, offset, scale, persistence, seed or seamless)"},
     {"shape=sphere&height=3&height=4", {}, "parameter 'height' given more than once"},
 };
 
 TEST_F(ViewApi, BadParametersGetTheCommandLinesMessage) {
-  for (const char* Path : {"/api/mesh", "/api/mesh.obj", "/api/settings.ini"})
+  for (const char* Path : {"/api/mesh", "/api/mesh.obj", "/api/mesh.glb", "/api/settings.ini"})
     for (const TBadCase& Case : BadCases) {
       SCOPED_TRACE(std::string(Path) + "?" + Case.Query);
       std::string Expected = Case.Message ? std::string(Case.Message) + "\n" : std::string();
