@@ -33,12 +33,21 @@ std::string ZeroPoint(const char* Fraction) {
 }
 
 std::string SettingsText(const LiteralSettings& S, const std::string& Pers) {
-  const auto Line = [](std::string_view Key, const std::string& Value) {
-    return std::string(Key) + "=" + Value + "\r\n";
+  std::string Text = "[";
+  Text += SetupSection;
+  Text += "]\r\n";
+  const auto Line = [&Text](std::string_view Key, const std::string& Value) {
+    Text += Key;
+    Text += '=';
+    Text += Value;
+    Text += "\r\n";
   };
-  return "[" + std::string(SetupSection) + "]\r\n" + Line(HeightRule.Key, std::to_string(S.Height)) +
-         Line(OffsetRule.Key, std::to_string(S.Offset)) + Line(ScaleRule.Key, std::to_string(S.Scale)) +
-         Line(PersistenceRule.Key, Pers) + Line(SeedKey, std::to_string(S.Seed));
+  Line(HeightRule.Key, std::to_string(S.Height));
+  Line(OffsetRule.Key, std::to_string(S.Offset));
+  Line(ScaleRule.Key, std::to_string(S.Scale));
+  Line(PersistenceRule.Key, Pers);
+  Line(SeedKey, std::to_string(S.Seed));
+  return Text;
 }
 
 void CallPlugin(PluginLibrary& Plugin, const std::string& Path, TSurfaceGrid& Grid) {
