@@ -15,12 +15,10 @@ namespace {
 // and above; every neighbour wraps at the table's edges.
 double SmoothAt(const double* Below, const double* Row, const double* Above, std::uint32_t C) {
   const std::uint32_t Cm = (C + 255u) & 0xFFu, Cp = (C + 1u) & 0xFFu;
-  const double Corners = static_cast<double>(
-      (((static_cast<long double>(Below[Cm]) + Below[Cp]) + Above[Cm]) + Above[Cp]) / 16);
-  const double Sides = static_cast<double>(
-      (((static_cast<long double>(Row[Cm]) + Row[Cp]) + Below[C]) + Above[C]) / 8);
-  const double Centre = static_cast<double>(static_cast<long double>(Row[C]) / 4);
-  return static_cast<double>((static_cast<long double>(Corners) + Sides) + Centre);
+  return Smooth3x3([=](int dx, int dy) {
+    const double* Line = dy < 0 ? Below : dy > 0 ? Above : Row;
+    return Line[dx < 0 ? Cm : dx > 0 ? Cp : C];
+  });
 }
 
 // A set of lattice columns (or rows), one bit each.

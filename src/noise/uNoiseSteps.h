@@ -42,6 +42,21 @@ inline double CosineWeight(double x) {
   return static_cast<double>((1.0L - cosl(static_cast<long double>(x) * Pi)) * 0.5L);
 }
 
+// The 3 x 3 weighted mean of a lattice point: At(dx, dy), dx and dy each
+// -1, 0 or 1, gives the table value at that offset. The corners, in the order
+// (-1, -1), (1, -1), (-1, 1), (1, 1), are summed and divided by 16, the sides,
+// (-1, 0), (1, 0), (0, -1), (0, 1), summed and divided by 8, and the centre
+// divided by 4, each in long double and rounded to double; then
+// (corners + sides) + centre in long double, rounded to double.
+template <typename TAt>
+inline double Smooth3x3(TAt At) {
+  using Ext = long double;
+  const double Corners = static_cast<double>((((Ext(At(-1, -1)) + At(1, -1)) + At(-1, 1)) + At(1, 1)) / 16);
+  const double Sides = static_cast<double>((((Ext(At(-1, 0)) + At(1, 0)) + At(0, -1)) + At(0, 1)) / 8);
+  const double Centre = static_cast<double>(Ext(At(0, 0)) / 4);
+  return static_cast<double>((Ext(Corners) + Sides) + Centre);
+}
+
 // Interpolate's blend (1 - f) * a + b * f in long double, rounded to double;
 // 1 - f is formed in long double as well.
 inline double Blend(double a, double b, double f) {

@@ -18,14 +18,7 @@ double Noise(std::int32_t x, std::int32_t y) {
 }
 
 double SmoothedNoise1(std::int32_t x, std::int32_t y) {
-  const std::int32_t xm = Step(x, -1), xp = Step(x, 1);
-  const std::int32_t ym = Step(y, -1), yp = Step(y, 1);
-  const double Corners = static_cast<double>(
-      (((static_cast<long double>(Noise(xm, ym)) + Noise(xp, ym)) + Noise(xm, yp)) + Noise(xp, yp)) / 16);
-  const double Sides = static_cast<double>(
-      (((static_cast<long double>(Noise(xm, y)) + Noise(xp, y)) + Noise(x, ym)) + Noise(x, yp)) / 8);
-  const double Centre = static_cast<double>(static_cast<long double>(Noise(x, y)) / 4);
-  return static_cast<double>((static_cast<long double>(Corners) + Sides) + Centre);
+  return Smooth3x3([x, y](int dx, int dy) { return Noise(Step(x, dx), Step(y, dy)); });
 }
 
 double Interpolate(double a, double b, double x) {

@@ -23,17 +23,10 @@ bool SameTriple(TSeamTriple A, TSeamTriple B) {
   return A.Left == B.Left && A.Centre == B.Centre && A.Right == B.Right;
 }
 
-// SmoothedNoise1's groups and rounding points, with the neighbours given.
+// SmoothedNoise1's mean, with the neighbours given.
 double SmoothTriples(const double* Table, TSeamTriple C, TSeamTriple R) {
-  const auto N = [Table](std::uint8_t Column, std::uint8_t Row) { return Table[256 * Row + Column]; };
-  const double Corners = static_cast<double>(
-      (((static_cast<long double>(N(C.Left, R.Left)) + N(C.Right, R.Left)) + N(C.Left, R.Right)) +
-       N(C.Right, R.Right)) / 16);
-  const double Sides = static_cast<double>(
-      (((static_cast<long double>(N(C.Left, R.Centre)) + N(C.Right, R.Centre)) + N(C.Centre, R.Left)) +
-       N(C.Centre, R.Right)) / 8);
-  const double Centre = static_cast<double>(static_cast<long double>(N(C.Centre, R.Centre)) / 4);
-  return static_cast<double>((static_cast<long double>(Corners) + Sides) + Centre);
+  const auto Pick = [](TSeamTriple T, int d) { return d < 0 ? T.Left : d > 0 ? T.Right : T.Centre; };
+  return Smooth3x3([=](int dx, int dy) { return Table[256 * Pick(R, dy) + Pick(C, dx)]; });
 }
 
 // The slot of lattice column C (0 <= C < Period) of a wrapped axis; records

@@ -15,7 +15,10 @@ struct RangeCase {
   std::vector<double> Expected;  // d for each value
 };
 
-TEST(Displacement, WorkedCases) {
+// Every expected d is exact and derived by hand from the rule
+// d = (n - min) / ((max - min) * 128) * Height + Offset / 128 over the range
+// [min(1, smallest), max(0, largest)].
+TEST(Displacement, HandDerivedCases) {
   const RangeCase Cases[] = {
       {"values within [0, 1]", {0.4, 0.9}, 128, 0, {0.0, 1.0}},
       {"every value above 1: min stays 1", {1.5, 2.5}, 128, 0, {1.0 / 3.0, 1.0}},
@@ -54,18 +57,26 @@ TEST(Displacement, RangeStartsAtOneAndZero) {
 
 TEST(Displacement, OneThirdIsRoundedOnceFromExtendedPrecision) {
   NoiseRange Range{1.0, 2.5};
-  // (0.5 / (1.5 * 128)) * 128 carried in long double, then one rounding.
-  const long double Exact = (0.5L / (1.5L * 128.0L)) * 128.0L;
-  EXPECT_EQ(Displacement(1.5, Range, 128, 0), static_cast<double>(Exact));
+  // 0.5 / 192 * 128 = 1/3; its binary digits 0.0101... never reach a half
+  // way point, so the nearest double is 0x1.5555555555555p-2 whichever way
+  // the quotient was carried.
+  EXPECT_EQ(Displacement(1.5, Range, 128, 0), 0x1.5555555555555p-2);
 }
 
-TEST(Displacement, MovePointIsNormalTimesDPlusCoordinate) {
-  TDbl3D P{1.0, -2.0, 0.1};
-  const TDbl3D N{0.6, 0.0, 0.8};
-  MovePoint(P, N, 0.3);
-  EXPECT_EQ(P.x, static_cast<double>(static_cast<long double>(0.6) * 0.3 + 1.0L));
+// The move per coordinate is normal * d + coordinate carried in extended
+// precision and rounded to nearest double once stored.
+TEST(Displacement, MovePointCarriesTheProductInExtendedPrecision) {
+  const double OneAndABit = 1.0 + 0x1p-30;
+  TDbl3D P{-1.0, -2.0, 1.0};
+  const TDbl3D N{OneAndABit, 0.0, 0x1p-53};
+  MovePoint(P, N, OneAndABit);
+  // (1 + 2^-30)^2 - 1 = 2^-29 + 2^-60 holds in 64 digits and then in 53 as
+  // well; in double the product would lose the 2^-60 and leave 2^-29.
+  EXPECT_EQ(P.x, 0x1.00000002p-29);
   EXPECT_EQ(P.y, -2.0);
-  EXPECT_EQ(P.z, static_cast<double>(static_cast<long double>(0.8) * 0.3 + static_cast<long double>(0.1)));
+  // 1 + 2^-53 + 2^-83: the 2^-83 is below the extended half step and goes,
+  // then 1 + 2^-53 lies half way between doubles and rounds to the even 1.0.
+  EXPECT_EQ(P.z, 1.0);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <cfenv>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
+#include "settings/uSettingRules.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"
 #include "support/literal_execute.h"
@@ -31,9 +33,21 @@ std::string ZeroPoint(const char* Fraction) {
 }
 
 std::string SettingsText(const LiteralSettings& S, const std::string& Pers) {
-  return "[Setup]\r\nGreltHeight=" + std::to_string(S.Height) + "\r\nGreltOffset=" +
-         std::to_string(S.Offset) + "\r\nGreltScale=" + std::to_string(S.Scale) +
-         "\r\nGreltPers=" + Pers + "\r\nGreltSeed=" + std::to_string(S.Seed) + "\r\n";
+  std::string Text = "[";
+  Text += SetupSection;
+  Text += "]\r\n";
+  const auto Line = [&Text](std::string_view Key, const std::string& Value) {
+    Text += Key;
+    Text += '=';
+    Text += Value;
+    Text += "\r\n";
+  };
+  Line(HeightRule.Key, std::to_string(S.Height));
+  Line(OffsetRule.Key, std::to_string(S.Offset));
+  Line(ScaleRule.Key, std::to_string(S.Scale));
+  Line(PersistenceRule.Key, Pers);
+  Line(SeedKey, std::to_string(S.Seed));
+  return Text;
 }
 
 void CallPlugin(PluginLibrary& Plugin, const std::string& Path, TSurfaceGrid& Grid) {
@@ -166,7 +180,7 @@ TEST(PluginExec, CommaLocaleReadsCommaDecimals) {
     CallPlugin(Plugin, Comma, *WithComma);
     CallPlugin(Plugin, Stop, *WithStop);
     LiteralExecute(*Expected, S);
-    S.Persistence = 0.65f;  // 0.5 with a full stop is invalid here
+    S.Persistence = PersistenceRule.Default;  // 0.5 with a full stop is invalid here
     LiteralExecute(*ExpectedDefault, S);
     EXPECT_TRUE(SameRecord(*WithComma, *Expected));
     EXPECT_TRUE(SameRecord(*WithStop, *ExpectedDefault));

@@ -77,7 +77,7 @@ class ControlSettings : public testing::TestWithParam<HostSetting> {};
 TEST_P(ControlSettings, AreTheSameAfterLoadingAndAfterEveryCall) {
   TempDir Scratch;
   const std::string Path =
-      Scratch.Write("settings.ini", SetupSection("GreltHeight=60\nGreltPers=0.3\nGreltScale=5\n"));
+      Scratch.Write("settings.ini", SetupFileText("GreltHeight=60\nGreltPers=0.3\nGreltScale=5\n"));
   const FpControls Host = GetParam().Controls;
   const child::Outcome Outcome = child::RunInChild([&] {
     WriteControls(Host);
@@ -195,7 +195,7 @@ class TrapsEnabled : public testing::TestWithParam<TrapCase> {};
 TEST_P(TrapsEnabled, InContractCallRaisesNothing) {
   const TrapCase& Case = GetParam();
   TempDir Scratch;
-  const std::string Path = Scratch.Write("settings.ini", SetupSection(Case.Settings));
+  const std::string Path = Scratch.Write("settings.ini", SetupFileText(Case.Settings));
   auto Grid = NewGrid(Case.Kind, Case.NumU, Case.NumV);
   Case.Shape(*Grid);
   const child::Outcome Outcome = child::RunInChild([&] {

@@ -73,13 +73,13 @@ const HelperCase Cases[] = {
 
 };
 
-class WorkedVectors : public testing::TestWithParam<HelperCase> {};
+class ExactVectors : public testing::TestWithParam<HelperCase> {};
 
-TEST_P(WorkedVectors, GiveExactBits) {
+TEST_P(ExactVectors, GiveExactBits) {
   EXPECT_TRUE(SameBits(GetParam().Call(), GetParam().Expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dbl3D, WorkedVectors, testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(Dbl3D, ExactVectors, testing::ValuesIn(Cases),
                          [](const auto& Info) { return Info.param.Name; });
 
 TEST(Dbl3D, ResultStoredIntoItsOwnArgument) {

@@ -64,7 +64,7 @@ TEST(OutOfMemory, CallReturnsWithGridUnchangedAndTheNextCallWorks) {
   }
   TempDir Scratch;
   const std::string Path =
-      Scratch.Write("seeded.ini", SetupSection("GreltHeight=100\nGreltSeed=4711\n"));
+      Scratch.Write("seeded.ini", SetupFileText("GreltHeight=100\nGreltSeed=4711\n"));
   const child::Outcome Outcome = child::RunInChild([&] {
     PluginLibrary Plugin;
     if (!Plugin.Loaded()) return 60;

@@ -1,5 +1,5 @@
-// The value noise against its worked values: spike tables show which entry
-// lands where, and every expected value is exact.
+// The value noise against exact hand-derived values: spike tables show which
+// entry lands where, and every expected value is exact.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

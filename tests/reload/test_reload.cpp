@@ -65,7 +65,7 @@ constexpr std::ptrdiff_t Slack = 4096;
 
 TEST(Reload, ManyRoundsInOneProcessNeitherCrashNorGrow) {
   TempDir Scratch;
-  const HostContext Context(Scratch.Write("settings.ini", SetupSection("GreltHeight=30\n")));
+  const HostContext Context(Scratch.Write("settings.ini", SetupFileText("GreltHeight=30\n")));
   auto Grid = NewShape(gkTube, 33, 17);
   const std::ptrdiff_t Loading = HeapGrowth(300, [] { LoadOnly(); });
   const std::ptrdiff_t Using = HeapGrowth(300, [&] { Round(Context, *Grid); });

@@ -1,7 +1,8 @@
-// The execute operation written out step by step, exactly as it is specified,
-// from the literal normal and noise functions: two six-octave noise
-// evaluations per movable point. Production code may take any faster road; it
-// must land on these bits.
+// The execute operation written out step by step from the literal normal and
+// noise functions: two six-octave noise evaluations per movable point, the
+// relative height and the move in extended precision, each rounded to nearest
+// double where it is stored. Production code may take any faster road; it must
+// land on these bits.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +13,12 @@
 #include "noise/uPerlinNoise.h"
 #include "plugin/uGridTwins.h"
 #include "plugin/uHostRecords.h"
+#include "settings/uSettingRules.h"
 #include "support/literal_normals.h"
 
 struct LiteralSettings {
-  std::int32_t Height = 2, Offset = 0, Scale = 2;
-  float Persistence = 0.65f;
+  std::int32_t Height = HeightRule.Default, Offset = OffsetRule.Default, Scale = ScaleRule.Default;
+  float Persistence = PersistenceRule.Default;
   std::uint32_t Seed = 0;
 };
 

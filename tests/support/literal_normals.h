@@ -1,7 +1,10 @@
-// BuildNormals written out step by step, exactly as it is specified: one
-// helper call per term, in the order the tables of the kinds give, with the
-// cell normal formed from its two triangles. The production form takes a
-// faster road and must land on these bits.
+// The vertex normals of the four grid kinds, transcribed table by table:
+// each point's normal is written as its kind's table gives it, term by term
+// and in the written order, with the vector helpers (Dbl3DAdd, Dbl3DAdd4,
+// Dbl3DNormalize) and with every cell normal recomputed from its four corners
+// where a term names it. No cell buffer, no batching, no shared loops between
+// the kinds: the production form takes faster roads and must land on these
+// bits.
 #pragma once
 
 #include "geometry/uDbl3D.h"
@@ -10,123 +13,103 @@
 
 namespace literal {
 
-inline TDbl3D LiteralNormal4(TDbl3D A, TDbl3D B, TDbl3D C, TDbl3D D) {
-  const TDbl3D N1 = Dbl3DNormal(A, B, D);
-  const TDbl3D N2 = Dbl3DNormal(A, D, C);
-  return Dbl3DNormalize(Dbl3DAdd(N1, N2));
-}
+// Terms named as the tables name them: F(i, j) is the normal of cell [i][j],
+// N(x) the normalised vector, Sum2 a + b and Sum4 a + b + c + d.
+class Tables {
+ public:
+  explicit Tables(const TSurfaceGrid& Grid)
+      : Grid(Grid), NumU(Grid.NumU), NumV(Grid.NumV), Cu(NumU - 1), Cv(NumV - 1), Out(NumU, TNr(NumV)) {}
 
-inline const TDbl3D& F(int U, int V) { return FaceNormals[U][V]; }
-
-inline void FillFaceNormals(const TSurfaceGrid& Grid, int Cu, int Cv) {
-  FaceNormals.resize(Cu);
-  for (int u = 0; u < Cu; ++u) {
-    FaceNormals[u].resize(Cv);
-    for (int v = 0; v < Cv; ++v) {
-      FaceNormals[u][v] = LiteralNormal4(Grid.Points[u][v], Grid.Points[u + 1][v],
-                                         Grid.Points[u][v + 1], Grid.Points[u + 1][v + 1]);
+  TANr Fill() {
+    switch (Grid.Kind) {
+      case gkSphere: Sphere(); break;
+      case gkTorus: Torus(); break;
+      case gkSheet: Sheet(); break;
+      case gkTube: Tube(); break;
+      default: break;  // every normal stays (0, 0, 0)
     }
+    return Out;
   }
-}
 
-inline TDbl3D PoleNormal(int Cu, int V) {
-  TDbl3D Sum = F(0, V);
-  for (int u = 1; u < Cu; ++u) Sum = Dbl3DAdd(Sum, F(u, V));
-  return Dbl3DNormalize(Sum);
-}
+ private:
+  const TSurfaceGrid& Grid;
+  const int NumU, NumV, Cu, Cv;
+  TANr Out;
 
-inline void SphereNormals(int NumU, int NumV) {
-  const int Cu = NumU - 1;
-  const int Cv = NumV - 1;
-  const TDbl3D South = PoleNormal(Cu, 0);
-  for (int u = 0; u < NumU; ++u) VertexNormals[u][0] = South;
-  for (int v = 1; v <= NumV - 2; ++v) {
-    for (int u = 0; u <= NumU - 2; ++u) {
-      const int Prev = (u + Cu - 1) % Cu;
-      VertexNormals[u][v] =
-          Dbl3DNormalize(Dbl3DAdd4(F(Prev, v - 1), F(Prev, v), F(u, v - 1), F(u, v)));
-    }
-    VertexNormals[NumU - 1][v] = VertexNormals[0][v];
+  // The cell's normal from its corners: base, U neighbour, V neighbour,
+  // opposite corner.
+  TDbl3D F(int I, int J) const {
+    return Normal4(Grid.Points[I][J], Grid.Points[I + 1][J], Grid.Points[I][J + 1], Grid.Points[I + 1][J + 1]);
   }
-  const TDbl3D North = PoleNormal(Cu, Cv - 1);
-  for (int u = 0; u < NumU; ++u) VertexNormals[u][NumV - 1] = North;
-}
+  static TDbl3D N(TDbl3D A) { return Dbl3DNormalize(A); }
+  static TDbl3D Sum2(TDbl3D A, TDbl3D B) { return Dbl3DAdd(A, B); }
+  static TDbl3D Sum4(TDbl3D A, TDbl3D B, TDbl3D C, TDbl3D D) { return Dbl3DAdd4(A, B, C, D); }
+  int PrevU(int U) const { return (U + Cu - 1) % Cu; }
+  int CurU(int U) const { return U % Cu; }
+  int CurV(int V) const { return V % Cv; }
 
-inline void TorusNormals(int NumU, int NumV) {
-  const int Cu = NumU - 1;
-  const int Cv = NumV - 1;
-  for (int v = 1; v <= NumV - 1; ++v) {
-    const int CurV = v % Cv;
-    for (int u = 1; u <= NumU - 1; ++u) {
-      const int CurU = u % Cu;
-      VertexNormals[u][v] = Dbl3DNormalize(
-          Dbl3DAdd4(F(u - 1, v - 1), F(u - 1, CurV), F(CurU, v - 1), F(CurU, CurV)));
-    }
-    VertexNormals[0][v] = VertexNormals[NumU - 1][v];
+  // F(0, J) + F(1, J) + ... + F(Cu - 1, J), left to right, each partial sum
+  // rounded to double.
+  TDbl3D Ring(int J) const {
+    TDbl3D S = F(0, J);
+    for (int I = 1; I <= Cu - 1; ++I) S = Sum2(S, F(I, J));
+    return S;
   }
-  for (int u = 0; u < NumU; ++u) VertexNormals[u][0] = VertexNormals[u][NumV - 1];
-}
 
-inline void SheetNormals(int NumU, int NumV) {
-  const int Cu = NumU - 1;
-  const int Cv = NumV - 1;
-  VertexNormals[0][0] = F(0, 0);
-  VertexNormals[NumU - 1][0] = F(Cu - 1, 0);
-  VertexNormals[0][NumV - 1] = F(0, Cv - 1);
-  VertexNormals[NumU - 1][NumV - 1] = F(Cu - 1, Cv - 1);
-  for (int u = 1; u <= NumU - 2; ++u) {
-    VertexNormals[u][0] = Dbl3DNormalize(Dbl3DAdd(F(u - 1, 0), F(u, 0)));
-    VertexNormals[u][NumV - 1] = Dbl3DNormalize(Dbl3DAdd(F(u - 1, Cv - 1), F(u, Cv - 1)));
-  }
-  for (int v = 1; v <= NumV - 2; ++v) {
-    VertexNormals[0][v] = Dbl3DNormalize(Dbl3DAdd(F(0, v - 1), F(0, v)));
-    VertexNormals[NumU - 1][v] = Dbl3DNormalize(Dbl3DAdd(F(Cu - 1, v - 1), F(Cu - 1, v)));
-  }
-  for (int u = 1; u <= NumU - 2; ++u) {
+  // Kind 0, row by row: the south pole, the rows between with the joined
+  // column copied, the north pole.
+  void Sphere() {
+    const TDbl3D South = N(Ring(0));
+    for (int u = 0; u <= NumU - 1; ++u) Out[u][0] = South;
     for (int v = 1; v <= NumV - 2; ++v) {
-      VertexNormals[u][v] =
-          Dbl3DNormalize(Dbl3DAdd4(F(u - 1, v - 1), F(u - 1, v), F(u, v - 1), F(u, v)));
+      for (int u = 0; u <= NumU - 2; ++u)
+        Out[u][v] = N(Sum4(F(PrevU(u), v - 1), F(PrevU(u), v), F(u, v - 1), F(u, v)));
+      Out[NumU - 1][v] = Out[0][v];
     }
+    const TDbl3D North = N(Ring(Cv - 1));
+    for (int u = 0; u <= NumU - 1; ++u) Out[u][NumV - 1] = North;
   }
-}
 
-inline void TubeNormals(int NumU, int NumV) {
-  const int Cu = NumU - 1;
-  const int Cv = NumV - 1;
-  auto Prev = [Cu](int u) { return (u + Cu - 1) % Cu; };
-  auto Cur = [Cu](int u) { return u % Cu; };
-  for (int u = 0; u < NumU; ++u) {
-    VertexNormals[u][0] = Dbl3DNormalize(Dbl3DAdd(F(Prev(u), 0), F(Cur(u), 0)));
-  }
-  for (int v = 1; v <= NumV - 2; ++v) {
-    for (int u = 0; u < NumU; ++u) {
-      VertexNormals[u][v] = Dbl3DNormalize(
-          Dbl3DAdd4(F(Prev(u), v - 1), F(Prev(u), v), F(Cur(u), v - 1), F(Cur(u), v)));
+  // Kind 1, row by row: v from 1, u from 1, then the copy at u = 0; after all
+  // rows the copy of row NumV - 1 into row 0.
+  void Torus() {
+    for (int v = 1; v <= NumV - 1; ++v) {
+      for (int u = 1; u <= NumU - 1; ++u)
+        Out[u][v] = N(Sum4(F(u - 1, v - 1), F(u - 1, CurV(v)), F(CurU(u), v - 1), F(CurU(u), CurV(v))));
+      Out[0][v] = Out[NumU - 1][v];
     }
+    for (int u = 0; u <= NumU - 1; ++u) Out[u][0] = Out[u][NumV - 1];
   }
-  for (int u = 0; u < NumU; ++u) {
-    VertexNormals[u][NumV - 1] =
-        Dbl3DNormalize(Dbl3DAdd(F(Prev(u), Cv - 1), F(Cur(u), Cv - 1)));
+
+  // Kind 2: corners copied, edges from their two cells, inside from four.
+  void Sheet() {
+    Out[0][0] = F(0, 0);
+    Out[NumU - 1][0] = F(Cu - 1, 0);
+    Out[0][NumV - 1] = F(0, Cv - 1);
+    Out[NumU - 1][NumV - 1] = F(Cu - 1, Cv - 1);
+    for (int u = 1; u <= NumU - 2; ++u) Out[u][0] = N(Sum2(F(u - 1, 0), F(u, 0)));
+    for (int u = 1; u <= NumU - 2; ++u) Out[u][NumV - 1] = N(Sum2(F(u - 1, Cv - 1), F(u, Cv - 1)));
+    for (int v = 1; v <= NumV - 2; ++v) Out[0][v] = N(Sum2(F(0, v - 1), F(0, v)));
+    for (int v = 1; v <= NumV - 2; ++v) Out[NumU - 1][v] = N(Sum2(F(Cu - 1, v - 1), F(Cu - 1, v)));
+    for (int u = 1; u <= NumU - 2; ++u)
+      for (int v = 1; v <= NumV - 2; ++v) Out[u][v] = N(Sum4(F(u - 1, v - 1), F(u - 1, v), F(u, v - 1), F(u, v)));
   }
-}
+
+  // Kind 3: every u computed, no copies; v = 0, the rows between, v = NumV - 1.
+  void Tube() {
+    for (int u = 0; u <= NumU - 1; ++u) Out[u][0] = N(Sum2(F(PrevU(u), 0), F(CurU(u), 0)));
+    for (int v = 1; v <= NumV - 2; ++v)
+      for (int u = 0; u <= NumU - 1; ++u)
+        Out[u][v] = N(Sum4(F(PrevU(u), v - 1), F(PrevU(u), v), F(CurU(u), v - 1), F(CurU(u), v)));
+    for (int u = 0; u <= NumU - 1; ++u) Out[u][NumV - 1] = N(Sum2(F(PrevU(u), Cv - 1), F(CurU(u), Cv - 1)));
+  }
+};
 
 }  // namespace literal
 
-// Fills the module's VertexNormals as BuildNormals must, for grids with at
-// least one cell; FaceNormals is empty again afterwards.
+// Fills the module's VertexNormals (NumU rows of NumV normals) as BuildNormals
+// must, for grids with at least one cell. FaceNormals is not used.
 inline void LiteralBuildNormals(const TSurfaceGrid& Grid) {
   ReleaseNormals(VertexNormals);
-  const int NumU = Grid.NumU;
-  const int NumV = Grid.NumV;
-  literal::FillFaceNormals(Grid, NumU - 1, NumV - 1);
-  VertexNormals.resize(NumU);
-  for (int u = 0; u < NumU; ++u) VertexNormals[u].resize(NumV);
-  switch (Grid.Kind) {
-    case gkSphere: literal::SphereNormals(NumU, NumV); break;
-    case gkTorus: literal::TorusNormals(NumU, NumV); break;
-    case gkSheet: literal::SheetNormals(NumU, NumV); break;
-    case gkTube: literal::TubeNormals(NumU, NumV); break;
-    default: break;
-  }
-  ReleaseNormals(FaceNormals);
+  VertexNormals = literal::Tables(Grid).Fill();
 }

@@ -8,7 +8,7 @@
 #include "support/temp_dir.h"
 
 // The [Setup] section of a settings file with the given lines.
-inline std::string SetupSection(const std::string& Lines) { return "[Setup]\n" + Lines; }
+inline std::string SetupFileText(const std::string& Lines) { return "[Setup]\n" + Lines; }
 
 // The host's context record for a settings path given in UTF-8; the UTF-16
 // text lives as long as the record. A path that is not well-formed UTF-8
