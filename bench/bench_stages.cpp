@@ -56,7 +56,7 @@ BENCHMARK(Normals)
 void LiteralNormals(benchmark::State& State) {
   auto Grid = NewShape(static_cast<std::uint8_t>(State.range(0)), GridMax, GridMax);
   for (auto _ : State) {
-    LiteralBuildNormals(*Grid);
+    LiteralBuildNormalsCellsOnce(*Grid);
     ReleaseNormals(VertexNormals);
   }
 }

@@ -32,7 +32,7 @@ inline double LiteralPointNoise(const TSurfaceGrid& Grid, int U, int V) {
 // point's noise once the table is filled.
 template <typename TPointNoise>
 void LiteralExecuteWith(TSurfaceGrid& Grid, const LiteralSettings& S, TPointNoise PointNoise) {
-  LiteralBuildNormals(Grid);
+  LiteralBuildNormalsCellsOnce(Grid);
   NoiseFrequency = static_cast<double>(1.0L / S.Scale);
   NoisePersistence = static_cast<double>(S.Persistence);
   NoiseSeed = S.Seed;

@@ -1,10 +1,11 @@
 // The vertex normals of the four grid kinds, transcribed table by table:
 // each point's normal is written as its kind's table gives it, term by term
 // and in the written order, with the vector helpers (Dbl3DAdd, Dbl3DAdd4,
-// Dbl3DNormalize) and with every cell normal recomputed from its four corners
-// where a term names it. No cell buffer, no batching, no shared loops between
-// the kinds: the production form takes faster roads and must land on these
-// bits.
+// Dbl3DNormalize). A cell normal is either recomputed from its four corners
+// wherever a term names it, or read from the cells computed once beforehand,
+// one per cell, as the plain call does; Normal4 has no state, so both give
+// the same bits. No batching, no shared loops between the kinds: the
+// production form takes faster roads and must land on these bits.
 #pragma once
 
 #include "geometry/uDbl3D.h"
@@ -17,8 +18,9 @@ namespace literal {
 // N(x) the normalised vector, Sum2 a + b and Sum4 a + b + c + d.
 class Tables {
  public:
-  explicit Tables(const TSurfaceGrid& Grid)
-      : Grid(Grid), NumU(Grid.NumU), NumV(Grid.NumV), Cu(NumU - 1), Cv(NumV - 1), Out(NumU, TNr(NumV)) {}
+  // Cells, when given, holds every cell's normal, [i][j].
+  explicit Tables(const TSurfaceGrid& Grid, const TANr* Cells = nullptr)
+      : Grid(Grid), Cells(Cells), NumU(Grid.NumU), NumV(Grid.NumV), Cu(NumU - 1), Cv(NumV - 1), Out(NumU, TNr(NumV)) {}
 
   TANr Fill() {
     switch (Grid.Kind) {
@@ -33,12 +35,14 @@ class Tables {
 
  private:
   const TSurfaceGrid& Grid;
+  const TANr* Cells;
   const int NumU, NumV, Cu, Cv;
   TANr Out;
 
   // The cell's normal from its corners: base, U neighbour, V neighbour,
   // opposite corner.
   TDbl3D F(int I, int J) const {
+    if (Cells != nullptr) return (*Cells)[I][J];
     return Normal4(Grid.Points[I][J], Grid.Points[I + 1][J], Grid.Points[I][J + 1], Grid.Points[I + 1][J + 1]);
   }
   static TDbl3D N(TDbl3D A) { return Dbl3DNormalize(A); }
@@ -108,8 +112,22 @@ class Tables {
 }  // namespace literal
 
 // Fills the module's VertexNormals (NumU rows of NumV normals) as BuildNormals
-// must, for grids with at least one cell. FaceNormals is not used.
+// must, for grids with at least one cell, recomputing each cell normal where
+// a table names it. FaceNormals is not used.
 inline void LiteralBuildNormals(const TSurfaceGrid& Grid) {
   ReleaseNormals(VertexNormals);
   VertexNormals = literal::Tables(Grid).Fill();
+}
+
+// The same normals in the plain call's order of work: every cell normal once,
+// row by row, into a buffer of Cu rows of Cv cells, then the tables read from
+// it. This is the literal call the benchmark measures the production form
+// against.
+inline void LiteralBuildNormalsCellsOnce(const TSurfaceGrid& Grid) {
+  TANr Cells(Grid.NumU - 1, TNr(Grid.NumV - 1));
+  for (int I = 0; I < Grid.NumU - 1; ++I)
+    for (int J = 0; J < Grid.NumV - 1; ++J)
+      Cells[I][J] = Normal4(Grid.Points[I][J], Grid.Points[I + 1][J], Grid.Points[I][J + 1], Grid.Points[I + 1][J + 1]);
+  ReleaseNormals(VertexNormals);
+  VertexNormals = literal::Tables(Grid, &Cells).Fill();
 }
