@@ -1,8 +1,9 @@
 // Cell normals, then vertex normals joined as the grid's Kind says. The
 // kinds' tables are followed term by term; the cell normal is Normal4's,
 // which normalises the diagonal its two triangles share only once. The
-// normalisations are gathered row by row (cells) or in a queue (points) and
-// done in batches on the active arithmetic road, which gives each the bits
+// normalisations are done row by row (cells, and the points between two
+// rows of cells) or gathered in a queue (the other points), in batches on
+// the active arithmetic road, which gives each the bits
 // of Dbl3DNormalize; every other step is the x87's, as in Dbl3D. tests/support/literal_normals.h keeps the step-by-step
 // form these bits are held against.
 #include "geometry/uNormals.h"
