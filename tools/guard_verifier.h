@@ -327,6 +327,20 @@ inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std:
           if (!Same(E.x, X[i]) || !Same(E.y, Y[i]) || !Same(E.z, Z[i]))
             Mismatch(Result, "vertex sum of " + std::to_string(Terms) + " at " + Hex(Term(0, i).x));
         }
+        if (Terms == 4) {
+          // The same guarded sums straight from two rows of cell normals:
+          // entry i's first and third terms, each row's last cell its
+          // neighbour's.
+          for (int i = 0; i < Batch; ++i) Here[i] = Term(0, i), Next[i] = Term(2, i);
+          Here[Batch] = Term(1, Batch - 1), Next[Batch] = Term(3, Batch - 1);
+          Result.OnX87 += VertexRowOn(Path, Here.data(), Next.data(), Batch, Row.data());
+          for (int i = 0; i < Batch; ++i) {
+            const TDbl3D E = Dbl3DNormalize(Dbl3DAdd4(Here[i], Here[i + 1], Next[i], Next[i + 1]));
+            if (!Same(E.x, Row[i].x) || !Same(E.y, Row[i].y) || !Same(E.z, Row[i].z))
+              Mismatch(Result, "vertex row at " + Point(Here[i]) + Point(Next[i]));
+          }
+          Result.Cases += Batch;
+        }
         break;
       }
       case TKernel::Blend: {

@@ -62,6 +62,22 @@ int SumNormalizeOn(TArithPath Path, const double* In, int Stride, int Terms, int
   return Count;
 }
 
+int VertexRowOn(TArithPath Path, const TDbl3D* Prev, const TDbl3D* Cur, int Count, TDbl3D* Out) {
+  switch (Path) {
+#if defined(__x86_64__)
+    case TArithPath::Avx512: return lanes_avx512::VertexRowLanes(Prev, Cur, Count, Out);
+    case TArithPath::Avx2: return lanes_avx2::VertexRowLanes(Prev, Cur, Count, Out);
+#endif
+    default: break;
+  }
+  for (int i = 0; i < Count; ++i) Out[i] = Dbl3DNormalize(Dbl3DAdd4(Prev[i], Prev[i + 1], Cur[i], Cur[i + 1]));
+  return Count;
+}
+
+void VertexRow(const TDbl3D* Prev, const TDbl3D* Cur, int Count, TDbl3D* Out) {
+  VertexRowOn(ActiveArithPath(), Prev, Cur, Count, Out);
+}
+
 void NormalizeBatch(double* X, double* Y, double* Z, int Count) {
   NormalizeBatchOn(ActiveArithPath(), X, Y, Z, Count);
 }

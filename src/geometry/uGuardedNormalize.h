@@ -25,3 +25,10 @@ int FaceRowOn(TArithPath Path, const TDbl3D* Here, const TDbl3D* Next, int Cv, T
 // the given road, returning how many entries went back to the x87.
 int SumNormalizeOn(TArithPath Path, const double* In, int Stride, int Terms, int Count, double* X, double* Y,
                    double* Z);
+
+// Out[i] = Dbl3DNormalize(Dbl3DAdd4(Prev[i], Prev[i + 1], Cur[i], Cur[i + 1]))
+// for i = 0 .. Count - 1: the interior point normals between two rows of
+// cell normals, Prev and Cur holding Count + 1 each.
+void VertexRow(const TDbl3D* Prev, const TDbl3D* Cur, int Count, TDbl3D* Out);
+// The same on the given road; returns how many entries went back to the x87.
+int VertexRowOn(TArithPath Path, const TDbl3D* Prev, const TDbl3D* Cur, int Count, TDbl3D* Out);

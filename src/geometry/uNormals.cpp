@@ -1,8 +1,9 @@
 // Cell normals, then vertex normals joined as the grid's Kind says. The
 // kinds' tables are followed term by term; the cell normal is Normal4's,
 // which normalises the diagonal its two triangles share only once. The
-// normalisations are gathered row by row (cells) or in a queue (points) and
-// done in batches on the active arithmetic road, which gives each the bits
+// normalisations are done row by row (cells, and the points between two
+// rows of cells) or gathered in a queue (the other points), in batches on
+// the active arithmetic road, which gives each the bits
 // of Dbl3DNormalize; every other step is the x87's, as in Dbl3D. tests/support/literal_normals.h keeps the step-by-step
 // form these bits are held against.
 #include "geometry/uNormals.h"
@@ -82,6 +83,12 @@ void FillFaceNormals(const TSurfaceGrid& Grid, int Cu, int Cv) {
   }
 }
 
+// The normals of points 1 .. NumV - 2 of point row U, each the normalised
+// sum of cells v - 1 and v of cell rows Prev and then Cur.
+void InteriorRow(int U, int Prev, int Cur, int NumV) {
+  VertexRow(FaceNormals[Prev].data(), FaceNormals[Cur].data(), NumV - 2, VertexNormals[U].data() + 1);
+}
+
 void SizeVertexNormals(int NumU, int NumV) {
   VertexNormals.resize(NumU);
   for (int u = 0; u < NumU; ++u) VertexNormals[u].resize(NumV);
@@ -95,20 +102,14 @@ TDbl3D PoleNormal(int Cu, int V) {
   return Dbl3DNormalize(Sum);
 }
 
-void SphereNormals(int NumU, int NumV, VertexQueue& Queue) {
+void SphereNormals(int NumU, int NumV) {
   const int Cu = NumU - 1;
   const int Cv = NumV - 1;
 
   const TDbl3D South = PoleNormal(Cu, 0);
   for (int u = 0; u < NumU; ++u) VertexNormals[u][0] = South;
 
-  for (int v = 1; v <= NumV - 2; ++v) {
-    for (int u = 0; u <= NumU - 2; ++u) {
-      const int Prev = (u + Cu - 1) % Cu;
-      Queue.Add(&VertexNormals[u][v], F(Prev, v - 1), F(Prev, v), F(u, v - 1), F(u, v));
-    }
-  }
-  Queue.Flush();
+  for (int u = 0; u <= NumU - 2; ++u) InteriorRow(u, (u + Cu - 1) % Cu, u, NumV);
   for (int v = 1; v <= NumV - 2; ++v) VertexNormals[NumU - 1][v] = VertexNormals[0][v];
 
   const TDbl3D North = PoleNormal(Cu, Cv - 1);
@@ -119,12 +120,10 @@ void TorusNormals(int NumU, int NumV, VertexQueue& Queue) {
   const int Cu = NumU - 1;
   const int Cv = NumV - 1;
 
-  for (int v = 1; v <= NumV - 1; ++v) {
-    const int CurV = v % Cv;
-    for (int u = 1; u <= NumU - 1; ++u) {
-      const int CurU = u % Cu;
-      Queue.Add(&VertexNormals[u][v], F(u - 1, v - 1), F(u - 1, CurV), F(CurU, v - 1), F(CurU, CurV));
-    }
+  for (int u = 1; u <= NumU - 1; ++u) {
+    const int CurU = u % Cu;
+    InteriorRow(u, u - 1, CurU, NumV);
+    Queue.Add(&VertexNormals[u][NumV - 1], F(u - 1, Cv - 1), F(u - 1, 0), F(CurU, Cv - 1), F(CurU, 0));
   }
   Queue.Flush();
   for (int v = 1; v <= NumV - 1; ++v) VertexNormals[0][v] = VertexNormals[NumU - 1][v];
@@ -148,11 +147,7 @@ void SheetNormals(int NumU, int NumV, VertexQueue& Queue) {
     Queue.Add(&VertexNormals[0][v], F(0, v - 1), F(0, v));
     Queue.Add(&VertexNormals[NumU - 1][v], F(Cu - 1, v - 1), F(Cu - 1, v));
   }
-  for (int u = 1; u <= NumU - 2; ++u) {
-    for (int v = 1; v <= NumV - 2; ++v) {
-      Queue.Add(&VertexNormals[u][v], F(u - 1, v - 1), F(u - 1, v), F(u, v - 1), F(u, v));
-    }
-  }
+  for (int u = 1; u <= NumU - 2; ++u) InteriorRow(u, u - 1, u, NumV);
 }
 
 void TubeNormals(int NumU, int NumV, VertexQueue& Queue) {
@@ -164,11 +159,7 @@ void TubeNormals(int NumU, int NumV, VertexQueue& Queue) {
   for (int u = 0; u < NumU; ++u) {
     Queue.Add(&VertexNormals[u][0], F(Prev(u), 0), F(Cur(u), 0));
   }
-  for (int v = 1; v <= NumV - 2; ++v) {
-    for (int u = 0; u < NumU; ++u) {
-      Queue.Add(&VertexNormals[u][v], F(Prev(u), v - 1), F(Prev(u), v), F(Cur(u), v - 1), F(Cur(u), v));
-    }
-  }
+  for (int u = 0; u < NumU; ++u) InteriorRow(u, Prev(u), Cur(u), NumV);
   for (int u = 0; u < NumU; ++u) {
     Queue.Add(&VertexNormals[u][NumV - 1], F(Prev(u), Cv - 1), F(Cur(u), Cv - 1));
   }
@@ -198,7 +189,7 @@ void BuildNormals(const TSurfaceGrid& Grid) {
   // hold them back until a copy needs one, and until the end.
   VertexQueue Queue;
   switch (Grid.Kind) {
-    case gkSphere: SphereNormals(NumU, NumV, Queue); break;
+    case gkSphere: SphereNormals(NumU, NumV); break;
     case gkTorus: TorusNormals(NumU, NumV, Queue); break;
     case gkSheet: SheetNormals(NumU, NumV, Queue); break;
     case gkTube: TubeNormals(NumU, NumV, Queue); break;

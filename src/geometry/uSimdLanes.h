@@ -69,6 +69,28 @@ GRELT_AVX512_FN V Gather(const double* Base, const std::int32_t* Index) {
   return _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, I, Base, 8);
 }
 
+// The x, y and z of the N consecutive 3-vectors at p (3 N doubles), one
+// vector each; and back. Plain loads and permutes, no gathers.
+GRELT_AVX512_FN void LoadXYZ(const double* p, V& x, V& y, V& z) {
+  const V a0 = Load(p), a1 = Load(p + 8), a2 = Load(p + 16);
+  x = _mm512_permutex2var_pd(_mm512_permutex2var_pd(a0, _mm512_setr_epi64(0, 3, 6, 9, 12, 15, 0, 0), a1),
+                             _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 10, 13), a2);
+  y = _mm512_permutex2var_pd(_mm512_permutex2var_pd(a0, _mm512_setr_epi64(1, 4, 7, 10, 13, 0, 0, 0), a1),
+                             _mm512_setr_epi64(0, 1, 2, 3, 4, 8, 11, 14), a2);
+  z = _mm512_permutex2var_pd(_mm512_permutex2var_pd(a0, _mm512_setr_epi64(2, 5, 8, 11, 14, 0, 0, 0), a1),
+                             _mm512_setr_epi64(0, 1, 2, 3, 4, 9, 12, 15), a2);
+}
+GRELT_AVX512_FN void StoreXYZ(double* p, V x, V y, V z) {
+  // p[0..7] = x0 y0 z0 x1 y1 z1 x2 y2, p[8..15] = z2 x3 y3 z3 x4 y4 z4 x5,
+  // p[16..23] = y5 z5 x6 y6 z6 x7 y7 z7.
+  const V xy0 = _mm512_permutex2var_pd(x, _mm512_setr_epi64(0, 8, 0, 1, 9, 0, 2, 10), y);
+  Store(p, _mm512_permutex2var_pd(xy0, _mm512_setr_epi64(0, 1, 8, 3, 4, 9, 6, 7), z));
+  const V xy1 = _mm512_permutex2var_pd(x, _mm512_setr_epi64(0, 3, 11, 0, 4, 12, 0, 5), y);
+  Store(p + 8, _mm512_permutex2var_pd(xy1, _mm512_setr_epi64(10, 1, 2, 11, 4, 5, 12, 7), z));
+  const V xy2 = _mm512_permutex2var_pd(x, _mm512_setr_epi64(13, 0, 6, 14, 0, 7, 15, 0), y);
+  Store(p + 16, _mm512_permutex2var_pd(xy2, _mm512_setr_epi64(0, 13, 2, 3, 14, 5, 6, 15), z));
+}
+
 }  // namespace lanes_avx512
 
 namespace lanes_avx2 {
@@ -109,6 +131,27 @@ GRELT_AVX2_FN M IsInteger(V a) { return Eq(RoundEven(a), a); }
 GRELT_AVX2_FN V Gather(const double* Base, const std::int32_t* Index) {
   const __m128i I = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Index));
   return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), Base, I, AllLanes(), 8);
+}
+
+// The x, y and z of the N consecutive 3-vectors at p (3 N doubles), one
+// vector each; and back. Plain loads and in-lane shuffles, no gathers.
+GRELT_AVX2_FN void LoadXYZ(const double* p, V& x, V& y, V& z) {
+  const V a0 = Load(p), a1 = Load(p + 4), a2 = Load(p + 8);  // x0y0z0x1 y1z1x2y2 z2x3y3z3
+  const V m03 = _mm256_blend_pd(a0, a2, 0xC);                // x0 y0 y3 z3
+  const V m14 = _mm256_permute2f128_pd(a0, a2, 0x21);        // z0 x1 z2 x3
+  const V t = _mm256_blend_pd(m03, a1, 0xC);                 // x0 y0 x2 y2
+  const V u = _mm256_blend_pd(a1, m03, 0xC);                 // y1 z1 y3 z3
+  x = _mm256_shuffle_pd(t, m14, 0xA);
+  y = _mm256_shuffle_pd(t, u, 0x5);
+  z = _mm256_shuffle_pd(m14, u, 0xA);
+}
+GRELT_AVX2_FN void StoreXYZ(double* p, V x, V y, V z) {
+  const V t = _mm256_shuffle_pd(x, y, 0x0);    // x0 y0 x2 y2
+  const V u = _mm256_shuffle_pd(y, z, 0xF);    // y1 z1 y3 z3
+  const V m14 = _mm256_shuffle_pd(z, x, 0xA);  // z0 x1 z2 x3
+  Store(p, _mm256_permute2f128_pd(t, m14, 0x20));      // x0 y0 z0 x1
+  Store(p + 4, _mm256_blend_pd(u, t, 0xC));    // y1 z1 x2 y2
+  Store(p + 8, _mm256_permute2f128_pd(m14, u, 0x31));  // z2 x3 y3 z3
 }
 
 }  // namespace lanes_avx2
