@@ -1,8 +1,6 @@
 // Through the exported entry point, as the host calls it: settings files,
 // seeds, paths, locales, and full-size grids against the literal form.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cfenv>
@@ -12,13 +10,12 @@
 
 #include "settings/uSettingRules.h"
 #include "settings/uSettings.h"
+#include "support/child_process.h"
 #include "support/grids.h"
 #include "support/literal_execute.h"
 #include "support/plugin_library.h"
 #include "support/scratch_settings.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -166,7 +163,7 @@ TEST(PluginExec, HostRoundingAndPrecisionDoNotChangeTheRelief) {
 // The decimal separator is the user's, taken when the library is loaded: run
 // in a fresh process whose environment names a comma locale.
 TEST(PluginExec, CommaLocaleReadsCommaDecimals) {
-  if (std::getenv("GRELT_COMMA_CHILD") != nullptr) {
+  if (child::InFreshProcess()) {
     PluginLibrary Plugin;
     ASSERT_TRUE(Plugin.Loaded()) << dlerror();
     TempDir Dir;
@@ -192,20 +189,9 @@ TEST(PluginExec, CommaLocaleReadsCommaDecimals) {
     if (std::getenv("CI") != nullptr) FAIL() << "locale de_DE.UTF-8 is missing (scripts/test.sh makes it)";
     GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
   }
-  std::vector<std::string> Env = {"LC_ALL=de_DE.UTF-8", "GRELT_COMMA_CHILD=1"};
-  for (char** E = environ; *E; ++E)
-    if (std::strncmp(*E, "LC_", 3) != 0 && std::strncmp(*E, "LANG", 4) != 0) Env.push_back(*E);
-  std::vector<char*> EnvP;
-  for (auto& E : Env) EnvP.push_back(E.data());
-  EnvP.push_back(nullptr);
-  std::string Self = "/proc/self/exe";
-  std::string Filter = "--gtest_filter=PluginExec.CommaLocaleReadsCommaDecimals";
-  char* Argv[] = {Self.data(), Filter.data(), nullptr};
-  pid_t Child;
-  ASSERT_EQ(posix_spawn(&Child, "/proc/self/exe", nullptr, nullptr, Argv, EnvP.data()), 0);
-  int Status = 0;
-  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
-  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "the comma-locale run failed";
+  // LC_ALL outranks every other locale variable the process inherits.
+  const child::Outcome Fresh = child::RunThisTestFresh({"LC_ALL=de_DE.UTF-8"});
+  EXPECT_TRUE(Fresh.Succeeded()) << "the comma-locale run: " << Fresh.Describe();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -86,15 +87,23 @@ inline bool InFreshProcess() { return std::getenv("GRELT_FRESH_PROCESS") != null
 
 // Runs the current test again in a new process of this test binary that runs
 // nothing else, so that neither the heap nor any other state left by earlier
-// tests can change its outcome. The test itself branches on InFreshProcess().
-inline Outcome RunThisTestFresh(std::chrono::seconds Timeout = HangGuard) {
+// tests can change its outcome. Extra entries ("NAME=value") replace or add to
+// the environment it inherits. The test itself branches on InFreshProcess().
+inline Outcome RunThisTestFresh(const std::vector<std::string>& Extra = {},
+                                std::chrono::seconds Timeout = HangGuard) {
   const testing::TestInfo* Test = testing::UnitTest::GetInstance()->current_test_info();
   std::string Self = "/proc/self/exe";
   std::string Filter = std::string("--gtest_filter=") + Test->test_suite_name() + "." + Test->name();
   char* Argv[] = {Self.data(), Filter.data(), nullptr};
-  std::vector<std::string> Env = {"GRELT_FRESH_PROCESS=1"};
-  for (char** Entry = environ; *Entry != nullptr; ++Entry)
-    if (std::strncmp(*Entry, "GRELT_FRESH_PROCESS=", 20) != 0) Env.push_back(*Entry);
+  std::vector<std::string> Env = Extra;
+  Env.push_back("GRELT_FRESH_PROCESS=1");
+  for (char** Entry = environ; *Entry != nullptr; ++Entry) {
+    const std::string_view Text = *Entry;
+    const std::string_view Name = Text.substr(0, Text.find('=') + 1);
+    bool Replaced = false;
+    for (const std::string& Own : Env) Replaced = Replaced || Own.compare(0, Name.size(), Name) == 0;
+    if (!Replaced) Env.emplace_back(Text);
+  }
   std::vector<char*> EnvP;
   for (std::string& Entry : Env) EnvP.push_back(Entry.data());
   EnvP.push_back(nullptr);
