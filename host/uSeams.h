@@ -9,4 +9,3 @@
 // to anything but its own copy.
 bool SamePoint(const TDbl3D& A, const TDbl3D& B);
 
-bool IsMovable(const TSurfaceGrid& Grid, int U, int V);

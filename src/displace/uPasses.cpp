@@ -9,10 +9,6 @@
 
 namespace {
 
-bool Movable(const TSurfaceGrid& Grid, int U, int V) {
-  return Grid.Enabled[U][V] != 0 && Grid.Locked[U][V] == 0;
-}
-
 // Where a point finds its noise: seam and pole copies take their original's,
 // so that a closed surface stays closed.
 int NoiseAt(const TSurfaceGrid& Grid, int U, int V) {
@@ -32,10 +28,14 @@ int NoiseAt(const TSurfaceGrid& Grid, int U, int V) {
 NoiseRange RangePass(const TSurfaceGrid& Grid, const TNoiseLattice& Lattice, double* Noise) {
   const int Columns = JoinedU(Grid.Kind) ? Grid.NumU - 1 : Grid.NumU;
   for (int U = 0; U < Columns; ++U) ColumnNoise(Lattice, U, Grid.NumV, Noise + U * Grid.NumV);
+  return MovableRange(Grid, Noise);
+}
+
+NoiseRange MovableRange(const TSurfaceGrid& Grid, const double* Noise) {
   NoiseRange Range;
   for (int U = 0; U < Grid.NumU; ++U)
     for (int V = 0; V < Grid.NumV; ++V)
-      if (Movable(Grid, U, V)) IncludeInRange(Range, Noise[NoiseAt(Grid, U, V)]);
+      if (IsMovable(Grid, U, V)) IncludeInRange(Range, Noise[NoiseAt(Grid, U, V)]);
   return Range;
 }
 
@@ -43,7 +43,7 @@ void DisplacementPass(TSurfaceGrid& Grid, const double* Noise, NoiseRange Range,
                       std::int32_t Offset) {
   for (int U = 0; U < Grid.NumU; ++U)
     for (int V = 0; V < Grid.NumV; ++V)
-      if (Movable(Grid, U, V))
+      if (IsMovable(Grid, U, V))
         MovePoint(Grid.Points[U][V], VertexNormals[U][V],
                   Displacement(Noise[NoiseAt(Grid, U, V)], Range, Height, Offset));
 }

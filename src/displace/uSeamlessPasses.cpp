@@ -1,19 +1,17 @@
-// The seamless mode's passes. They walk the grid as the default passes do,
-// but take every point's noise at its own indices: the lattice makes a seam
-// copy's noise equal its original's, and a pole point's equal its pole's.
+// The seamless mode's noise: every point's value from the seamless lattice at
+// its own indices, evaluated once, then the same range and displacement
+// passes as the default mode. The lattice makes a seam copy's noise equal its
+// original's, and a pole point's equal its pole's.
 #include "displace/uSeamlessPasses.h"
 
-#include "displace/uDisplacement.h"
-#include "geometry/uNormals.h"
+#include <vector>
+
+#include "displace/uPasses.h"
 #include "noise/uPerlinNoise.h"
 #include "noise/uSeamlessNoise.h"
 #include "plugin/uGridTwins.h"
 
 namespace {
-
-bool Movable(const TSurfaceGrid& Grid, int U, int V) {
-  return Grid.Enabled[U][V] != 0 && Grid.Locked[U][V] == 0;
-}
 
 TSeamlessLayout LayoutOf(const TSurfaceGrid& Grid) {
   TSeamlessLayout Layout;
@@ -23,23 +21,6 @@ TSeamlessLayout LayoutOf(const TSurfaceGrid& Grid) {
   Layout.WrapV = JoinedV(Grid.Kind);
   Layout.Poles = Grid.Kind == gkSphere;
   return Layout;
-}
-
-NoiseRange RangePass(const TSurfaceGrid& Grid, const TSeamlessLattice& Lattice) {
-  NoiseRange Range;
-  for (int U = 0; U < Grid.NumU; ++U)
-    for (int V = 0; V < Grid.NumV; ++V)
-      if (Movable(Grid, U, V)) IncludeInRange(Range, SeamlessNoise(Lattice, U, V));
-  return Range;
-}
-
-void DisplacementPass(TSurfaceGrid& Grid, const TSeamlessLattice& Lattice, NoiseRange Range,
-                      std::int32_t Height, std::int32_t Offset) {
-  for (int U = 0; U < Grid.NumU; ++U)
-    for (int V = 0; V < Grid.NumV; ++V)
-      if (Movable(Grid, U, V))
-        MovePoint(Grid.Points[U][V], VertexNormals[U][V],
-                  Displacement(SeamlessNoise(Lattice, U, V), Range, Height, Offset));
 }
 
 }  // namespace
@@ -52,7 +33,15 @@ void SeamlessNoisePasses(TSurfaceGrid& Grid, std::int32_t Height, std::int32_t O
   SeamlessLatticeInit(Lattice);
   PerlinNoiseTableSet();
   SeamlessLatticeSet(Lattice, LayoutOf(Grid));
+  PerlinNoiseTableDispose();  // the lattice holds all the passes read
 
-  const NoiseRange Range = RangePass(Grid, Lattice);
-  DisplacementPass(Grid, Lattice, Range, Height, Offset);
+  // Each point's noise once, kept for both passes. A seam or pole copy's
+  // value equals its original's by construction, so reading the original's,
+  // as the shared passes do, gives the same bits.
+  std::vector<double> Noise(static_cast<std::size_t>(Grid.NumU) * Grid.NumV);
+  for (int U = 0; U < Grid.NumU; ++U)
+    for (int V = 0; V < Grid.NumV; ++V)
+      Noise[static_cast<std::size_t>(U) * Grid.NumV + V] = SeamlessNoise(Lattice, U, V);
+  const NoiseRange Range = MovableRange(Grid, Noise.data());
+  DisplacementPass(Grid, Noise.data(), Range, Height, Offset);
 }

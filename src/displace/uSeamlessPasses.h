@@ -12,7 +12,7 @@
 bool SeamlessApplies(std::uint8_t Kind);
 
 // Steps 3 to 5 of Execute in the seamless mode, after the normals and the
-// noise parameters: creates and fills NoiseTable (released by the caller),
+// noise parameters: creates, fills and releases NoiseTable,
 // builds the seamless lattice, finds the range of the movable points' noise
 // and moves them. Allocates only before the first point moves; may throw then.
 void SeamlessNoisePasses(TSurfaceGrid& Grid, std::int32_t Height, std::int32_t Offset);

@@ -29,6 +29,12 @@ struct TSurfaceGrid {
   std::uint8_t Locked[GridMax][GridMax];   // non-zero: the point must not move
 };
 
+// A point inside the NumU by NumV corner may move when its Enabled byte is
+// set and its Locked byte is not.
+inline bool IsMovable(const TSurfaceGrid& Grid, int U, int V) {
+  return Grid.Enabled[U][V] != 0 && Grid.Locked[U][V] == 0;
+}
+
 // Where the part of the record the plug-in knows ends. The host's record may
 // go on beyond it; sizeof(TSurfaceGrid) may include tail padding that is
 // never touched.
