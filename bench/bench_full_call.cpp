@@ -1,12 +1,15 @@
-// The whole execute call as the host makes it, through the loaded plug-in,
-// repeated on one grid; the literal form of the same call beside it, and the
-// peak heap a call takes above what was live before it.
+// The whole execute call as the host makes it, through the loaded plug-in, on
+// a freshly laid-out grid each time (the points are put back, untimed, between
+// calls, so no call works on a surface earlier calls have already moved); the
+// literal form of the same call beside it, and the peak heap a call takes above
+// what was live before it.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "counting_allocator.h"
@@ -24,6 +27,13 @@ namespace {
 
 // Default persistence (0.65f), so the file needs no decimal separator.
 const LiteralSettings Settings{.Height = 100, .Offset = -20, .Scale = 2, .Persistence = 0.65f, .Seed = 4242};
+
+// Puts the laid-out points back outside the timed part of an iteration.
+void RestorePoints(benchmark::State& State, TSurfaceGrid& Grid, const TSurfaceGrid& Laid) {
+  State.PauseTiming();
+  std::memcpy(Grid.Points, Laid.Points, sizeof Grid.Points);
+  State.ResumeTiming();
+}
 
 std::string SettingsText() {
   return "[Setup]\nGreltHeight=" + std::to_string(Settings.Height) +
@@ -43,8 +53,10 @@ void PluginExec(benchmark::State& State) {
   TempDir Dir;
   HostContext Host(Dir.Write("settings.ini", SettingsText()));
   auto Grid = NewShape(Kind, Count, Count);
+  const auto Laid = CopyGrid(*Grid);
 
   for (auto _ : State) {
+    RestorePoints(State, *Grid, *Laid);
     Plugin.Exec(&Host.Context, Grid.get());
     benchmark::ClobberMemory();
   }
@@ -59,7 +71,9 @@ void LiteralExec(benchmark::State& State) {
   const auto Kind = static_cast<std::uint8_t>(State.range(0));
   const int Count = static_cast<int>(State.range(1));
   auto Grid = NewShape(Kind, Count, Count);
+  const auto Laid = CopyGrid(*Grid);
   for (auto _ : State) {
+    RestorePoints(State, *Grid, *Laid);
     LiteralExecute(*Grid, Settings);
     benchmark::ClobberMemory();
   }
@@ -82,7 +96,9 @@ void ForcedExec(benchmark::State& State) {
   TempDir Dir;
   const std::string File = Dir.Write("settings.ini", SettingsText());
   auto Grid = NewShape(Kind, Count, Count);
+  const auto Laid = CopyGrid(*Grid);
   for (auto _ : State) {
+    RestorePoints(State, *Grid, *Laid);
     RegLoad(File);
     Execute(*Grid);
     benchmark::ClobberMemory();
