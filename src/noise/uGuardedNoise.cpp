@@ -16,20 +16,27 @@ namespace {
 using noise_steps::Octaves;
 
 void ColumnNoiseX87(const TNoiseLattice& Lattice, int U, int NumV, double* Out) {
-  double Rows[256];
+  double Blended[256];
   const double* Smoothed = Lattice.Smoothed.data();
   for (int V = 0; V < NumV; ++V) Out[V] = 0;
   for (int i = 0; i < Octaves; ++i) {
     const TLatticeStep& X = Lattice.Steps[LatticeIndexCount * i + U];
-    const double* Left = Smoothed + 256 * X.Lo;
-    const double* Right = Smoothed + 256 * X.Hi;
-    for (std::uint32_t Blocks = Lattice.RowBlocks[i]; Blocks != 0; Blocks &= Blocks - 1)
-      for (int R = 8 * __builtin_ctz(Blocks), Last = R + 8; R < Last; ++R)
-        Rows[R] = noise_steps::Blend(Left[R], Right[R], X.F);
+    const double* Rows = Smoothed + 256 * X.Lo;
+    if (!ZeroWeightBlend(Lattice, X.F)) {
+      const double* Right = Smoothed + 256 * X.Hi;
+      for (std::uint32_t Blocks = Lattice.RowBlocks[i]; Blocks != 0; Blocks &= Blocks - 1)
+        for (int R = 8 * __builtin_ctz(Blocks), Last = R + 8; R < Last; ++R)
+          Blended[R] = noise_steps::Blend(Rows[R], Right[R], X.F);
+      Rows = Blended;
+    }
     const std::int32_t* Lo = Lattice.AxisLo.data() + LatticeAxisStride * i;
     const std::int32_t* Hi = Lattice.AxisHi.data() + LatticeAxisStride * i;
     const double* F = Lattice.AxisF.data() + LatticeAxisStride * i;
     const double Amplitude = Lattice.Amplitude[i];
+    if (Lattice.WholeOctave[i]) {
+      AddWholeOctave(Rows, Lo, Amplitude, NumV, Out);
+      continue;
+    }
     for (int V = 0; V < NumV; ++V)
       Out[V] = noise_steps::AddOctave(noise_steps::Blend(Rows[Lo[V]], Rows[Hi[V]], F[V]), Amplitude, Out[V]);
   }

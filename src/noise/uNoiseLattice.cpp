@@ -4,6 +4,7 @@
 #include "noise/uNoiseLattice.h"
 
 #include <cassert>
+#include <cmath>
 
 #include "noise/uPerlinNoise.h"
 
@@ -64,7 +65,10 @@ void FillSmoothed(double* Smoothed, const TLatticeStep* Steps, int CountU, int C
   }
 }
 
-bool Within(double x, double Low, double High) { return x == 0 || (Low <= x && x <= High); }
+// 0 here is +0 only.
+bool Within(double x, double Low, double High) {
+  return (x == 0 && !std::signbit(x)) || (Low <= x && x <= High);
+}
 
 bool SimdRange(const TNoiseLattice& Lattice) {
   bool Fine = true;
@@ -118,4 +122,9 @@ void NoiseLatticeSet(TNoiseLattice& Lattice, int CountU, int CountV) {
   const double p = NoisePersistence;
   for (int i = 0; i < Octaves; ++i) Lattice.Amplitude[i] = OctaveAmplitude(p, i);
   Lattice.InSimdRange = SimdRange(Lattice);
+  for (int i = 0; i < Octaves; ++i) {
+    bool Whole = true;
+    for (int k = 0; k < Count; ++k) Whole &= Lattice.Steps[LatticeIndexCount * i + k].F == 0;
+    Lattice.WholeOctave[i] = Whole && Lattice.InSimdRange;
+  }
 }

@@ -125,6 +125,44 @@ TEST_P(FastPath, ColumnNoiseOfAnOddTableIsPerlinNoise) {
   PerlinNoiseTableDispose();
 }
 
+// Whole octaves read smoothed values without blending only where that is
+// exact: a table of zeros of both signs (the -0s would turn +0 in a blend)
+// keeps the blends; one of +0s and draws takes the shortcut. Both give
+// PerlinNoise_2D's bits at scales 1 and 2, whose octaves are whole.
+TEST_P(FastPath, WholeOctavesSkipTheBlendOnlyWhereItIsExact) {
+  std::mt19937_64 Random(11);
+  struct TableCase {
+    const char* Name;
+    double (*Value)(std::mt19937_64&);
+    bool Shortcut;
+  };
+  const TableCase Cases[] = {
+      {"signed zeros", [](std::mt19937_64& R) { return R() % 2 ? -0.0 : 0.0; }, false},
+      {"negative zeros among draws", [](std::mt19937_64& R) { return R() % 3 ? double(R() >> 11) * 0x1.0p-53 : -0.0; },
+       false},
+      {"positive zeros among draws", [](std::mt19937_64& R) { return R() % 3 ? double(R() >> 11) * 0x1.0p-53 : 0.0; },
+       true},
+  };
+  for (const TableCase& Case : Cases)
+    for (int Scale : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << Case.Name << ", Scale " << Scale);
+      NoiseFrequency = static_cast<double>(1.0L / Scale);
+      NoisePersistence = 0.65;
+      PerlinNoiseTableInit();
+      for (double& Value : NoiseTable) Value = Case.Value(Random);
+      TNoiseLattice Lattice;
+      NoiseLatticeInit(Lattice);
+      NoiseLatticeSet(Lattice, 60, 60);
+      EXPECT_EQ(Lattice.WholeOctave[1], Case.Shortcut);
+      double Column[60];
+      for (int U = 0; U < 60; ++U) {
+        ColumnNoise(Lattice, U, 60, Column);
+        for (int V = 0; V < 60; ++V) ASSERT_TRUE(SameDouble(Column[V], PerlinNoise_2D(U, V))) << U << ", " << V;
+      }
+      PerlinNoiseTableDispose();
+    }
+}
+
 TEST_P(FastPath, NormalsMatchTheLiteralFormOnRandomGrids) {
   std::mt19937 Random(11);
   const int Sizes[][2] = {{2, 2}, {2, 257}, {257, 2}, {3, 5}, {31, 17}, {257, 257}, {100, 3}};
