@@ -115,9 +115,8 @@ template <int K>
 DRAW_AVX512_FN U ShiftLeft(U a) { return _mm512_mask_slli_epi64(a, 0xFF, a, K); }
 DRAW_AVX512_FN U IfOdd(U y, U a) { return _mm512_maskz_mov_epi64(_mm512_test_epi64_mask(y, Set1(1)), a); }
 DRAW_AVX512_FN void StoreDraws(double* p, U x) {
-  const U Top = ShiftRight<11>(x);
-  const __m512d High = _mm512_castsi512_pd(Or(ShiftRight<32>(Top), Set1(HighBitsBase)));
-  const __m512d Low = _mm512_castsi512_pd(Or(And(Top, Set1(0xFFFFFFFF)), Set1(LowBitsBase)));
+  const __m512d High = _mm512_castsi512_pd(Or(ShiftRight<43>(x), Set1(HighBitsBase)));
+  const __m512d Low = _mm512_castsi512_pd(Or(And(ShiftRight<11>(x), Set1(0xFFFFFFFF)), Set1(LowBitsBase)));
   const __m512d Sum =
       _mm512_add_pd(_mm512_sub_pd(High, _mm512_set1_pd(0x1.0p31)), _mm512_sub_pd(Low, _mm512_set1_pd(0.5)));
   _mm512_storeu_pd(p, _mm512_abs_pd(Sum));
@@ -148,9 +147,8 @@ template <int K>
 DRAW_AVX2_FN U ShiftLeft(U a) { return _mm256_slli_epi64(a, K); }
 DRAW_AVX2_FN U IfOdd(U y, U a) { return And(_mm256_sub_epi64(_mm256_setzero_si256(), And(y, Set1(1))), a); }
 DRAW_AVX2_FN void StoreDraws(double* p, U x) {
-  const U Top = ShiftRight<11>(x);
-  const __m256d High = _mm256_castsi256_pd(Or(ShiftRight<32>(Top), Set1(HighBitsBase)));
-  const __m256d Low = _mm256_castsi256_pd(Or(And(Top, Set1(0xFFFFFFFF)), Set1(LowBitsBase)));
+  const __m256d High = _mm256_castsi256_pd(Or(ShiftRight<43>(x), Set1(HighBitsBase)));
+  const __m256d Low = _mm256_castsi256_pd(Or(And(ShiftRight<11>(x), Set1(0xFFFFFFFF)), Set1(LowBitsBase)));
   const __m256d Sum =
       _mm256_add_pd(_mm256_sub_pd(High, _mm256_set1_pd(0x1.0p31)), _mm256_sub_pd(Low, _mm256_set1_pd(0.5)));
   _mm256_storeu_pd(p, _mm256_andnot_pd(_mm256_set1_pd(-0.0), Sum));
