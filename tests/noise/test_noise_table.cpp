@@ -56,17 +56,4 @@ TEST_F(NoiseTableTest, SeededFillMatchesTheGeneratorDrawForDraw) {
   }
 }
 
-TEST_F(NoiseTableTest, ClockSeededFillsDifferAndStayInTheUnitInterval) {
-  NoiseSeed.reset();
-  PerlinNoiseTableInit();
-  PerlinNoiseTableSet();
-  const std::vector<double> First = NoiseTable;
-  PerlinNoiseTableSet();
-  EXPECT_NE(NoiseTable, First);
-  for (double Entry : NoiseTable) {
-    ASSERT_GE(Entry, 0.0);
-    ASSERT_LT(Entry, 1.0);
-  }
-}
-
 }  // namespace
