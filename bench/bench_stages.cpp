@@ -1,6 +1,9 @@
 // The stages of one call at 257 x 257, each on its own: normals, table fill,
-// the noise lattice, the two passes; and one literal noise evaluation.
+// the noise lattice, the two passes; and the literal table fill and one
+// literal noise evaluation.
 #include <benchmark/benchmark.h>
+
+#include <random>
 
 #include "displace/uPasses.h"
 #include "geometry/uArithPath.h"
@@ -63,6 +66,8 @@ void LiteralNormals(benchmark::State& State) {
 BENCHMARK(LiteralNormals)->ArgName("kind")->DenseRange(gkSphere, gkTube)->Unit(benchmark::kMillisecond);
 
 void TableFill(benchmark::State& State) {
+  Road R(State.range(0));
+  if (!R.Available) return State.SkipWithError("this CPU lacks the road");
   UseSettings();
   for (auto _ : State) {
     PerlinNoiseTableInit();
@@ -70,7 +75,20 @@ void TableFill(benchmark::State& State) {
     PerlinNoiseTableDispose();
   }
 }
-BENCHMARK(TableFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TableFill)->ArgName("road")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The literal fill: the standard generator, one draw at a time.
+void LiteralTableFill(benchmark::State& State) {
+  UseSettings();
+  for (auto _ : State) {
+    PerlinNoiseTableInit();
+    std::mt19937_64 Generator(*NoiseSeed);
+    for (double& Entry : NoiseTable) Entry = static_cast<double>(Generator() >> 11) * 0x1.0p-53;
+    benchmark::ClobberMemory();
+    PerlinNoiseTableDispose();
+  }
+}
+BENCHMARK(LiteralTableFill)->Unit(benchmark::kMicrosecond);
 
 void LatticeFill(benchmark::State& State) {
   NoiseReady Ready;

@@ -2,8 +2,8 @@
 #include <cassert>
 #include <chrono>
 #include <cstdint>
-#include <random>
 
+#include "noise/uDrawFill.h"
 #include "noise/uPerlinNoise.h"
 
 std::vector<double> NoiseTable;
@@ -17,21 +17,16 @@ std::uint64_t ClockSeed() {
       std::chrono::duration_cast<std::chrono::nanoseconds>(Now).count());
 }
 
-// The top 53 bits of one output, scaled into [0, 1). Written out rather than
-// left to a distribution object, whose results differ between standard
-// libraries.
-double NextDraw(std::mt19937_64& Generator) {
-  return static_cast<double>(Generator() >> 11) * 0x1.0p-53;
-}
-
 }  // namespace
 
 void PerlinNoiseTableInit() { NoiseTable.resize(NoiseTableSize); }
 
 void PerlinNoiseTableSet() {
   assert(NoiseTable.size() == NoiseTableSize);
-  std::mt19937_64 Generator(NoiseSeed ? std::uint64_t{*NoiseSeed} : ClockSeed());
-  for (int i = 0; i < NoiseTableSize; ++i) NoiseTable[i] = NextDraw(Generator);
+  // The draws of std::mt19937_64 from this seed, each the top 53 bits of one
+  // output scaled into [0, 1): written out rather than left to a
+  // distribution object, whose results differ between standard libraries.
+  FillDraws(NoiseSeed ? std::uint64_t{*NoiseSeed} : ClockSeed(), NoiseTable.data(), NoiseTableSize);
 }
 
 // Swapping with an empty vector is what gives the storage back; clear() would

@@ -5,9 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <random>
 #include <utility>
+#include <vector>
 
 #include "noise/uPerlinNoise.h"
+
+// The literal draws: the standard generator seeded with Seed, the top 53 bits
+// of each output divided by 2^53.
+inline std::vector<double> ReferenceDraws(std::uint64_t Seed, int Count) {
+  std::mt19937_64 Reference(Seed);
+  std::vector<double> Draws(static_cast<std::size_t>(Count));
+  for (double& Draw : Draws) Draw = static_cast<double>(Reference() >> 11) / 9007199254740992.0;
+  return Draws;
+}
 
 class NoiseStateTest : public ::testing::Test {
  protected:

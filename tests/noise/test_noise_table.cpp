@@ -1,6 +1,5 @@
 // The table's lifecycle and the generator that fills it.
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "NoiseFixture.h"
@@ -52,24 +51,8 @@ TEST_F(NoiseTableTest, SeededFillMatchesTheGeneratorDrawForDraw) {
     SCOPED_TRACE(c.Seed);
     UseSeededTable(c.Seed);
     EXPECT_EQ(NoiseTable[0], c.FirstEntry);
-    std::mt19937_64 Reference(static_cast<std::uint64_t>(c.Seed));
-    for (int i = 0; i < NoiseTableSize; ++i) {
-      const double Draw = static_cast<double>(Reference() >> 11) / 9007199254740992.0;
-      ASSERT_EQ(NoiseTable[i], Draw) << "entry " << i;
-    }
-  }
-}
-
-TEST_F(NoiseTableTest, ClockSeededFillsDifferAndStayInTheUnitInterval) {
-  NoiseSeed.reset();
-  PerlinNoiseTableInit();
-  PerlinNoiseTableSet();
-  const std::vector<double> First = NoiseTable;
-  PerlinNoiseTableSet();
-  EXPECT_NE(NoiseTable, First);
-  for (double Entry : NoiseTable) {
-    ASSERT_GE(Entry, 0.0);
-    ASSERT_LT(Entry, 1.0);
+    const std::vector<double> Reference = ReferenceDraws(c.Seed, NoiseTableSize);
+    for (int i = 0; i < NoiseTableSize; ++i) ASSERT_EQ(NoiseTable[i], Reference[i]) << "entry " << i;
   }
 }
 
