@@ -39,11 +39,17 @@ NoiseRange MovableRange(const TSurfaceGrid& Grid, const double* Noise) {
   return Range;
 }
 
+// Row by row: first every point's displacement (independent divisions the
+// x87 overlaps), then the moves of the movable points. A fixed point's
+// displacement is formed and never used; it raises nothing the call does not
+// raise anyway.
 void DisplacementPass(TSurfaceGrid& Grid, const double* Noise, NoiseRange Range, std::int32_t Height,
                       std::int32_t Offset) {
-  for (int U = 0; U < Grid.NumU; ++U)
+  double D[GridMax];
+  for (int U = 0; U < Grid.NumU; ++U) {
+    for (int V = 0; V < Grid.NumV; ++V) D[V] = Displacement(Noise[NoiseAt(Grid, U, V)], Range, Height, Offset);
+    const TDbl3D* Normals = VertexNormals[U].data();
     for (int V = 0; V < Grid.NumV; ++V)
-      if (IsMovable(Grid, U, V))
-        MovePoint(Grid.Points[U][V], VertexNormals[U][V],
-                  Displacement(Noise[NoiseAt(Grid, U, V)], Range, Height, Offset));
+      if (IsMovable(Grid, U, V)) MovePoint(Grid.Points[U][V], Normals[V], D[V]);
+  }
 }
