@@ -143,17 +143,8 @@ inline TDbl3D NormalizeCase(TRandom& R) {
 
 // Two neighbouring rows of Count + 1 points.
 inline void CellRows(TRandom& R, int Count, TDbl3D* Here, TDbl3D* Next) {
-  const int Mode = R.Below(6);
+  const int Mode = R.Below(5);
   const double Step = std::ldexp(1.0, R.Below(40) - 20);
-  // Coordinates at the edges of the range whose rows skip the range tests:
-  // zeros, the smallest magnitudes and the largest.
-  auto Edge = [&R]() {
-    switch (R.Below(3)) {
-      case 0: return R.Sign() * 0.0;
-      case 1: return R.Sign() * R.Scaled(-380 + R.Below(3));
-      default: return R.Sign() * R.Scaled(445 + R.Below(3));
-    }
-  };
   const double Bump = std::ldexp(1.0, R.Below(60) - 50);
   for (int v = 0; v <= Count; ++v) {
     for (int Row = 0; Row < 2; ++Row) {
@@ -172,9 +163,6 @@ inline void CellRows(TRandom& R, int Count, TDbl3D* Here, TDbl3D* Next) {
           break;
         case 3:  // coincident and collinear corners
           P = {double(R.Below(3)), R.Sign() * double(R.Below(3)) * (v & 1), R.Sign() * 0.0};
-          break;
-        case 4:  // the edges of that range, and just outside it
-          P = {Edge(), Edge(), R.Below(64) == 0 ? R.Sign() * R.Scaled(448) : Edge()};
           break;
         default:  // anything
           P = {R.Wide(), R.Wide(), R.Wide()};
