@@ -320,9 +320,29 @@ void FillSmoothed(double* Smoothed, const TLatticeStep* Steps, int CountU, int C
 
 bool Within(double x, double Low, double High) { return x == 0 || (Low <= x && x <= High); }
 
-bool SimdRange(const TNoiseLattice& Lattice) {
+std::uint64_t BitsOf(double x) {
+  std::uint64_t Bits;
+  std::memcpy(&Bits, &x, sizeof Bits);
+  return Bits;
+}
+
+// Within(x, Low, High) for every value (0 < Low <= High finite), from the
+// bits: those of the non-negative doubles order as their values do, every
+// negative value and every NaN has bits above High's, and +0 and -0 are the
+// two whose bits are 0 once the sign is shifted out. No branch per value, and
+// no comparison that could raise a floating-point exception.
+bool AllWithin(const std::vector<double>& Values, double Low, double High) {
+  const std::uint64_t LowBits = BitsOf(Low), Span = BitsOf(High) - LowBits;
   bool Fine = true;
-  for (double S : Lattice.Smoothed) Fine &= Within(S, 0x1.0p-200, 0x1.0p+40);
+  for (double x : Values) {
+    const std::uint64_t Bits = BitsOf(x);
+    Fine &= ((Bits << 1) == 0) | (Bits - LowBits <= Span);
+  }
+  return Fine;
+}
+
+bool SimdRange(const TNoiseLattice& Lattice) {
+  bool Fine = AllWithin(Lattice.Smoothed, 0x1.0p-200, 0x1.0p+40);
   for (double F : Lattice.AxisF) Fine &= Within(F, 0x1.0p-200, 1.0);
   for (double A : Lattice.Amplitude) Fine &= A != 0 && Within(A, 0x1.0p-200, 1.0);
   return Fine;

@@ -209,4 +209,38 @@ TEST_P(LatticeSmoothing, OneEntryOfAnotherFormGivesTheLiteralValues) {
   ExpectSmoothedIsLiteral();
 }
 
+
+// The lattice takes the guarded SIMD noise only when every smoothed value is
+// 0 or within [2^-200, 2^40]; whatever the table, the flag says so exactly.
+TEST_P(LatticeSmoothing, SimdRangeFlagFollowsTheSmoothedValues) {
+  struct Case {
+    const char* Name;
+    double Fill, Odd;  // every entry Fill, entry 256 * 9 + 70 Odd
+    bool InRange;
+  };
+  const Case Cases[] = {
+      {"zeros", 0.0, 0.0, true},
+      {"negative zeros", -0.0, -0.0, true},
+      {"halves", 0.5, 0.5, true},
+      {"one tiny entry", 0.0, 0x1.0p-210, false},
+      {"one negative entry", 0.0, -0.5, false},
+      {"one huge entry", 0.5, 0x1.0p+43, false},
+      {"one NaN", 0.5, std::numeric_limits<double>::quiet_NaN(), false},
+      {"one infinity", 0.5, std::numeric_limits<double>::infinity(), false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    NoiseTable.assign(NoiseTableSize, C.Fill);
+    NoiseTable[256 * 9 + 70] = C.Odd;
+    NoiseFrequency = 1.0;
+    TNoiseLattice Lattice;
+    NoiseLatticeInit(Lattice);
+    NoiseLatticeSet(Lattice);
+    bool Literal = true;
+    for (double S : Lattice.Smoothed) Literal &= S == 0 || (0x1.0p-200 <= S && S <= 0x1.0p+40);
+    EXPECT_EQ(Literal, C.InRange);
+    EXPECT_EQ(Lattice.InSimdRange, C.InRange);
+  }
+}
+
 }  // namespace
