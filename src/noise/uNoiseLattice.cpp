@@ -331,18 +331,42 @@ std::uint64_t BitsOf(double x) {
 // negative value and every NaN has bits above High's, and +0 and -0 are the
 // two whose bits are 0 once the sign is shifted out. No branch per value, and
 // no comparison that could raise a floating-point exception.
-bool AllWithin(const std::vector<double>& Values, double Low, double High) {
+bool AllWithin(const double* Values, std::size_t Count, double Low, double High) {
   const std::uint64_t LowBits = BitsOf(Low), Span = BitsOf(High) - LowBits;
   bool Fine = true;
-  for (double x : Values) {
-    const std::uint64_t Bits = BitsOf(x);
+  for (std::size_t i = 0; i < Count; ++i) {
+    const std::uint64_t Bits = BitsOf(Values[i]);
     Fine &= ((Bits << 1) == 0) | (Bits - LowBits <= Span);
   }
   return Fine;
 }
 
+#if defined(__x86_64__)
+// The same, eight values at a time.
+__attribute__((target("avx512f"), noinline)) bool AllWithinAvx512(const double* Values, std::size_t Count,
+                                                                    double Low, double High) {
+  const std::size_t Whole = Count & ~std::size_t{7};
+  const __m512i LowBits = _mm512_set1_epi64(static_cast<long long>(BitsOf(Low)));
+  const __m512i Span = _mm512_set1_epi64(static_cast<long long>(BitsOf(High) - BitsOf(Low)));
+  __mmask8 Fine = 0xFF;
+  for (std::size_t i = 0; i < Whole; i += 8) {
+    const __m512i Bits = _mm512_loadu_si512(Values + i);
+    const __mmask8 Zero = _mm512_test_epi64_mask(Bits, _mm512_set1_epi64(0x7FFFFFFFFFFFFFFF)) ^ 0xFF;
+    Fine &= Zero | _mm512_cmple_epu64_mask(_mm512_sub_epi64(Bits, LowBits), Span);
+  }
+  return Fine == 0xFF && AllWithin(Values + Whole, Count - Whole, Low, High);
+}
+#endif
+
 bool SimdRange(const TNoiseLattice& Lattice) {
-  bool Fine = AllWithin(Lattice.Smoothed, 0x1.0p-200, 0x1.0p+40);
+  const double* Smoothed = Lattice.Smoothed.data();
+  const std::size_t Count = Lattice.Smoothed.size();
+#if defined(__x86_64__)
+  bool Fine = ActiveArithPath() == TArithPath::Avx512 ? AllWithinAvx512(Smoothed, Count, 0x1.0p-200, 0x1.0p+40)
+                                                      : AllWithin(Smoothed, Count, 0x1.0p-200, 0x1.0p+40);
+#else
+  bool Fine = AllWithin(Smoothed, Count, 0x1.0p-200, 0x1.0p+40);
+#endif
   for (double F : Lattice.AxisF) Fine &= Within(F, 0x1.0p-200, 1.0);
   for (double A : Lattice.Amplitude) Fine &= A != 0 && Within(A, 0x1.0p-200, 1.0);
   return Fine;
