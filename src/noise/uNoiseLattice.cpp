@@ -67,20 +67,22 @@ double SmoothAt(const double* Below, const double* Row, const double* Above, std
 // store on 32-bit x86); the scale by 2^-57 is exact, T being 0 or at least 1.
 // The integer additions are exact too, so their order is free.
 
-// The units of Entry: k when Entry = k 2^-53 with 0 <= k < 2^53 (+0 gives 0),
-// else -1 (-0, negative, 1 or more, not finite, or not a multiple of 2^-53).
-// Reads the bits only: no entry raises a floating-point exception here.
-std::int64_t EntryUnits(double Entry) {
+// Whether Entry is k 2^-53 with 0 <= k < 2^53 (+0 is, with k = 0; -0,
+// negative values, 1 and more, infinities, NaNs and values finer than 2^-53
+// are not); if so, k goes to Units. Reads the bits only, so no entry raises a
+// floating-point exception here, and without a branch.
+bool EntryUnits(double Entry, std::uint64_t& Units) {
   std::uint64_t Bits;
   std::memcpy(&Bits, &Entry, sizeof Bits);
-  if (Bits == 0) return 0;
   const std::uint64_t Exponent = Bits >> 52;  // biased; the sign bit makes it 2048 or more
-  if (Exponent == 0 || Exponent > 1022) return -1;
-  // Entry = Significand 2^(Exponent - 1075), so k = Significand 2^-Shift.
+  // A normal value below 1 has Exponent 1 .. 1022 and is Significand
+  // 2^(Exponent - 1075), so k = Significand 2^-Shift if that is whole.
+  const bool Normal = Exponent - 1 < 1022;
   const std::uint64_t Significand = (Bits & 0xFFFFFFFFFFFFFull) | 0x10000000000000ull;
-  const std::uint64_t Shift = 1022 - Exponent;
-  if (Shift > 52 || (Significand & ((std::uint64_t{1} << Shift) - 1)) != 0) return -1;
-  return static_cast<std::int64_t>(Significand >> Shift);
+  const std::uint64_t Shift = 1022 - Exponent, Defined = Shift & 63;
+  const bool Whole = (Shift <= 52) & ((Significand & ((std::uint64_t{1} << Defined) - 1)) == 0);
+  Units = Normal ? Significand >> Defined : 0;
+  return (Bits == 0) | (Normal & Whole);
 }
 
 // RN53(x) for 0 <= x < 2^55: the lowest Drop bits go, Drop = 0, 1 or 2 as x
@@ -144,11 +146,9 @@ std::uint32_t Wrap(std::uint32_t I) { return I & 0xFFu; }
 bool StripUnitsSet(TStripUnits& Units, const double* Table, std::uint32_t R0, std::uint32_t C0) {
   for (std::uint32_t i = 0; i < StripRows + 2; ++i) {
     const double* Row = Table + 256 * Wrap(R0 + i - 1);
-    for (std::uint32_t j = 0; j < StripColumns + 2; ++j) {
-      const std::int64_t k = EntryUnits(Row[Wrap(C0 + j - 1)]);
-      if (k < 0) return false;
-      Units.K[i][j] = static_cast<std::uint64_t>(k);
-    }
+    bool Exact = true;
+    for (std::uint32_t j = 0; j < StripColumns + 2; ++j) Exact &= EntryUnits(Row[Wrap(C0 + j - 1)], Units.K[i][j]);
+    if (!Exact) return false;
   }
   return true;
 }
@@ -217,10 +217,8 @@ GRELT_SMOOTH_AVX512 bool StripUnitsSetAvx512(TStripUnits& Units, const double* T
     std::uint64_t* K = Units.K[i];
     bool Exact = true;
     for (std::uint32_t j = 0; j < StripColumns; j += 8) Exact &= EntryUnits8(Row + C0 + j, K + 1 + j);
-    const std::int64_t First = EntryUnits(Row[Wrap(C0 - 1)]), Last = EntryUnits(Row[Wrap(C0 + StripColumns)]);
-    if (!Exact || First < 0 || Last < 0) return false;
-    K[0] = static_cast<std::uint64_t>(First);
-    K[StripColumns + 1] = static_cast<std::uint64_t>(Last);
+    Exact &= EntryUnits(Row[Wrap(C0 - 1)], K[0]) & EntryUnits(Row[Wrap(C0 + StripColumns)], K[StripColumns + 1]);
+    if (!Exact) return false;
   }
   return true;
 }

@@ -181,6 +181,8 @@ TEST_P(LatticeSmoothing, HardTablesOfUnitsGiveTheLiteralValues) {
 TEST_P(LatticeSmoothing, OneEntryOfAnotherFormGivesTheLiteralValues) {
   const double Odd[] = {
       0x1.0p-60,                                  // finer than 2^-53
+      0x1.0p-70,                                  // and 64 binades further
+      0x1.8p-117,
       0.1,                                        // in [0, 1) but finer too
       -0.0,                                       // the sign shows through an all-zero neighbourhood
       1.0,                                        // k = 2^53
