@@ -46,61 +46,6 @@ double SmoothAt(const double* Below, const double* Row, const double* Above, std
   });
 }
 
-// The same mean in integers, for a table whose every entry is k 2^-53 with k
-// an integer, 0 <= k < 2^53, as the generator writes them. Why it gives the
-// bits of Smooth3x3, with RN53(x) standing for x rounded to 53 significant
-// bits, to nearest, ties to even:
-// - A group of four entries sums to K 2^-53, K an integer below 2^55. Every
-//   partial sum is an integer below 2^64 in units of 2^-53, so it fits the
-//   64-bit significand and is exact, and so are the divisions by 16 and 8.
-//   Rounding to double then gives corners = RN53(Kc) 2^-57 and sides =
-//   RN53(Ks) 2^-56: scaling by a power of two commutes with rounding, and
-//   nothing here comes near the subnormals. RN53 of an integer is an integer,
-//   and RN53(K) <= 2^55 - 4, which is a double.
-// - centre = k 2^-55 = 4k 2^-57, exact.
-// - In units of 2^-57, corners + sides = RN53(Kc) + 2 RN53(Ks), and the total
-//   is T = RN53(Kc) + 2 RN53(Ks) + 4k <= 2^57 - 16: integers below 2^64, so
-//   both extended additions are exact, and rounding the total to double,
-//   RN53(T) 2^-57, is the only rounding after the groups'.
-// Converting the integer T to double rounds it once, to nearest, ties to even,
-// as storing the extended total does (cvtsi2sd on x86-64, fild and a double
-// store on 32-bit x86); the scale by 2^-57 is exact, T being 0 or at least 1.
-// The integer additions are exact too, so their order is free.
-
-// Whether Entry is k 2^-53 with 0 <= k < 2^53 (+0 is, with k = 0; -0,
-// negative values, 1 and more, infinities, NaNs and values finer than 2^-53
-// are not); if so, k goes to Units. Reads the bits only, so no entry raises a
-// floating-point exception here, and without a branch.
-bool EntryUnits(double Entry, std::uint64_t& Units) {
-  std::uint64_t Bits;
-  std::memcpy(&Bits, &Entry, sizeof Bits);
-  const std::uint64_t Exponent = Bits >> 52;  // biased; the sign bit makes it 2048 or more
-  // A normal value below 1 has Exponent 1 .. 1022 and is Significand
-  // 2^(Exponent - 1075), so k = Significand 2^-Shift if that is whole.
-  const bool Normal = Exponent - 1 < 1022;
-  const std::uint64_t Significand = (Bits & 0xFFFFFFFFFFFFFull) | 0x10000000000000ull;
-  const std::uint64_t Shift = 1022 - Exponent, Defined = Shift & 63;
-  const bool Whole = (Shift <= 52) & ((Significand & ((std::uint64_t{1} << Defined) - 1)) == 0);
-  Units = Normal ? Significand >> Defined : 0;
-  return (Bits == 0) | (Normal & Whole);
-}
-
-// RN53(x) for 0 <= x < 2^55: the lowest Drop bits go, Drop = 0, 1 or 2 as x
-// has up to 53, 54 or 55 bits. Adding half the dropped weight less one, plus
-// the lowest kept bit, carries into the kept bits exactly when x is past the
-// midpoint, or on it with that bit odd.
-std::uint64_t RoundTo53Bits(std::uint64_t x) {
-  const unsigned Drop = static_cast<unsigned>(x >> 54) + static_cast<unsigned>((x >> 53) != 0);
-  const std::uint64_t Dropped = (std::uint64_t{1} << Drop) - 1;
-  const std::uint64_t LowestKept = (x >> Drop) & Dropped & 1;
-  return (x + (Dropped >> 1) + LowestKept) & ~Dropped;
-}
-
-// T 2^-57 rounded to double (see above).
-double FromUnits57(std::uint64_t T) {
-  return static_cast<double>(static_cast<std::int64_t>(T)) * 0x1.0p-57;
-}
-
 // The lattice is smoothed in strips of 8 rows by 64 columns, so that the
 // results go out a column's 8 consecutive rows at a time (the smoothed values
 // are stored column by column; storing them a row at a time strides 2 KiB,
@@ -134,54 +79,68 @@ bool StripNeeded(const LatticeSet (&Columns)[Octaves], const LatticeSet (&Rows)[
   return Any;
 }
 
+std::uint32_t Wrap(std::uint32_t I) { return I & 0xFFu; }
+
+void SmoothStripExtended(const double* Table, const std::uint8_t (&Needed)[StripColumns], double* Smoothed,
+                         std::uint32_t R0, std::uint32_t C0) {
+  for (std::uint32_t r = 0; r < StripRows; ++r) {
+    const std::uint32_t R = R0 + r;
+    const double* Below = Table + 256 * Wrap(R - 1);
+    const double* Row = Table + 256 * R;
+    const double* Above = Table + 256 * Wrap(R + 1);
+    for (std::uint32_t c = 0; c < StripColumns; ++c)
+      if ((Needed[c] >> r) & 1) Smoothed[256 * (C0 + c) + R] = SmoothAt(Below, Row, Above, C0 + c);
+  }
+}
+
+#if defined(__x86_64__)
+// The same mean in integers, for a table whose every entry is k 2^-53 with k
+// an integer, 0 <= k < 2^53, as the generator writes them. Why it gives the
+// bits of Smooth3x3, with RN53(x) standing for x rounded to 53 significant
+// bits, to nearest, ties to even:
+// - A group of four entries sums to K 2^-53, K an integer below 2^55. Every
+//   partial sum is an integer below 2^64 in units of 2^-53, so it fits the
+//   64-bit significand and is exact, and so are the divisions by 16 and 8.
+//   Rounding to double then gives corners = RN53(Kc) 2^-57 and sides =
+//   RN53(Ks) 2^-56: scaling by a power of two commutes with rounding, and
+//   nothing here comes near the subnormals. RN53 of an integer is an integer,
+//   and RN53(K) <= 2^55 - 4, which is a double.
+// - centre = k 2^-55 = 4k 2^-57, exact.
+// - In units of 2^-57, corners + sides = RN53(Kc) + 2 RN53(Ks), and the total
+//   is T = RN53(Kc) + 2 RN53(Ks) + 4k <= 2^57 - 16: integers below 2^64, so
+//   both extended additions are exact, and rounding the total to double,
+//   RN53(T) 2^-57, is the only rounding after the groups'.
+// Converting the integer T to double rounds it once, to nearest, ties to even,
+// as storing the extended total does; the scale by 2^-57 is exact, T being 0
+// or at least 1. The integer additions are exact too, so their order is free.
+// Only the AVX-512 road takes this form: it has 64-bit integer conversions
+// for all three roundings. Plain integer code (rounding by shifts and masks,
+// or by scalar conversions) came out no faster than the extended form.
+
+// Whether Entry is k 2^-53 with 0 <= k < 2^53 (+0 is, with k = 0; -0,
+// negative values, 1 and more, infinities, NaNs and values finer than 2^-53
+// are not); if so, k goes to Units. Reads the bits only, so no entry raises a
+// floating-point exception here, and without a branch.
+bool EntryUnits(double Entry, std::uint64_t& Units) {
+  std::uint64_t Bits;
+  std::memcpy(&Bits, &Entry, sizeof Bits);
+  const std::uint64_t Exponent = Bits >> 52;  // biased; the sign bit makes it 2048 or more
+  // A normal value below 1 has Exponent 1 .. 1022 and is Significand
+  // 2^(Exponent - 1075), so k = Significand 2^-Shift if that is whole.
+  const bool Normal = Exponent - 1 < 1022;
+  const std::uint64_t Significand = (Bits & 0xFFFFFFFFFFFFFull) | 0x10000000000000ull;
+  const std::uint64_t Shift = 1022 - Exponent, Defined = Shift & 63;
+  const bool Whole = (Shift <= 52) & ((Significand & ((std::uint64_t{1} << Defined) - 1)) == 0);
+  Units = Normal ? Significand >> Defined : 0;
+  return (Bits == 0) | (Normal & Whole);
+}
+
 // Table rows R0 - 1 .. R0 + 8 and columns C0 - 1 .. C0 + 64 (wrapping) in
 // units: K[i][j] holds row R0 - 1 + i, column C0 - 1 + j.
 struct TStripUnits {
   std::uint64_t K[StripRows + 2][StripColumns + 2];
 };
 
-std::uint32_t Wrap(std::uint32_t I) { return I & 0xFFu; }
-
-// False when some entry of the strip's neighbourhood is not k 2^-53.
-bool StripUnitsSet(TStripUnits& Units, const double* Table, std::uint32_t R0, std::uint32_t C0) {
-  for (std::uint32_t i = 0; i < StripRows + 2; ++i) {
-    const double* Row = Table + 256 * Wrap(R0 + i - 1);
-    bool Exact = true;
-    for (std::uint32_t j = 0; j < StripColumns + 2; ++j) Exact &= EntryUnits(Row[Wrap(C0 + j - 1)], Units.K[i][j]);
-    if (!Exact) return false;
-  }
-  return true;
-}
-
-void SmoothStripUnits(const TStripUnits& Units, const std::uint8_t (&Needed)[StripColumns], double* Smoothed,
-                      std::uint32_t R0, std::uint32_t C0) {
-  for (std::uint32_t c = 0; c < StripColumns; ++c) {
-    double* Out = Smoothed + 256 * (C0 + c) + R0;
-    for (std::uint32_t r = 0; r < StripRows; ++r) {
-      if (((Needed[c] >> r) & 1) == 0) continue;
-      const std::uint64_t* Below = Units.K[r];
-      const std::uint64_t* Row = Units.K[r + 1];
-      const std::uint64_t* Above = Units.K[r + 2];
-      const std::uint32_t j = c + 1;
-      const std::uint64_t Kc = (Below[j - 1] + Below[j + 1]) + (Above[j - 1] + Above[j + 1]);
-      const std::uint64_t Ks = (Row[j - 1] + Row[j + 1]) + (Below[j] + Above[j]);
-      Out[r] = FromUnits57(RoundTo53Bits(Kc) + 2 * RoundTo53Bits(Ks) + 4 * Row[j]);
-    }
-  }
-}
-
-void SmoothStripExtended(const double* Table, const std::uint8_t (&Needed)[StripColumns], double* Smoothed,
-                         std::uint32_t R0, std::uint32_t C0) {
-  for (std::uint32_t c = 0; c < StripColumns; ++c)
-    for (std::uint32_t r = 0; r < StripRows; ++r) {
-      if (((Needed[c] >> r) & 1) == 0) continue;
-      const std::uint32_t R = R0 + r;
-      Smoothed[256 * (C0 + c) + R] =
-          SmoothAt(Table + 256 * Wrap(R - 1), Table + 256 * R, Table + 256 * Wrap(R + 1), C0 + c);
-    }
-}
-
-#if defined(__x86_64__)
 // The strip's units and smoothing with AVX-512 (with its 64-bit integer
 // conversions), eight columns at a time: the same integers, the roundings done
 // by the conversions, each with round-to-nearest given in the instruction, so
@@ -281,9 +240,9 @@ GRELT_SMOOTH_AVX512 void SmoothStripAvx512(const TStripUnits& Units, const std::
 #endif
 
 // Smooths every lattice point some octave reaches: a column of the octave's
-// columns in a row of the octave's rows. A strip whose neighbourhood holds
-// only entries k 2^-53 is smoothed in integers, any other in extended
-// precision.
+// columns in a row of the octave's rows. On the AVX-512 road a strip whose
+// neighbourhood holds only entries k 2^-53 is smoothed in integers; any
+// other strip, and every strip on the other roads, in extended precision.
 void FillSmoothed(double* Smoothed, const TLatticeStep* Steps, int CountU, int CountV) {
   LatticeSet Columns[Octaves], Rows[Octaves];
   for (int i = 0; i < Octaves; ++i) {
@@ -293,25 +252,19 @@ void FillSmoothed(double* Smoothed, const TLatticeStep* Steps, int CountU, int C
 #if defined(__x86_64__)
   static const bool Avx512Offered = SmoothAvx512Offered();
   const bool Wide = Avx512Offered && ActiveArithPath() == TArithPath::Avx512;
+  TStripUnits Units;
 #endif
   const double* Table = NoiseTable.data();
-  TStripUnits Units;
   for (std::uint32_t R0 = 0; R0 < 256; R0 += StripRows)
     for (std::uint32_t C0 = 0; C0 < 256; C0 += StripColumns) {
       std::uint8_t Needed[StripColumns];
       if (!StripNeeded(Columns, Rows, R0, C0, Needed)) continue;
 #if defined(__x86_64__)
-      if (Wide) {
-        if (StripUnitsSetAvx512(Units, Table, R0, C0)) {
-          SmoothStripAvx512(Units, Needed, Smoothed, R0, C0);
-          continue;
-        }
-      } else
-#endif
-      if (StripUnitsSet(Units, Table, R0, C0)) {
-        SmoothStripUnits(Units, Needed, Smoothed, R0, C0);
+      if (Wide && StripUnitsSetAvx512(Units, Table, R0, C0)) {
+        SmoothStripAvx512(Units, Needed, Smoothed, R0, C0);
         continue;
       }
+#endif
       SmoothStripExtended(Table, Needed, Smoothed, R0, C0);
     }
 }
