@@ -190,8 +190,9 @@ GRELT_SMOOTH_AVX512_INLINE __m512i RoundTo53Bits8(__m512i x) {
 GRELT_SMOOTH_AVX512_INLINE void Transpose8(const __m512d (&In)[8], __m512d (&Out)[8]) {
   __m512d t[8], u[8];
   for (int p = 0; p < 4; ++p) {
-    t[2 * p] = _mm512_mask_unpacklo_pd(In[2 * p], 0xFF, In[2 * p], In[2 * p + 1]);      // columns 0 2 4 6 of rows 2p, 2p + 1
-    t[2 * p + 1] = _mm512_mask_unpackhi_pd(In[2 * p], 0xFF, In[2 * p], In[2 * p + 1]);  // columns 1 3 5 7
+    // Rows 2p and 2p + 1, interleaved: columns 0, 2, 4, 6, then 1, 3, 5, 7.
+    t[2 * p] = _mm512_mask_unpacklo_pd(In[2 * p], 0xFF, In[2 * p], In[2 * p + 1]);
+    t[2 * p + 1] = _mm512_mask_unpackhi_pd(In[2 * p], 0xFF, In[2 * p], In[2 * p + 1]);
   }
   const __m512i Even = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13), Odd = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
   for (int h = 0; h < 2; ++h)
