@@ -99,6 +99,19 @@ void LatticeFill(benchmark::State& State) {
 }
 BENCHMARK(LatticeFill)->Unit(benchmark::kMicrosecond);
 
+// The same on each road: the lattice smooths with AVX-512 on its road and
+// with plain integer code on the others.
+void LatticeFillOnRoad(benchmark::State& State) {
+  Road R(State.range(0));
+  if (!R.Available) return State.SkipWithError("this CPU lacks the road");
+  NoiseReady Ready;
+  for (auto _ : State) {
+    NoiseLatticeSet(Ready.Lattice);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(LatticeFillOnRoad)->ArgName("road")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
 void RangePassOnly(benchmark::State& State) {
   Road R(State.range(0));
   if (!R.Available) return State.SkipWithError("this CPU lacks the road");
