@@ -35,10 +35,10 @@ void RestorePoints(benchmark::State& State, TSurfaceGrid& Grid, const TSurfaceGr
   State.ResumeTiming();
 }
 
-std::string SettingsText() {
+std::string SettingsText(std::int32_t Scale = Settings.Scale) {
   return "[Setup]\nGreltHeight=" + std::to_string(Settings.Height) +
          "\nGreltOffset=" + std::to_string(Settings.Offset) +
-         "\nGreltScale=" + std::to_string(Settings.Scale) +
+         "\nGreltScale=" + std::to_string(Scale) +
          "\nGreltSeed=" + std::to_string(Settings.Seed) + "\n";
 }
 
@@ -110,6 +110,39 @@ void ForcedExec(benchmark::State& State) {
   ForceArithPath(BestArithPath());
 }
 
+// The plug-in's call on the 257 x 257 sheet at other scales: at the default
+// scale of 2 (and at 1, 4, 8, 16) whole octaves skip their blends, at the
+// others every octave blends. The literal form beside it at the same scale.
+void PluginExecAtScale(benchmark::State& State) {
+  const auto Scale = static_cast<std::int32_t>(State.range(0));
+  static PluginLibrary Plugin;
+  if (!Plugin.Loaded()) {
+    State.SkipWithError(dlerror());
+    return;
+  }
+  TempDir Dir;
+  HostContext Host(Dir.Write("settings.ini", SettingsText(Scale)));
+  auto Grid = NewShape(gkSheet, GridMax, GridMax);
+  const auto Laid = CopyGrid(*Grid);
+  for (auto _ : State) {
+    RestorePoints(State, *Grid, *Laid);
+    Plugin.Exec(&Host.Context, Grid.get());
+    benchmark::ClobberMemory();
+  }
+}
+
+void LiteralExecAtScale(benchmark::State& State) {
+  LiteralSettings AtScale = Settings;
+  AtScale.Scale = static_cast<std::int32_t>(State.range(0));
+  auto Grid = NewShape(gkSheet, GridMax, GridMax);
+  const auto Laid = CopyGrid(*Grid);
+  for (auto _ : State) {
+    RestorePoints(State, *Grid, *Laid);
+    LiteralExecute(*Grid, AtScale);
+    benchmark::ClobberMemory();
+  }
+}
+
 void KindsAndSizes(benchmark::internal::Benchmark* B) {
   B->ArgNames({"kind", "n"});
   for (int Kind : {gkSphere, gkTorus, gkSheet, gkTube})
@@ -119,6 +152,8 @@ void KindsAndSizes(benchmark::internal::Benchmark* B) {
 
 BENCHMARK(PluginExec)->Apply(KindsAndSizes);
 BENCHMARK(LiteralExec)->Apply(KindsAndSizes);
+BENCHMARK(PluginExecAtScale)->ArgName("scale")->Arg(1)->Arg(2)->Arg(3)->Arg(7)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(LiteralExecAtScale)->ArgName("scale")->Arg(1)->Arg(2)->Arg(3)->Arg(7)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(ForcedExec)
     ->ArgNames({"kind", "n", "road"})
     ->ArgsProduct({{gkSphere, gkTorus, gkSheet, gkTube}, {GridMax}, {0, 1, 2}})
