@@ -15,8 +15,8 @@
 
 namespace {
 
-void UseSettings() {
-  NoiseFrequency = 0.5;
+void UseSettings(int Scale = 2) {
+  NoiseFrequency = static_cast<double>(1.0L / Scale);
   NoisePersistence = static_cast<double>(0.65f);
   NoiseSeed = 4242;
 }
@@ -24,8 +24,8 @@ void UseSettings() {
 // The table and lattice of a call, kept for the stages that read them.
 struct NoiseReady {
   TNoiseLattice Lattice;
-  NoiseReady() {
-    UseSettings();
+  explicit NoiseReady(int Scale = 2) {
+    UseSettings(Scale);
     PerlinNoiseTableInit();
     PerlinNoiseTableSet();
     NoiseLatticeInit(Lattice);
@@ -115,12 +115,16 @@ BENCHMARK(LatticeFillOnRoad)->ArgName("road")->DenseRange(0, 2)->Unit(benchmark:
 void RangePassOnly(benchmark::State& State) {
   Road R(State.range(0));
   if (!R.Available) return State.SkipWithError("this CPU lacks the road");
-  NoiseReady Ready;
+  NoiseReady Ready(static_cast<int>(State.range(1)));
   auto Grid = NewShape(gkSheet, GridMax, GridMax);
   std::vector<double> Noise(GridMax * GridMax);
   for (auto _ : State) benchmark::DoNotOptimize(RangePass(*Grid, Ready.Lattice, Noise.data()));
 }
-BENCHMARK(RangePassOnly)->ArgName("road")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+// At the default scale of 2 every octave but the first is whole; at 3 none is.
+BENCHMARK(RangePassOnly)
+    ->ArgNames({"road", "scale"})
+    ->ArgsProduct({{0, 1, 2}, {2, 3}})
+    ->Unit(benchmark::kMillisecond);
 
 // The literal range pass: PerlinNoise_2D at every movable point.
 void LiteralRangePass(benchmark::State& State) {

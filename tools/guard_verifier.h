@@ -15,22 +15,17 @@
 #include "geometry/uArithPath.h"
 #include "geometry/uDbl3D.h"
 #include "geometry/uGuardedNormalize.h"
-#include "noise/uGuardedNoise.h"
-#include "noise/uNoiseSteps.h"
 
 namespace guard_verifier {
 
-enum class TKernel { Normalize, Cell, VertexSum, Blend, OctaveSum };
-inline constexpr TKernel AllKernels[] = {TKernel::Normalize, TKernel::Cell, TKernel::VertexSum, TKernel::Blend,
-                                         TKernel::OctaveSum};
+enum class TKernel { Normalize, Cell, VertexSum };
+inline constexpr TKernel AllKernels[] = {TKernel::Normalize, TKernel::Cell, TKernel::VertexSum};
 
 inline const char* KernelName(TKernel K) {
   switch (K) {
     case TKernel::Normalize: return "normalize";
     case TKernel::Cell: return "cell";
     case TKernel::VertexSum: return "vertex-sum";
-    case TKernel::Blend: return "blend";
-    case TKernel::OctaveSum: return "octave-sum";
   }
   return "?";
 }
@@ -193,66 +188,6 @@ inline TDbl3D VertexTerm(TRandom& R, const TDbl3D& Base, int Mode) {
   }
 }
 
-// --- Noise steps -------------------------------------------------------
-
-inline double TableValue(TRandom& R) { return static_cast<double>(R.Next() >> 11) * 0x1.0p-53; }
-
-inline void BlendCase(TRandom& R, double& a, double& b, double& f) {
-  switch (R.Below(6)) {
-    case 0:  // table-like values, any weight
-      a = TableValue(R), b = TableValue(R), f = R.Unit();
-      break;
-    case 1:  // the weight one half: exact ties
-      a = TableValue(R), b = TableValue(R), f = 0.5;
-      break;
-    case 2: {  // b a few units from a: the blend crosses many midpoints closely
-      a = R.Scaled(-R.Below(8));
-      b = a;
-      for (int k = 1 + R.Below(64); k > 0; --k) b = std::nextafter(b, 4.0);
-      if (R.Below(2)) std::swap(a, b);
-      f = R.Unit();
-      break;
-    }
-    case 3:  // short significands
-      a = std::ldexp(double(R.Below(1 << 12)), -12), b = std::ldexp(double(R.Below(1 << 12)), -12);
-      f = std::ldexp(double(R.Below(1 << 10)), -10);
-      break;
-    case 4:  // tiny weights and values
-      a = std::ldexp(R.Unit(), -R.Below(600)), b = std::ldexp(R.Unit(), -R.Below(600));
-      f = std::ldexp(R.Unit(), -R.Below(600));
-      break;
-    default:  // anything
-      a = R.Wide(), b = R.Wide(), f = R.Below(2) ? R.Wide() : R.Unit();
-      break;
-  }
-}
-
-inline void OctaveSumCase(TRandom& R, double& n, double& amp, double& total) {
-  switch (R.Below(5)) {
-    case 0:  // as the noise has them
-      n = TableValue(R), amp = noise_steps::OctaveAmplitude(0.1 + 0.8 * R.Unit(), R.Below(6));
-      total = 4 * R.Unit();
-      break;
-    case 1: {  // n * amp lands next to a midpoint of total's spacing
-      total = R.Scaled(R.Below(3) - 1);
-      amp = noise_steps::OctaveAmplitude(0.1 + 0.8 * R.Unit(), 1 + R.Below(5));
-      const double Target = (R.Below(64) + 0.5) * Ulp(total) + R.Sign() * R.Below(1 << 10) * 0x1.0p-60 * Ulp(total);
-      n = Target / amp;
-      break;
-    }
-    case 2:  // amplitude one, total zero: exact first octave
-      n = TableValue(R), amp = 1.0, total = R.Below(2) ? 0.0 : TableValue(R);
-      break;
-    case 3:  // tiny values
-      n = std::ldexp(R.Unit(), -R.Below(600)), amp = std::ldexp(R.Unit(), -R.Below(600));
-      total = std::ldexp(R.Unit(), -R.Below(600));
-      break;
-    default:
-      n = R.Wide(), amp = R.Wide(), total = R.Wide();
-      break;
-  }
-}
-
 // --- Driver ------------------------------------------------------------
 
 inline void Mismatch(TResult& Result, const std::string& What) {
@@ -341,22 +276,6 @@ inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std:
           }
           Result.Cases += Batch;
         }
-        break;
-      }
-      case TKernel::Blend: {
-        for (int i = 0; i < Batch; ++i) BlendCase(R, A[i], B[i], C[i]);
-        Result.OnX87 += BlendBatchOn(Path, A.data(), B.data(), C.data(), Out.data(), Batch);
-        for (int i = 0; i < Batch; ++i)
-          if (!Same(noise_steps::Blend(A[i], B[i], C[i]), Out[i]))
-            Mismatch(Result, "blend(" + Hex(A[i]) + ", " + Hex(B[i]) + ", " + Hex(C[i]) + ")");
-        break;
-      }
-      case TKernel::OctaveSum: {
-        for (int i = 0; i < Batch; ++i) OctaveSumCase(R, A[i], B[i], C[i]);
-        Result.OnX87 += AddOctaveBatchOn(Path, A.data(), B.data(), C.data(), Out.data(), Batch);
-        for (int i = 0; i < Batch; ++i)
-          if (!Same(noise_steps::AddOctave(A[i], B[i], C[i]), Out[i]))
-            Mismatch(Result, "add-octave(" + Hex(A[i]) + ", " + Hex(B[i]) + ", " + Hex(C[i]) + ")");
         break;
       }
     }

@@ -4,7 +4,7 @@
 #include "displace/uPasses.h"
 
 #include "geometry/uNormals.h"
-#include "noise/uGuardedNoise.h"
+#include "noise/uColumnNoise.h"
 #include "plugin/uGridTwins.h"
 
 namespace {

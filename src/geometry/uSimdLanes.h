@@ -63,12 +63,6 @@ GRELT_AVX512_FN V RoundEven(V a) {
   return _mm512_mask_roundscale_pd(a, 0xFF, a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
 }
 GRELT_AVX512_FN M IsInteger(V a) { return Eq(RoundEven(a), a); }
-// Base[Index[k]] for each lane k.
-GRELT_AVX512_FN V Gather(const double* Base, const std::int32_t* Index) {
-  const __m256i I = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Index));
-  return _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, I, Base, 8);
-}
-
 // The x, y and z of the N consecutive 3-vectors at p (3 N doubles), one
 // vector each; and back. Plain loads and permutes, no gathers.
 GRELT_AVX512_FN void LoadXYZ(const double* p, V& x, V& y, V& z) {
@@ -128,11 +122,6 @@ GRELT_AVX2_FN V BitsUp(V a) {
 }
 GRELT_AVX2_FN V RoundEven(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
 GRELT_AVX2_FN M IsInteger(V a) { return Eq(RoundEven(a), a); }
-GRELT_AVX2_FN V Gather(const double* Base, const std::int32_t* Index) {
-  const __m128i I = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Index));
-  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), Base, I, AllLanes(), 8);
-}
-
 // The x, y and z of the N consecutive 3-vectors at p (3 N doubles), one
 // vector each; and back. Plain loads and in-lane shuffles, no gathers.
 GRELT_AVX2_FN void LoadXYZ(const double* p, V& x, V& y, V& z) {

@@ -271,11 +271,6 @@ void FillSmoothed(double* Smoothed, const TLatticeStep* Steps, int CountU, int C
     }
 }
 
-// 0 here is +0 only.
-bool Within(double x, double Low, double High) {
-  return (x == 0 && !std::signbit(x)) || (Low <= x && x <= High);
-}
-
 std::uint64_t BitsOf(double x) {
   std::uint64_t Bits;
   std::memcpy(&Bits, &x, sizeof Bits);
@@ -314,18 +309,19 @@ __attribute__((target("avx512f"), noinline)) bool AllWithinAvx512(const double* 
 }
 #endif
 
-bool SimdRange(const TNoiseLattice& Lattice) {
+// The smoothed values and the weights, checked from their bits; the
+// amplitudes play no part in a blend.
+bool PlainValues(const TNoiseLattice& Lattice) {
   const double* Smoothed = Lattice.Smoothed.data();
   const std::size_t Count = Lattice.Smoothed.size();
+  const double Least = 0x1.0p-1074, Most = 0x1.0p+1000;
 #if defined(__x86_64__)
-  bool Fine = ActiveArithPath() == TArithPath::Avx512 ? AllWithinAvx512(Smoothed, Count, 0x1.0p-200, 0x1.0p+40)
-                                                      : AllWithin(Smoothed, Count, 0x1.0p-200, 0x1.0p+40);
+  const bool Fine = ActiveArithPath() == TArithPath::Avx512 ? AllWithinAvx512(Smoothed, Count, Least, Most)
+                                                            : AllWithin(Smoothed, Count, Least, Most);
 #else
-  bool Fine = AllWithin(Smoothed, Count, 0x1.0p-200, 0x1.0p+40);
+  const bool Fine = AllWithin(Smoothed, Count, Least, Most);
 #endif
-  for (double F : Lattice.AxisF) Fine &= Within(F, 0x1.0p-200, 1.0);
-  for (double A : Lattice.Amplitude) Fine &= A != 0 && Within(A, 0x1.0p-200, 1.0);
-  return Fine;
+  return Fine && AllWithin(Lattice.AxisF.data(), Lattice.AxisF.size(), Least, 1.0);
 }
 
 TLatticeStep StepAt(int Index, int Octave) {
@@ -371,10 +367,10 @@ void NoiseLatticeSet(TNoiseLattice& Lattice, int CountU, int CountV) {
   }
   const double p = NoisePersistence;
   for (int i = 0; i < Octaves; ++i) Lattice.Amplitude[i] = OctaveAmplitude(p, i);
-  Lattice.InSimdRange = SimdRange(Lattice);
+  Lattice.PlainValues = PlainValues(Lattice);
   for (int i = 0; i < Octaves; ++i) {
     bool Whole = true;
     for (int k = 0; k < Count; ++k) Whole &= Lattice.Steps[LatticeIndexCount * i + k].F == 0;
-    Lattice.WholeOctave[i] = Whole && Lattice.InSimdRange;
+    Lattice.WholeOctave[i] = Whole && Lattice.PlainValues;
   }
 }

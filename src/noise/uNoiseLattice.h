@@ -23,8 +23,8 @@ struct TLatticeStep {
   long double OneMinusF;   // 1 - F, as Interpolate forms it
 };
 
-// The octave steps again, one array per field, for SIMD loads and gathers;
-// each octave's row is padded past the last grid index with lattice index 0
+// The octave steps again, one array per field, read along a column; each
+// octave's row is padded past the last grid index with lattice index 0
 // and weight 0.
 inline constexpr int LatticeAxisStride = 264;
 
@@ -38,16 +38,15 @@ struct TNoiseLattice {
   // reached by a grid index (and always block 0, which the padding reads).
   std::uint32_t RowBlocks[noise_steps::Octaves] = {};
   double Amplitude[noise_steps::Octaves] = {};
-  // Whether every smoothed value is +0 or in [2^-200, 2^40], every weight 0
-  // or in [2^-200, 1] and every amplitude in [2^-200, 1]: the range the
-  // guarded SIMD noise steps are written for (a table of draws in [0, 1)
-  // always is). Otherwise the noise takes the x87 road.
-  bool InSimdRange = false;
-  // Per octave, whether the lattice is in the range above and every grid
-  // index it was set for lies on a whole lattice coordinate (weight 0): with
-  // the default scale of 2, every octave but the first. A blend with weight 0
-  // then gives its first value exactly (ZeroWeightBlend), so such an octave
-  // reads smoothed values without blending.
+  // Whether every smoothed value is +0 or in (0, 2^1000] and every weight +0
+  // or in (0, 1] (a table of draws in [0, 1) always gives such a lattice):
+  // then a blend with weight 0 gives its first value exactly
+  // (ZeroWeightBlend).
+  bool PlainValues = false;
+  // Per octave, whether the values are plain and every grid index the lattice
+  // was set for lies on a whole lattice coordinate (weight 0): with the
+  // default scale of 2, every octave but the first. Such an octave reads
+  // smoothed values without blending.
   bool WholeOctave[noise_steps::Octaves] = {};
 };
 
@@ -66,21 +65,12 @@ inline double LatticeBlend(double a, double b, const TLatticeStep& At) {
 }
 
 // Blend(a, b, 0) is (1 - 0) * a + b * 0 = a + (+0) in extended precision,
-// rounded to double: a itself, for every a the blends meet in a lattice in
-// the SIMD range (finite, never -0: smoothed values are +0 or positive, and
-// so is every blend of them, whose two products are never both -0). Where
-// this holds, a weight of 0 skips the blend.
+// rounded to double: a itself, for every a and b the blends meet in a lattice
+// of plain values (finite, never -0: smoothed values are +0 or positive, and
+// so is every blend of them, whose two products are never both -0). There a
+// weight of 0 skips the blend.
 inline bool ZeroWeightBlend(const TNoiseLattice& Lattice, double Weight) {
-  return Weight == 0 && Lattice.InSimdRange;
-}
-
-// One whole octave (WholeOctave) of a column: Totals[V] += Rows[Lo[V]] *
-// Amplitude for V below NumV, each in extended precision, rounded to double.
-// The points' chains are independent, so the x87 overlaps them; on the CPUs
-// measured this beats the guarded SIMD step, so every road takes it.
-inline void AddWholeOctave(const double* Rows, const std::int32_t* Lo, double Amplitude, int NumV,
-                           double* Totals) {
-  for (int V = 0; V < NumV; ++V) Totals[V] = noise_steps::AddOctave(Rows[Lo[V]], Amplitude, Totals[V]);
+  return Weight == 0 && Lattice.PlainValues;
 }
 
 // PerlinNoise_2D(U, V) for grid indices 0 <= U, V < LatticeIndexCount.

@@ -11,7 +11,7 @@
 #include "displace/uExecute.h"
 #include "geometry/uArithPath.h"
 #include "geometry/uNormals.h"
-#include "noise/uGuardedNoise.h"
+#include "noise/uColumnNoise.h"
 #include "noise/uNoiseLattice.h"
 #include "noise/uPerlinNoise.h"
 #include "settings/uSettings.h"
@@ -89,7 +89,7 @@ TEST_P(FastPath, ColumnNoiseIsPerlinNoiseAtEveryGridIndex) {
     TNoiseLattice Lattice;
     NoiseLatticeInit(Lattice);
     NoiseLatticeSet(Lattice);
-    ASSERT_TRUE(Lattice.InSimdRange);
+    ASSERT_TRUE(Lattice.PlainValues);
     double Column[LatticeIndexCount];
     for (int U = 0; U < LatticeIndexCount; ++U) {
       ColumnNoise(Lattice, U, LatticeIndexCount, Column);
@@ -103,9 +103,8 @@ TEST_P(FastPath, ColumnNoiseIsPerlinNoiseAtEveryGridIndex) {
   }
 }
 
-// A table outside the range the SIMD noise steps are written for (negative,
-// huge and tiny values) takes the x87 road and still gives PerlinNoise_2D's
-// bits.
+// A table of negative, huge and tiny values (no plain values, so no
+// shortcut) still gives PerlinNoise_2D's bits.
 TEST_P(FastPath, ColumnNoiseOfAnOddTableIsPerlinNoise) {
   std::mt19937_64 Random(5);
   NoiseFrequency = 1.0 / 3;
@@ -116,7 +115,7 @@ TEST_P(FastPath, ColumnNoiseOfAnOddTableIsPerlinNoise) {
   TNoiseLattice Lattice;
   NoiseLatticeInit(Lattice);
   NoiseLatticeSet(Lattice, 40, 40);
-  EXPECT_FALSE(Lattice.InSimdRange);
+  EXPECT_FALSE(Lattice.PlainValues);
   double Column[40];
   for (int U = 0; U < 40; ++U) {
     ColumnNoise(Lattice, U, 40, Column);

@@ -211,10 +211,9 @@ TEST_P(LatticeSmoothing, OneEntryOfAnotherFormGivesTheLiteralValues) {
   ExpectSmoothedIsLiteral();
 }
 
-
-// The lattice takes the guarded SIMD noise only when every smoothed value is
-// 0 or within [2^-200, 2^40]; whatever the table, the flag says so exactly.
-TEST_P(LatticeSmoothing, SimdRangeFlagFollowsTheSmoothedValues) {
+// Whole octaves skip their blends only when every smoothed value is +0 or
+// within (0, 2^1000]; whatever the table, the flag says so exactly.
+TEST_P(LatticeSmoothing, PlainValuesFlagFollowsTheSmoothedValues) {
   struct Case {
     const char* Name;
     double Fill, Odd;  // every entry Fill, entry 256 * 9 + 70 Odd
@@ -224,9 +223,11 @@ TEST_P(LatticeSmoothing, SimdRangeFlagFollowsTheSmoothedValues) {
       {"zeros", 0.0, 0.0, true},
       {"negative zeros", -0.0, -0.0, false},  // a blend could turn them into +0
       {"halves", 0.5, 0.5, true},
-      {"one tiny entry", 0.0, 0x1.0p-210, false},
+      {"one tiny entry", 0.0, 0x1.0p-1000, true},
+      {"one subnormal entry", 0.0, 0x1.0p-1070, true},
       {"one negative entry", 0.0, -0.5, false},
-      {"one huge entry", 0.5, 0x1.0p+43, false},
+      {"one large entry", 0.5, 0x1.0p+1001, true},
+      {"one huge entry", 0.5, 0x1.0p+1010, false},
       {"one NaN", 0.5, std::numeric_limits<double>::quiet_NaN(), false},
       {"one infinity", 0.5, std::numeric_limits<double>::infinity(), false},
   };
@@ -239,9 +240,9 @@ TEST_P(LatticeSmoothing, SimdRangeFlagFollowsTheSmoothedValues) {
     NoiseLatticeInit(Lattice);
     NoiseLatticeSet(Lattice);
     bool Literal = true;
-    for (double S : Lattice.Smoothed) Literal &= (S == 0 && !std::signbit(S)) || (0x1.0p-200 <= S && S <= 0x1.0p+40);
+    for (double S : Lattice.Smoothed) Literal &= (S == 0 && !std::signbit(S)) || (0 < S && S <= 0x1.0p+1000);
     EXPECT_EQ(Literal, C.InRange);
-    EXPECT_EQ(Lattice.InSimdRange, C.InRange);
+    EXPECT_EQ(Lattice.PlainValues, C.InRange);
   }
 }
 
