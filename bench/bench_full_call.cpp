@@ -42,79 +42,26 @@ std::string SettingsText(std::int32_t Scale = Settings.Scale) {
          "\nGreltSeed=" + std::to_string(Settings.Seed) + "\n";
 }
 
-void PluginExec(benchmark::State& State) {
-  const auto Kind = static_cast<std::uint8_t>(State.range(0));
-  const int Count = static_cast<int>(State.range(1));
-  static PluginLibrary Plugin;
-  if (!Plugin.Loaded()) {
-    State.SkipWithError(dlerror());
-    return;
-  }
-  TempDir Dir;
-  HostContext Host(Dir.Write("settings.ini", SettingsText()));
-  auto Grid = NewShape(Kind, Count, Count);
-  const auto Laid = CopyGrid(*Grid);
-
-  for (auto _ : State) {
-    RestorePoints(State, *Grid, *Laid);
-    Plugin.Exec(&Host.Context, Grid.get());
-    benchmark::ClobberMemory();
-  }
-
-  const std::size_t Before = counting::LiveBytes();
-  counting::ResetPeak();
-  Plugin.Exec(&Host.Context, Grid.get());
-  State.counters["peak_bytes"] = static_cast<double>(counting::PeakBytes() - Before);
-}
-
-void LiteralExec(benchmark::State& State) {
-  const auto Kind = static_cast<std::uint8_t>(State.range(0));
-  const int Count = static_cast<int>(State.range(1));
+// Times Call(Grid) on a freshly laid-out shape each time, then records the
+// peak heap one more call takes above what was live before it.
+template <typename TCall>
+void TimeCalls(benchmark::State& State, std::uint8_t Kind, int Count, TCall Call) {
   auto Grid = NewShape(Kind, Count, Count);
   const auto Laid = CopyGrid(*Grid);
   for (auto _ : State) {
     RestorePoints(State, *Grid, *Laid);
-    LiteralExecute(*Grid, Settings);
+    Call(*Grid);
     benchmark::ClobberMemory();
   }
+  std::memcpy(Grid->Points, Laid->Points, sizeof Grid->Points);
   const std::size_t Before = counting::LiveBytes();
   counting::ResetPeak();
-  LiteralExecute(*Grid, Settings);
+  Call(*Grid);
   State.counters["peak_bytes"] = static_cast<double>(counting::PeakBytes() - Before);
 }
 
-// The same call in this process, through the library's internals, on the
-// road given by the third argument (0 x87, 1 AVX2, 2 AVX-512).
-void ForcedExec(benchmark::State& State) {
-  const auto Kind = static_cast<std::uint8_t>(State.range(0));
-  const int Count = static_cast<int>(State.range(1));
-  const auto Path = static_cast<TArithPath>(State.range(2));
-  if (!ForceArithPath(Path)) {
-    State.SkipWithError("this CPU lacks the road");
-    return;
-  }
-  TempDir Dir;
-  const std::string File = Dir.Write("settings.ini", SettingsText());
-  auto Grid = NewShape(Kind, Count, Count);
-  const auto Laid = CopyGrid(*Grid);
-  for (auto _ : State) {
-    RestorePoints(State, *Grid, *Laid);
-    RegLoad(File);
-    Execute(*Grid);
-    benchmark::ClobberMemory();
-  }
-  const std::size_t Before = counting::LiveBytes();
-  counting::ResetPeak();
-  Execute(*Grid);
-  State.counters["peak_bytes"] = static_cast<double>(counting::PeakBytes() - Before);
-  ForceArithPath(BestArithPath());
-}
-
-// The plug-in's call on the 257 x 257 sheet at other scales: at the default
-// scale of 2 (and at 1, 4, 8, 16) whole octaves skip their blends, at the
-// others every octave blends. The literal form beside it at the same scale.
-void PluginExecAtScale(benchmark::State& State) {
-  const auto Scale = static_cast<std::int32_t>(State.range(0));
+// The plug-in's call through its entry point, with a settings file at Scale.
+void TimePlugin(benchmark::State& State, std::uint8_t Kind, int Count, std::int32_t Scale) {
   static PluginLibrary Plugin;
   if (!Plugin.Loaded()) {
     State.SkipWithError(dlerror());
@@ -122,25 +69,50 @@ void PluginExecAtScale(benchmark::State& State) {
   }
   TempDir Dir;
   HostContext Host(Dir.Write("settings.ini", SettingsText(Scale)));
-  auto Grid = NewShape(gkSheet, GridMax, GridMax);
-  const auto Laid = CopyGrid(*Grid);
-  for (auto _ : State) {
-    RestorePoints(State, *Grid, *Laid);
-    Plugin.Exec(&Host.Context, Grid.get());
-    benchmark::ClobberMemory();
+  TimeCalls(State, Kind, Count, [&](TSurfaceGrid& Grid) { Plugin.Exec(&Host.Context, &Grid); });
+}
+
+void TimeLiteral(benchmark::State& State, std::uint8_t Kind, int Count, std::int32_t Scale) {
+  LiteralSettings AtScale = Settings;
+  AtScale.Scale = Scale;
+  TimeCalls(State, Kind, Count, [&](TSurfaceGrid& Grid) { LiteralExecute(Grid, AtScale); });
+}
+
+void PluginExec(benchmark::State& State) {
+  TimePlugin(State, static_cast<std::uint8_t>(State.range(0)), static_cast<int>(State.range(1)), Settings.Scale);
+}
+
+void LiteralExec(benchmark::State& State) {
+  TimeLiteral(State, static_cast<std::uint8_t>(State.range(0)), static_cast<int>(State.range(1)), Settings.Scale);
+}
+
+// The same call in this process, through the library's internals, on the
+// road given by the third argument (0 x87, 1 AVX2, 2 AVX-512).
+void ForcedExec(benchmark::State& State) {
+  const auto Path = static_cast<TArithPath>(State.range(2));
+  if (!ForceArithPath(Path)) {
+    State.SkipWithError("this CPU lacks the road");
+    return;
   }
+  TempDir Dir;
+  const std::string File = Dir.Write("settings.ini", SettingsText());
+  TimeCalls(State, static_cast<std::uint8_t>(State.range(0)), static_cast<int>(State.range(1)),
+            [&](TSurfaceGrid& Grid) {
+              RegLoad(File);
+              Execute(Grid);
+            });
+  ForceArithPath(BestArithPath());
+}
+
+// The plug-in's call on the 257 x 257 sheet at other scales: at the default
+// scale of 2 (and at 1, 4, 8, 16) whole octaves skip their blends, at the
+// others every octave blends. The literal form beside it at the same scale.
+void PluginExecAtScale(benchmark::State& State) {
+  TimePlugin(State, gkSheet, GridMax, static_cast<std::int32_t>(State.range(0)));
 }
 
 void LiteralExecAtScale(benchmark::State& State) {
-  LiteralSettings AtScale = Settings;
-  AtScale.Scale = static_cast<std::int32_t>(State.range(0));
-  auto Grid = NewShape(gkSheet, GridMax, GridMax);
-  const auto Laid = CopyGrid(*Grid);
-  for (auto _ : State) {
-    RestorePoints(State, *Grid, *Laid);
-    LiteralExecute(*Grid, AtScale);
-    benchmark::ClobberMemory();
-  }
+  TimeLiteral(State, gkSheet, GridMax, static_cast<std::int32_t>(State.range(0)));
 }
 
 void KindsAndSizes(benchmark::internal::Benchmark* B) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/uArithPath.h"
 #include "noise/uPerlinNoise.h"
 
 // The literal draws: the standard generator seeded with Seed, the top 53 bits
@@ -54,4 +55,18 @@ class NoiseStateTest : public ::testing::Test {
   double SavedPersistence = 0;
   std::optional<std::uint32_t> SavedSeed;
   std::vector<double> SavedTable;
+};
+
+// The same on the arithmetic road of the test's parameter, forced for the
+// test (a road the CPU lacks skips it); the CPU's choice is put back after.
+class NoiseRoadTest : public NoiseStateTest, public ::testing::WithParamInterface<TArithPath> {
+ protected:
+  void SetUp() override {
+    NoiseStateTest::SetUp();
+    if (!ForceArithPath(GetParam())) GTEST_SKIP() << ArithPathName(GetParam()) << ": this CPU lacks it";
+  }
+  void TearDown() override {
+    ForceArithPath(BestArithPath());
+    NoiseStateTest::TearDown();
+  }
 };

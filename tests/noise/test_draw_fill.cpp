@@ -19,18 +19,7 @@ void ExpectSameBits(const double* Got, const std::vector<double>& Expected) {
     ASSERT_EQ(std::bit_cast<std::uint64_t>(Got[i]), std::bit_cast<std::uint64_t>(Expected[i])) << "entry " << i;
 }
 
-// Forces the road of the test's parameter, and puts the CPU's choice back.
-class DrawFillTest : public NoiseStateTest, public ::testing::WithParamInterface<TArithPath> {
- protected:
-  void SetUp() override {
-    NoiseStateTest::SetUp();
-    if (!ForceArithPath(GetParam())) GTEST_SKIP() << ArithPathName(GetParam()) << ": this CPU lacks it";
-  }
-  void TearDown() override {
-    ForceArithPath(BestArithPath());
-    NoiseStateTest::TearDown();
-  }
-};
+using DrawFillTest = NoiseRoadTest;
 
 INSTANTIATE_TEST_SUITE_P(EveryRoad, DrawFillTest, testing::ValuesIn(AllArithPaths),
                          [](const testing::TestParamInfo<TArithPath>& Info) {

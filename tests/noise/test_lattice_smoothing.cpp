@@ -34,17 +34,8 @@ constexpr std::uint64_t LargestUnits = (std::uint64_t{1} << 53) - 1;
 
 double FromUnits(std::uint64_t k) { return static_cast<double>(k) * 0x1.0p-53; }
 
-class LatticeSmoothing : public NoiseStateTest, public ::testing::WithParamInterface<TArithPath> {
+class LatticeSmoothing : public NoiseRoadTest {
  protected:
-  void SetUp() override {
-    NoiseStateTest::SetUp();
-    if (!ForceArithPath(GetParam())) GTEST_SKIP() << ArithPathName(GetParam()) << ": this CPU lacks it";
-  }
-  void TearDown() override {
-    ForceArithPath(BestArithPath());
-    NoiseStateTest::TearDown();
-  }
-
   static void UseUnitsTable(const std::vector<std::uint64_t>& Units) {
     NoiseTable.resize(NoiseTableSize);
     for (int i = 0; i < NoiseTableSize; ++i) NoiseTable[i] = FromUnits(Units[i]);
