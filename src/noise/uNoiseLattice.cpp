@@ -4,7 +4,6 @@
 #include "noise/uNoiseLattice.h"
 
 #include <cassert>
-#include <cmath>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -82,16 +81,42 @@ bool StripNeeded(const LatticeSet (&Columns)[Octaves], const LatticeSet (&Rows)[
 
 std::uint32_t Wrap(std::uint32_t I) { return I & 0xFFu; }
 
-void SmoothStripExtended(const double* Table, const std::uint8_t (&Needed)[StripColumns], double* Smoothed,
+std::uint64_t BitsOf(double x) {
+  std::uint64_t Bits;
+  std::memcpy(&Bits, &x, sizeof Bits);
+  return Bits;
+}
+
+// Whether x is +0 or in [Low, High] (0 < Low <= High finite), from the bits:
+// those of the non-negative doubles order as their values do, every negative
+// value (-0 among them) and every NaN has bits above High's, and +0 is the
+// one whose bits are all 0. No branch, and no comparison that could raise a
+// floating-point exception.
+bool Within(double x, double Low, double High) {
+  const std::uint64_t Bits = BitsOf(x);
+  return (Bits == 0) | (Bits - BitsOf(Low) <= BitsOf(High) - BitsOf(Low));
+}
+
+// The bounds of a plain smoothed value (see TNoiseLattice::PlainValues).
+inline constexpr double LeastPlain = 0x1.0p-1074, MostPlain = 0x1.0p+1000;
+
+// Returns whether every value it wrote is plain.
+bool SmoothStripExtended(const double* Table, const std::uint8_t (&Needed)[StripColumns], double* Smoothed,
                          std::uint32_t R0, std::uint32_t C0) {
+  bool Plain = true;
   for (std::uint32_t r = 0; r < StripRows; ++r) {
     const std::uint32_t R = R0 + r;
     const double* Below = Table + 256 * Wrap(R - 1);
     const double* Row = Table + 256 * R;
     const double* Above = Table + 256 * Wrap(R + 1);
     for (std::uint32_t c = 0; c < StripColumns; ++c)
-      if ((Needed[c] >> r) & 1) Smoothed[256 * (C0 + c) + R] = SmoothAt(Below, Row, Above, C0 + c);
+      if ((Needed[c] >> r) & 1) {
+        const double Value = SmoothAt(Below, Row, Above, C0 + c);
+        Smoothed[256 * (C0 + c) + R] = Value;
+        Plain &= Within(Value, LeastPlain, MostPlain);
+      }
   }
+  return Plain;
 }
 
 #if defined(__x86_64__)
@@ -245,7 +270,9 @@ GRELT_SMOOTH_AVX512 void SmoothStripAvx512(const TStripUnits& Units, const std::
 // columns in a row of the octave's rows. On the AVX-512 road a strip whose
 // neighbourhood holds only entries k 2^-53 is smoothed in integers; any
 // other strip, and every strip on the other roads, in extended precision.
-void FillSmoothed(double* Smoothed, const TLatticeStep* Steps, int CountU, int CountV) {
+// Returns whether every value formed is plain: an integer strip's always are
+// (+0, or RN53(T) 2^-57 in [2^-57, 1]).
+bool FillSmoothed(double* Smoothed, const TLatticeStep* Steps, int CountU, int CountV) {
   LatticeSet Columns[Octaves], Rows[Octaves];
   for (int i = 0; i < Octaves; ++i) {
     Columns[i] = Reached(Steps + LatticeIndexCount * i, CountU);
@@ -257,6 +284,7 @@ void FillSmoothed(double* Smoothed, const TLatticeStep* Steps, int CountU, int C
   TStripUnits Units;
 #endif
   const double* Table = NoiseTable.data();
+  bool Plain = true;
   for (std::uint32_t R0 = 0; R0 < 256; R0 += StripRows)
     for (std::uint32_t C0 = 0; C0 < 256; C0 += StripColumns) {
       std::uint8_t Needed[StripColumns];
@@ -267,61 +295,9 @@ void FillSmoothed(double* Smoothed, const TLatticeStep* Steps, int CountU, int C
         continue;
       }
 #endif
-      SmoothStripExtended(Table, Needed, Smoothed, R0, C0);
+      Plain &= SmoothStripExtended(Table, Needed, Smoothed, R0, C0);
     }
-}
-
-std::uint64_t BitsOf(double x) {
-  std::uint64_t Bits;
-  std::memcpy(&Bits, &x, sizeof Bits);
-  return Bits;
-}
-
-// Within(x, Low, High) for every value (0 < Low <= High finite), from the
-// bits: those of the non-negative doubles order as their values do, every
-// negative value (-0 among them) and every NaN has bits above High's, and +0
-// is the one whose bits are all 0. No branch per value, and no comparison
-// that could raise a floating-point exception.
-bool AllWithin(const double* Values, std::size_t Count, double Low, double High) {
-  const std::uint64_t LowBits = BitsOf(Low), Span = BitsOf(High) - LowBits;
-  bool Fine = true;
-  for (std::size_t i = 0; i < Count; ++i) {
-    const std::uint64_t Bits = BitsOf(Values[i]);
-    Fine &= (Bits == 0) | (Bits - LowBits <= Span);
-  }
-  return Fine;
-}
-
-#if defined(__x86_64__)
-// The same, eight values at a time.
-__attribute__((target("avx512f"), noinline)) bool AllWithinAvx512(const double* Values, std::size_t Count,
-                                                                    double Low, double High) {
-  const std::size_t Whole = Count & ~std::size_t{7};
-  const __m512i LowBits = _mm512_set1_epi64(static_cast<long long>(BitsOf(Low)));
-  const __m512i Span = _mm512_set1_epi64(static_cast<long long>(BitsOf(High) - BitsOf(Low)));
-  __mmask8 Fine = 0xFF;
-  for (std::size_t i = 0; i < Whole; i += 8) {
-    const __m512i Bits = _mm512_loadu_si512(Values + i);
-    const __mmask8 Zero = _mm512_test_epi64_mask(Bits, Bits) ^ 0xFF;
-    Fine &= Zero | _mm512_cmple_epu64_mask(_mm512_sub_epi64(Bits, LowBits), Span);
-  }
-  return Fine == 0xFF && AllWithin(Values + Whole, Count - Whole, Low, High);
-}
-#endif
-
-// The smoothed values and the weights, checked from their bits; the
-// amplitudes play no part in a blend.
-bool PlainValues(const TNoiseLattice& Lattice) {
-  const double* Smoothed = Lattice.Smoothed.data();
-  const std::size_t Count = Lattice.Smoothed.size();
-  const double Least = 0x1.0p-1074, Most = 0x1.0p+1000;
-#if defined(__x86_64__)
-  const bool Fine = ActiveArithPath() == TArithPath::Avx512 ? AllWithinAvx512(Smoothed, Count, Least, Most)
-                                                            : AllWithin(Smoothed, Count, Least, Most);
-#else
-  const bool Fine = AllWithin(Smoothed, Count, Least, Most);
-#endif
-  return Fine && AllWithin(Lattice.AxisF.data(), Lattice.AxisF.size(), Least, 1.0);
+  return Plain;
 }
 
 TLatticeStep StepAt(int Index, int Octave) {
@@ -353,7 +329,7 @@ void NoiseLatticeSet(TNoiseLattice& Lattice, int CountU, int CountV) {
   const int Count = CountU > CountV ? CountU : CountV;
   for (int i = 0; i < Octaves; ++i)
     for (int k = 0; k < Count; ++k) Lattice.Steps[LatticeIndexCount * i + k] = StepAt(k, i);
-  FillSmoothed(Lattice.Smoothed.data(), Lattice.Steps.data(), CountU, CountV);
+  const bool SmoothedPlain = FillSmoothed(Lattice.Smoothed.data(), Lattice.Steps.data(), CountU, CountV);
   for (int i = 0; i < Octaves; ++i) {
     std::uint32_t Blocks = 1;
     for (int k = 0; k < LatticeAxisStride; ++k) {
@@ -367,7 +343,9 @@ void NoiseLatticeSet(TNoiseLattice& Lattice, int CountU, int CountV) {
   }
   const double p = NoisePersistence;
   for (int i = 0; i < Octaves; ++i) Lattice.Amplitude[i] = OctaveAmplitude(p, i);
-  Lattice.PlainValues = PlainValues(Lattice);
+  bool Plain = SmoothedPlain;
+  for (double F : Lattice.AxisF) Plain &= Within(F, LeastPlain, 1.0);
+  Lattice.PlainValues = Plain;
   for (int i = 0; i < Octaves; ++i) {
     bool Whole = true;
     for (int k = 0; k < Count; ++k) Whole &= Lattice.Steps[LatticeIndexCount * i + k].F == 0;

@@ -38,8 +38,9 @@ struct TNoiseLattice {
   // reached by a grid index (and always block 0, which the padding reads).
   std::uint32_t RowBlocks[noise_steps::Octaves] = {};
   double Amplitude[noise_steps::Octaves] = {};
-  // Whether every smoothed value is +0 or in (0, 2^1000] and every weight +0
-  // or in (0, 1] (a table of draws in [0, 1) always gives such a lattice):
+  // Whether every smoothed value formed (those the grid reaches) is +0 or in
+  // (0, 2^1000] and every weight +0 or in (0, 1] (a table of draws in [0, 1)
+  // always gives such a lattice):
   // then a blend with weight 0 gives its first value exactly
   // (ZeroWeightBlend).
   bool PlainValues = false;
