@@ -49,6 +49,16 @@ std::unique_ptr<TSurfaceGrid> RandomGrid(std::uint8_t Kind, int NumU, int NumV, 
   return Grid;
 }
 
+// ColumnNoise at every grid index below Count against PerlinNoise_2D, bit for
+// bit; the table and noise parameters are those the lattice was set from.
+void ExpectColumnNoiseIsPerlinNoise(const TNoiseLattice& Lattice, int Count) {
+  double Column[LatticeIndexCount];
+  for (int U = 0; U < Count; ++U) {
+    ColumnNoise(Lattice, U, Count, Column);
+    for (int V = 0; V < Count; ++V) ASSERT_TRUE(SameDouble(Column[V], PerlinNoise_2D(U, V))) << U << ", " << V;
+  }
+}
+
 struct Setting {
   std::int32_t Height, Offset, Scale;
   float Persistence;
@@ -116,11 +126,7 @@ TEST_P(FastPath, ColumnNoiseOfAnOddTableIsPerlinNoise) {
   NoiseLatticeInit(Lattice);
   NoiseLatticeSet(Lattice, 40, 40);
   EXPECT_FALSE(Lattice.PlainValues);
-  double Column[40];
-  for (int U = 0; U < 40; ++U) {
-    ColumnNoise(Lattice, U, 40, Column);
-    for (int V = 0; V < 40; ++V) ASSERT_TRUE(SameDouble(Column[V], PerlinNoise_2D(U, V))) << U << ", " << V;
-  }
+  ExpectColumnNoiseIsPerlinNoise(Lattice, 40);
   PerlinNoiseTableDispose();
 }
 
@@ -153,11 +159,7 @@ TEST_P(FastPath, WholeOctavesSkipTheBlendOnlyWhereItIsExact) {
       NoiseLatticeInit(Lattice);
       NoiseLatticeSet(Lattice, 60, 60);
       EXPECT_EQ(Lattice.WholeOctave[1], Case.Shortcut);
-      double Column[60];
-      for (int U = 0; U < 60; ++U) {
-        ColumnNoise(Lattice, U, 60, Column);
-        for (int V = 0; V < 60; ++V) ASSERT_TRUE(SameDouble(Column[V], PerlinNoise_2D(U, V))) << U << ", " << V;
-      }
+      ExpectColumnNoiseIsPerlinNoise(Lattice, 60);
       PerlinNoiseTableDispose();
     }
 }
