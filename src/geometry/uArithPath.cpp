@@ -23,8 +23,9 @@ bool ArithPathAvailable(TArithPath Path) {
     case TArithPath::X87: return true;
     case TArithPath::Avx2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     case TArithPath::Avx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2") &&
-             __builtin_cpu_supports("fma");
+      // DQ for the 64-bit integer conversions the lattice smoothing takes.
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+             __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   }
   return false;
 #else

@@ -176,11 +176,6 @@ struct TStripUnits {
 // (GCC 12 reports the plain forms of some AVX-512 operations as reading an
 // uninitialised register; their masked forms with every lane set do not.)
 
-bool SmoothAvx512Offered() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
-}
-
 // The units of eight entries into K; false when one is not k 2^-53. Only
 // lanes whose bits show a normal value in (0, 1) enter the arithmetic.
 GRELT_SMOOTH_AVX512_INLINE bool EntryUnits8(const double* Entries, std::uint64_t* K) {
@@ -279,8 +274,7 @@ bool FillSmoothed(double* Smoothed, const TLatticeStep* Steps, int CountU, int C
     Rows[i] = Reached(Steps + LatticeIndexCount * i, CountV);
   }
 #if defined(__x86_64__)
-  static const bool Avx512Offered = SmoothAvx512Offered();
-  const bool Wide = Avx512Offered && ActiveArithPath() == TArithPath::Avx512;
+  const bool Wide = ActiveArithPath() == TArithPath::Avx512;
   TStripUnits Units;
 #endif
   const double* Table = NoiseTable.data();
