@@ -138,7 +138,8 @@ nu, nv = mesh["grelt_size"]
 originals = seam_originals(0, nu, nv)
 vertex_at = np.full((nu, nv), -1)
 vertex_at[at_u, at_v] = np.arange(len(at_u))
-grid = before[vertex_at[originals[..., 0], originals[..., 1]]].astype(np.float64)
+of_point = vertex_at[originals[..., 0], originals[..., 1]]
+grid = before[of_point].astype(np.float64)
 record_path = os.path.join(SCRATCH, "current.rec")
 with open(record_path, "wb") as file:
     file.write(bytes(_record.build_record(0, grid, np.ones((nu, nv)), np.zeros((nu, nv)))))
@@ -148,6 +149,22 @@ expected = grelt_points(["--record", record_path, "--height", "12", "--offset", 
                          "--persistence", "0.7", "--seed", "99"], nu, nv)
 check(same_singles(positions(mesh), expected[at_u, at_v]), "applied again: grelt's points on the same record")
 check(sum(1 for count in edge_use(mesh).values() if count == 1) == 0, "applied again: still closed")
+# Selected Only: grelt on a record whose Enabled flags are the selection.
+before = positions(mesh).copy()
+selected = at_v < nv // 2
+mesh.vertices.foreach_set("select", selected)
+grid = before[of_point].astype(np.float64)
+with open(record_path, "wb") as file:
+    file.write(bytes(_record.build_record(0, grid, selected[of_point], np.zeros((nu, nv)))))
+result = bpy.ops.mesh.grelt_relief_apply(height=20, scale=3, seed=4, only_selected=True)
+check(result == {"FINISHED"}, "applied to the selection")
+expected = grelt_points(["--record", record_path, "--height", "20", "--offset", "0", "--scale", "3",
+                         "--persistence", "0.5", "--seed", "4"], nu, nv)
+after = positions(mesh)
+check(same_singles(after, expected[at_u, at_v]), "applied to the selection: grelt's points on the same record")
+check(same_singles(after[~selected], before[~selected]) and not same_singles(after[selected], before[selected]),
+      "applied to the selection: only the selected vertices moved")
+
 # Undoing needs a window, which background Blender has none of: what can be
 # checked here is that both operators register undo steps and redo panels.
 for operator in (bpy.types.MESH_OT_grelt_relief_add, bpy.types.MESH_OT_grelt_relief_apply):
