@@ -77,6 +77,22 @@ def _check_word_size(path):
         raise PluginError(f"cannot load plug-in {path}: a 32-bit library; this module calls the 64-bit build")
 
 
+def _check_sanitizer_runtime(path):
+    # A library built with AddressSanitizer ends the whole process when it is
+    # loaded into one that did not start with the ASan runtime: refuse it
+    # here instead, with the way to run it.
+    try:
+        with open(path, "rb") as file:
+            needs_asan = b"libasan.so" in file.read()
+        with open("/proc/self/maps", "rb") as maps:
+            has_asan = b"libasan.so" in maps.read()
+    except OSError:
+        return
+    if needs_asan and not has_asan:
+        raise PluginError(f"cannot load plug-in {path}: it is built with AddressSanitizer, whose runtime this "
+                          "process did not start with (run Python with LD_PRELOAD=$(gcc -print-file-name=libasan.so))")
+
+
 class Plugin:
     """A loaded plug-in: its path and its three entry points."""
 
@@ -108,6 +124,7 @@ def load_plugin(plugin=None):
     if path in _loaded:
         return _loaded[path]
     _check_word_size(path)
+    _check_sanitizer_runtime(path)
     try:
         library = ctypes.CDLL(path, mode=os.RTLD_NOW | os.RTLD_LOCAL)
     except OSError as error:

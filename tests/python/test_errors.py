@@ -84,8 +84,16 @@ def unloadable(tmp_path, plugin):
     narrow.write_bytes(b"\x7fELF\x01\x01\x01" + bytes(57))  # the header of a 32-bit ELF file
     broken = tmp_path / "libBroken.so"
     broken.write_bytes(b"\x7fELF\x02\x01\x01" + bytes(57))
+    sanitized = tmp_path / "libGreltAsan.so"
+    sanitized.write_bytes(b"\x7fELF\x02\x01\x01" + bytes(57) + b"libasan.so.8\0")
     stub = os.path.join(os.path.dirname(plugin), "libGreltStubNoExec.so")
-    return {"text": str(text), "narrow": str(narrow), "broken": str(broken), "stub": stub}
+    return {"text": str(text), "narrow": str(narrow), "broken": str(broken), "sanitized": str(sanitized),
+            "stub": stub}
+
+
+def asan_runtime_loaded():
+    with open("/proc/self/maps", "rb") as maps:
+        return b"libasan.so" in maps.read()
 
 
 LOAD_FAILURES = [
@@ -93,6 +101,8 @@ LOAD_FAILURES = [
     ("narrow", "a 32-bit library; this module calls the 64-bit build"),
     ("broken", "cannot load plug-in"),
     ("stub", "lacks the entry point PluginExecVQ7"),
+    # Loading it would end the process: the ASan runtime must come first.
+    ("sanitized", "built with AddressSanitizer, whose runtime this process did not start with"),
     ("folder", "plug-in not found"),
 ]
 
@@ -102,6 +112,8 @@ def test_plugin_that_cannot_be_loaded(unloadable, tmp_path, which, message):
     path = str(tmp_path) if which == "folder" else unloadable[which]
     if which == "stub" and not os.path.isfile(path):
         pytest.skip("the stub plug-in is built with the stand-in host's tests")
+    if which == "sanitized" and asan_runtime_loaded():
+        pytest.skip("this Python runs with the ASan runtime preloaded")
     with pytest.raises(grelt.PluginError) as caught:
         grelt.apply(SPHERE, "sphere", seed=1, plugin=path)
     assert message in str(caught.value)
