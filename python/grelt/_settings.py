@@ -12,6 +12,8 @@ import numbers
 import re
 import struct
 
+import numpy as np
+
 from ._errors import GreltError
 
 HEIGHT = ("GreltHeight", 0, 128)
@@ -110,7 +112,7 @@ def settings_text(height=None, offset=None, scale=None, persistence=None, seed=N
         lines.append(f"{PERSISTENCE_KEY}={separator_free(persistence_text(persistence))}")
     if seed is not None:
         lines.append(f"{SEED_KEY}={_seed_text(seed_bits(seed))}")
-    if not isinstance(seamless, (bool, numbers.Integral)) or seamless not in (0, 1):
+    if not isinstance(seamless, (bool, np.bool_, numbers.Integral)) or seamless not in (0, 1):
         raise GreltError(f"seamless must be True or False, not {seamless!r}")
     if seamless:
         lines.append(f"{SEAMLESS_KEY}=1")

@@ -165,6 +165,12 @@ check(same_singles(after, expected[at_u, at_v]), "applied to the selection: grel
 check(same_singles(after[~selected], before[~selected]) and not same_singles(after[selected], before[selected]),
       "applied to the selection: only the selected vertices moved")
 
+# Picking a shape in the redo panel gives it its default size.
+panel = bpy.context.window_manager.operator_properties_last("mesh.grelt_relief_add")
+for shape, size in (("TORUS", (129, 49)), ("SHEET", (97, 97)), ("TUBE", (97, 49)), ("SPHERE", (97, 49))):
+    panel.shape = shape
+    check((panel.size_u, panel.size_v) == size, f"the panel's {shape} takes {size[0]} x {size[1]} points")
+
 # Undoing needs a window, which background Blender has none of: what can be
 # checked here is that both operators register undo steps and redo panels.
 for operator in (bpy.types.MESH_OT_grelt_relief_add, bpy.types.MESH_OT_grelt_relief_apply):
