@@ -13,6 +13,11 @@ bl_info = {
 
 import bpy
 
+try:
+    import numpy  # noqa: F401
+except ImportError:
+    raise ImportError("Grelt Relief needs NumPy in Blender's Python: install Debian's python3-numpy") from None
+
 from . import operators, preferences
 
 _CLASSES = (preferences.GreltReliefPreferences, operators.MESH_OT_grelt_relief_add,
