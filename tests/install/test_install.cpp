@@ -65,14 +65,21 @@ class InstallTest : public ::testing::Test {
 
 TEST_F(InstallTest, InstalledGreltRunsItsDemoFromAnotherFolderWithoutPluginOption) {
   ASSERT_NO_FATAL_FAILURE(Install());
-  // The tool, the plug-in and the docs; no test plug-in, no headers.
-  const std::vector<std::string> Files = FilesBelow(Stage / "usr");
+  // The tool, the plug-in, the docs with the Blender add-on's zip beside
+  // them, and the Python module (its tests check it); no test plug-in, no
+  // headers.
+  std::vector<std::string> Files, PythonModule;
+  for (const std::string& File : FilesBelow(Stage / "usr"))
+    (File.find("/dist-packages/grelt/") != std::string::npos ? PythonModule : Files).push_back(File);
+  EXPECT_FALSE(PythonModule.empty());
   ASSERT_GE(Files.size(), 4u) << ::testing::PrintToString(Files);
   EXPECT_EQ(Files[0], "bin/grelt");
   EXPECT_TRUE(Files[1].starts_with("lib") && Files[1].ends_with("/libGrelt.so")) << Files[1];
   EXPECT_EQ(Files[2], "share/doc/grelt/README.md");
   for (std::size_t At = 3; At < Files.size(); ++At)
-    EXPECT_TRUE(Files[At].starts_with("share/doc/grelt/docs/")) << Files[At];
+    EXPECT_TRUE(Files[At].starts_with("share/doc/grelt/docs/") ||
+                (Files[At].starts_with("share/doc/grelt/grelt") && Files[At].ends_with(".zip")))
+        << Files[At];
   EXPECT_NE(std::find(Files.begin(), Files.end(), "share/doc/grelt/docs/host.md"), Files.end());
   // The pictures the documents show are installed beside them.
   EXPECT_NE(std::find(Files.begin(), Files.end(), "share/doc/grelt/docs/images/contact-sheet.png"), Files.end());

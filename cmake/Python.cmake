@@ -1,0 +1,89 @@
+# The Python module grelt (python/grelt/, ctypes over the plug-in) and the
+# Blender add-on built on it (python/blender/grelt_relief/): the add-on's zip,
+# their installation, and their tests.
+#
+#   <prefix>/lib/python3.X/dist-packages/grelt/  (lib/python3/dist-packages under /usr)
+#   <prefix>/share/doc/grelt/grelt-relief-VERSION.zip, for Blender's Install add-on
+
+# Debian's interpreter by its path: another python3 may come first on PATH.
+set(GRELT_PYTHON /usr/bin/python3 CACHE FILEPATH "Debian's python3 (with python3-numpy and python3-pytest)")
+
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(GRELT_PYTHON_DEFAULT_DIR lib/python3/dist-packages)
+else()
+  set(GRELT_PYTHON_DEFAULT_DIR lib/python3/dist-packages)
+  if(EXISTS ${GRELT_PYTHON})
+    execute_process(COMMAND ${GRELT_PYTHON} -c "import sys; print(f'{sys.version_info[0]}.{sys.version_info[1]}')"
+                    OUTPUT_VARIABLE GRELT_PYTHON_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(GRELT_PYTHON_VERSION)
+      set(GRELT_PYTHON_DEFAULT_DIR lib/python${GRELT_PYTHON_VERSION}/dist-packages)
+    endif()
+  endif()
+endif()
+set(GRELT_PYTHON_DIR ${GRELT_PYTHON_DEFAULT_DIR} CACHE PATH "Where the grelt module is installed, below the prefix")
+
+# The Blender add-on's zip, in the build's dist/ folder.
+set(GRELT_ADDON_ZIP ${CMAKE_BINARY_DIR}/dist/grelt-relief-${PROJECT_VERSION}.zip)
+file(GLOB GRELT_ADDON_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/python/blender/grelt_relief/*.py ${PROJECT_SOURCE_DIR}/python/grelt/*.py)
+add_custom_command(
+  OUTPUT ${GRELT_ADDON_ZIP}
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTAGE=${CMAKE_BINARY_DIR}/addon
+          -DZIP=${GRELT_ADDON_ZIP}
+          -DDEFAULT_PLUGIN=${CMAKE_INSTALL_FULL_LIBDIR}/$<TARGET_FILE_NAME:Grelt>
+          -P ${PROJECT_SOURCE_DIR}/cmake/AddonZip.cmake
+  DEPENDS ${GRELT_ADDON_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/AddonZip.cmake
+  COMMENT "Packing the Blender add-on")
+add_custom_target(grelt_addon ALL DEPENDS ${GRELT_ADDON_ZIP})
+
+# The module finds the installed plug-in from its own location: the way from
+# its package folder to the library folder.
+file(RELATIVE_PATH GRELT_LIBRARY_FROM_PACKAGE /prefix/${GRELT_PYTHON_DIR}/grelt /prefix/${CMAKE_INSTALL_LIBDIR})
+file(WRITE ${CMAKE_BINARY_DIR}/python-install/_installed.py
+  "# Written by the build: the way from this package to the installed plug-in's folder.\n"
+  "LIBRARY_FROM_PACKAGE = \"${GRELT_LIBRARY_FROM_PACKAGE}\"\n")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/grelt DESTINATION ${GRELT_PYTHON_DIR}
+        FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
+install(FILES ${CMAKE_BINARY_DIR}/python-install/_installed.py DESTINATION ${GRELT_PYTHON_DIR}/grelt)
+install(FILES ${GRELT_ADDON_ZIP} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The tests load the plug-in into Python, so they need the stand-in host to
+# compare with and a 64-bit build (the module calls the 64-bit library).
+if(NOT (GRELT_BUILD_TESTS AND TARGET grelt AND CMAKE_SIZEOF_VOID_P EQUAL 8))
+  return()
+endif()
+
+# An ASan build of the plug-in loads only into a process that starts with
+# the ASan runtime: Python gets it preloaded (without leak checks: the
+# interpreter keeps memory to the end by design).
+set(GRELT_PYTHON_ENV
+  PYTHONPATH=${PROJECT_SOURCE_DIR}/python
+  PYTHONPYCACHEPREFIX=${CMAKE_BINARY_DIR}/pycache
+  GRELT_TEST_HOST=$<TARGET_FILE:grelt>
+  GRELT_TEST_PLUGIN=$<TARGET_FILE:Grelt>)
+set(GRELT_SANITIZED OFF)
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+  set(GRELT_SANITIZED ON)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                  OUTPUT_VARIABLE GRELT_ASAN_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+  list(APPEND GRELT_PYTHON_ENV LD_PRELOAD=${GRELT_ASAN_RUNTIME}
+       ASAN_OPTIONS=detect_leaks=0:abort_on_error=1)
+endif()
+
+foreach(SUITE shapes apply errors settings install)
+  add_test(NAME python_${SUITE}
+           COMMAND ${GRELT_PYTHON} -m pytest -q -p no:cacheprovider
+                   ${PROJECT_SOURCE_DIR}/tests/python/test_${SUITE}.py
+           WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/python)
+  set_tests_properties(python_${SUITE} PROPERTIES ENVIRONMENT "${GRELT_PYTHON_ENV}" TIMEOUT 300)
+endforeach()
+set_tests_properties(python_install PROPERTIES ENVIRONMENT
+  "${GRELT_PYTHON_ENV};GRELT_BUILD_DIR=${CMAKE_BINARY_DIR};GRELT_CMAKE=${CMAKE_COMMAND};GRELT_PYTHON_DIR=${GRELT_PYTHON_DIR};GRELT_ADDON_ZIP=${GRELT_ADDON_ZIP}")
+
+# The add-on in Blender itself, where Blender is installed.
+find_program(GRELT_BLENDER blender)
+add_test(NAME blender_addon
+         COMMAND ${GRELT_PYTHON} ${PROJECT_SOURCE_DIR}/tests/blender/run_addon_test.py
+                 --blender "${GRELT_BLENDER}" --sanitized ${GRELT_SANITIZED}
+                 --zip ${GRELT_ADDON_ZIP} --plugin $<TARGET_FILE:Grelt> --host $<TARGET_FILE:grelt>)
+set_tests_properties(blender_addon PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)

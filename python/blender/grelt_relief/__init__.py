@@ -1,0 +1,48 @@
+"""Grelt Relief: the grelt plug-in's noisy relief on a sphere, torus, sheet or
+tube grid, added from Add > Mesh and tuned in the redo panel; the same bits as
+the host's plug-in gives, through the very library it loads."""
+
+bl_info = {
+    "name": "Grelt Relief",
+    "description": "Sphere, torus, sheet and tube grids with the grelt plug-in's noisy relief",
+    "version": (1, 0, 0),
+    "blender": (3, 4, 0),
+    "location": "View3D > Add > Mesh > Grelt Relief; Object > Apply Grelt Relief",
+    "category": "Add Mesh",
+}
+
+import bpy
+
+try:
+    import numpy  # noqa: F401
+except ImportError:
+    raise ImportError("Grelt Relief needs NumPy in Blender's Python: install Debian's python3-numpy") from None
+
+from . import operators, preferences
+
+_CLASSES = (preferences.GreltReliefPreferences, operators.MESH_OT_grelt_relief_add,
+            operators.MESH_OT_grelt_relief_apply)
+
+
+def _add_menu(self, context):
+    self.layout.operator(operators.MESH_OT_grelt_relief_add.bl_idname, text="Grelt Relief", icon="MESH_UVSPHERE")
+
+
+def _apply_menu(self, context):
+    self.layout.operator(operators.MESH_OT_grelt_relief_apply.bl_idname, text="Apply Grelt Relief")
+
+
+def register():
+    for cls in _CLASSES:
+        bpy.utils.register_class(cls)
+    bpy.types.VIEW3D_MT_mesh_add.append(_add_menu)
+    bpy.types.VIEW3D_MT_object.append(_apply_menu)
+    bpy.types.VIEW3D_MT_edit_mesh_vertices.append(_apply_menu)
+
+
+def unregister():
+    bpy.types.VIEW3D_MT_edit_mesh_vertices.remove(_apply_menu)
+    bpy.types.VIEW3D_MT_object.remove(_apply_menu)
+    bpy.types.VIEW3D_MT_mesh_add.remove(_add_menu)
+    for cls in reversed(_CLASSES):
+        bpy.utils.unregister_class(cls)

@@ -1,0 +1,45 @@
+"""Runs addon_checks.py in Blender, headless, with a scratch user folder so
+the add-on is installed from the built zip as an artist would install it,
+and nothing of the machine's own Blender set-up is read or changed.
+
+Exit 77 (CTest's skip) with the reason where it cannot run here."""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--blender", default="")
+    parser.add_argument("--sanitized", default="OFF")
+    parser.add_argument("--zip", required=True)
+    parser.add_argument("--plugin", required=True)
+    parser.add_argument("--host", required=True)
+    args = parser.parse_args()
+    if not args.blender or args.blender.endswith("-NOTFOUND"):
+        print("skipped: Blender is not installed (Debian package blender); the add-on test needs it")
+        return SKIP
+    if args.sanitized.upper() in ("ON", "TRUE", "1"):
+        print("skipped: this plug-in is built with AddressSanitizer, whose runtime Blender does not load "
+              "first; the add-on test runs in the release configuration")
+        return SKIP
+    checks = os.path.join(os.path.dirname(os.path.abspath(__file__)), "addon_checks.py")
+    with tempfile.TemporaryDirectory(prefix="grelt-blender.") as scratch:
+        env = {k: v for k, v in os.environ.items() if k != "GRELT_PLUGIN"}
+        for name in ("CONFIG", "SCRIPTS", "DATAFILES"):
+            folder = os.path.join(scratch, name.lower())
+            os.mkdir(folder)
+            env[f"BLENDER_USER_{name}"] = folder
+        command = [args.blender, "-b", "--factory-startup", "--python-exit-code", "1", "--python", checks, "--",
+                   args.zip, args.plugin, args.host, scratch]
+        done = subprocess.run(command, env=env, cwd=scratch, timeout=540, check=False)
+        return done.returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())

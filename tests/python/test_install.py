@@ -1,0 +1,67 @@
+"""cmake --install puts the module where Debian's python3 finds it, and the
+installed module finds the installed plug-in by itself, also in a staged or
+moved prefix; the add-on's zip goes beside the documentation."""
+
+import os
+import shutil
+import subprocess
+import sys
+import zipfile
+
+import pytest
+
+
+@pytest.fixture(scope="module")
+def staged(tmp_path_factory):
+    stage = tmp_path_factory.mktemp("stage")
+    env = dict(os.environ, DESTDIR=str(stage))
+    done = subprocess.run([os.environ["GRELT_CMAKE"], "--install", os.environ["GRELT_BUILD_DIR"], "--prefix", "/usr"],
+                          env=env, capture_output=True, text=True, check=False)
+    assert done.returncode == 0, done.stdout + done.stderr
+    return stage / "usr"
+
+
+def run_installed(prefix, script, cwd):
+    env = {k: v for k, v in os.environ.items() if k not in ("GRELT_PLUGIN", "PYTHONPATH")}
+    env["PYTHONPATH"] = str(prefix / os.environ["GRELT_PYTHON_DIR"])
+    return subprocess.run([sys.executable, "-c", script], env=env, cwd=cwd, capture_output=True, text=True,
+                          check=False)
+
+
+SCRIPT = """
+import grelt
+print(grelt.load_plugin().path)
+moved = grelt.apply(grelt.shape("torus", 9, 7), "torus", height=30, seed=5)
+print(moved.shape)
+"""
+
+
+def test_installed_module_finds_the_installed_plugin(staged, tmp_path):
+    package = staged / os.environ["GRELT_PYTHON_DIR"] / "grelt"
+    assert (package / "__init__.py").is_file() and (package / "_installed.py").is_file()
+    assert not list(package.glob("**/__pycache__"))
+    done = run_installed(staged, SCRIPT, tmp_path)
+    assert done.returncode == 0, done.stderr
+    path, shape = done.stdout.split("\n")[:2]
+    assert path.startswith(str(staged / "lib")) and path.endswith("/libGrelt.so")
+    assert shape == "(9, 7, 3)"
+
+    moved = tmp_path / "moved" / "opt"
+    moved.parent.mkdir()
+    shutil.copytree(staged, moved)
+    done = run_installed(moved, SCRIPT, tmp_path)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.startswith(str(moved / "lib"))
+
+
+def test_addon_zip_beside_the_docs_with_the_module_inside(staged):
+    name = os.path.basename(os.environ["GRELT_ADDON_ZIP"])
+    assert name.startswith("grelt") and name.endswith(".zip")
+    with zipfile.ZipFile(staged / "share/doc/grelt" / name) as packed:
+        names = packed.namelist()
+        defaults = packed.read("grelt_relief/_defaults.py").decode()
+    assert "grelt_relief/__init__.py" in names
+    assert "grelt_relief/grelt/_apply.py" in names
+    assert not any("__pycache__" in n for n in names)
+    # The preference's default: the library the build installs.
+    assert "/libGrelt.so\"" in defaults
