@@ -6,14 +6,16 @@
 # test or fuzz target failed.
 #
 # The 32-bit x86 configuration is always configured and built. Its tests run
-# only where this machine can start a 32-bit x86 program (some kernels have
-# 32-bit emulation switched off); elsewhere they are counted as skipped.
+# natively where this machine can start a 32-bit x86 program; where the kernel
+# has 32-bit emulation switched off they run under qemu-i386 (CMake sets it as
+# CTest's emulator when it configures), and only where neither works are they
+# counted as skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev \
   libgtest-dev googletest libbenchmark-dev libpng-dev libcli11-dev libnoise-dev pkg-config \
   locales binutils libtinygltf-dev nlohmann-json3-dev dpkg-dev chromium nodejs \
-  libcpp-httplib-dev libjs-three python3 python3-numpy python3-pytest blender
+  libcpp-httplib-dev libjs-three qemu-user python3 python3-numpy python3-pytest blender
 # Debian's npm, unless the installed nodejs brings its own.
 command -v npm >/dev/null || scripts/deps.sh npm
 npm ci --ignore-scripts --no-audit --no-fund
@@ -83,9 +85,13 @@ for preset in release asan x86-32; do
   cmake --build --preset "$preset"
   if [ "$preset" = x86-32 ]; then
     probe_32bit
-    if [ "$runs_32bit" = no ]; then
+    # The emulator CMake chose for this build's tests, if any.
+    emulator=$(sed -n 's/^GRELT_TEST_EMULATOR:INTERNAL=//p' build/x86-32/CMakeCache.txt)
+    if [ -n "$emulator" ]; then
+      echo "x86-32: tests run under $(basename "${emulator%%;*}") (this kernel cannot start 32-bit programs)"
+    elif [ "$runs_32bit" = no ]; then
       binaries=$(find build/x86-32/bin -maxdepth 1 -name 'test_*' -type f -perm -u+x | wc -l)
-      echo "x86-32: built, but its $binaries test binaries are skipped: this machine cannot run 32-bit x86 programs ($why_not)"
+      echo "x86-32: built, but its $binaries test binaries are skipped: this machine cannot run 32-bit x86 programs ($why_not) and qemu-i386 is not installed"
       skipped=$((skipped + binaries))
       continue
     fi

@@ -15,6 +15,7 @@
 #include "noise/uNoiseLattice.h"
 #include "noise/uPerlinNoise.h"
 #include "settings/uSettings.h"
+#include "support/emulated.h"
 #include "support/grids.h"
 #include "support/literal_execute.h"
 #include "support/literal_normals.h"
@@ -182,9 +183,12 @@ TEST_P(FastPath, NormalsMatchTheLiteralFormOnRandomGrids) {
     }
 }
 
+// Under an emulator every third case runs (each kind keeps a full grid): the
+// cases are the same, only fewer.
 TEST_P(FastPath, ExecuteMatchesTheLiteralFormForEveryKindSizeAndSetting) {
   std::mt19937 Random(2024);
   std::uniform_int_distribution<int> Count(2, 257);
+  int Case = 0;
   for (std::uint8_t Kind = 0; Kind <= 4; ++Kind) {
     std::vector<std::pair<int, int>> Sizes = {{2, 2}, {257, 257}, {2, 257}, {257, 2}, {3, 4}};
     Sizes.push_back({Count(Random), Count(Random)});
@@ -202,6 +206,7 @@ TEST_P(FastPath, ExecuteMatchesTheLiteralFormForEveryKindSizeAndSetting) {
         Persistence = L.Persistence;
         Seed = static_cast<std::int32_t>(L.Seed);
         auto Grid = RandomGrid(Kind, NumU, NumV, Random);
+        if (!emulated::KeepsCase(Case++, 3)) continue;
         auto Expected = CopyGrid(*Grid);
         Execute(*Grid);
         LiteralExecute(*Expected, L);

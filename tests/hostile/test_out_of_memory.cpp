@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "support/child_process.h"
+#include "support/emulated.h"
 #include "support/plugin_library.h"
 #include "support/sanitizers.h"
 #include "support/scratch_settings.h"
@@ -57,6 +58,9 @@ TEST(OutOfMemory, CallReturnsWithGridUnchangedAndTheNextCallWorks) {
 #ifdef GRELT_UNDER_ASAN
   GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit allows";
 #else
+  if (emulated::Running())
+    GTEST_SKIP() << emulated::Emulator() << " accepts an address-space limit but does not apply it, so the "
+                 << "call's buffers cannot be made to fail";
   if (!child::InFreshProcess()) {
     const child::Outcome Fresh = child::RunThisTestFresh();
     EXPECT_TRUE(Fresh.Succeeded()) << "the test's own process: " << Fresh.Describe();

@@ -12,10 +12,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "support/emulated.h"
 
 extern char** environ;
 
@@ -94,7 +97,16 @@ inline Outcome RunThisTestFresh(const std::vector<std::string>& Extra = {},
   const testing::TestInfo* Test = testing::UnitTest::GetInstance()->current_test_info();
   std::string Self = "/proc/self/exe";
   std::string Filter = std::string("--gtest_filter=") + Test->test_suite_name() + "." + Test->name();
-  char* Argv[] = {Self.data(), Filter.data(), nullptr};
+  std::vector<char*> Argv = {Self.data(), Filter.data(), nullptr};
+  // Under an emulator the kernel cannot start this binary: the emulator starts
+  // it, given the path that /proc/self/exe names for the emulated program.
+  std::string Emulator, Binary;
+  if (emulated::Running()) {
+    Emulator = emulated::Emulator();
+    std::error_code Error;
+    Binary = std::filesystem::read_symlink(Self, Error).string();
+    Argv = {Emulator.data(), Binary.data(), Filter.data(), nullptr};
+  }
   std::vector<std::string> Env = Extra;
   Env.push_back("GRELT_FRESH_PROCESS=1");
   for (char** Entry = environ; *Entry != nullptr; ++Entry) {
@@ -108,7 +120,7 @@ inline Outcome RunThisTestFresh(const std::vector<std::string>& Extra = {},
   for (std::string& Entry : Env) EnvP.push_back(Entry.data());
   EnvP.push_back(nullptr);
   pid_t Pid = 0;
-  if (posix_spawn(&Pid, Self.c_str(), nullptr, nullptr, Argv, EnvP.data()) != 0) {
+  if (posix_spawn(&Pid, Argv[0], nullptr, nullptr, Argv.data(), EnvP.data()) != 0) {
     Outcome Result;
     Result.ExitCode = -2;
     return Result;
