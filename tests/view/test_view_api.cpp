@@ -252,8 +252,8 @@ std::string RawExchange(int Port, const std::string& Request) {
   std::string Answer;
   if (connect(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0) {
     // The server may stop reading part-way; what it answers still counts.
+    // The sending side stays open: a client that closes it has gone.
     send(Socket, Request.data(), Request.size(), MSG_NOSIGNAL);
-    shutdown(Socket, SHUT_WR);
     const timeval Wait{30, 0};
     setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, &Wait, sizeof Wait);
     char Buffer[4096];
