@@ -42,10 +42,13 @@ class ServerTest : public cli::Tool {
  protected:
   std::unique_ptr<TRunningServer> Running;
 
+  // A suite with bounds of its own changes them here.
+  virtual TViewSetup Setup() const { return TestSetup(); }
+
   void SetUp() override {
     cli::Tool::SetUp();
     setenv("TMPDIR", TempDir.c_str(), 1);
-    Running = std::make_unique<TRunningServer>(TestSetup());
+    Running = std::make_unique<TRunningServer>(Setup());
   }
 
   void TearDown() override {
