@@ -194,6 +194,7 @@ TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOut
 
 int ApplyCommand(const TApplyOptions& Options) {
   TOutputSet Outputs;
+  Outputs.ReplaceReadOnly = Options.Force;
   ClaimOutputs(Options, Outputs);
   // The plug-in says nothing about a settings file it cannot use; the tool does.
   if (!Options.SettingsFile.empty()) WarnAboutSettings(Options.SettingsFile);

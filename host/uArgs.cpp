@@ -231,6 +231,7 @@ class TGrammar {
           File("--png", A.Png));
     Value(Apply, "--save-record", "FILE", "the raw record after the call, byte for byte", Output,
           File("--save-record", A.SaveRecord));
+    Apply->add_flag("--force", A.Force, "replace an output file even when it is read-only")->group(Output);
     Value(Apply, "--repeat", "N",
           "apply N times (1 to " + std::to_string(RepeatMaximum) + ") to fresh copies and time the calls",
           Output, [&A](const std::string& V) { A.Repeat = TakeOption(RepeatOption(V)); });
