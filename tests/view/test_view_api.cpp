@@ -98,8 +98,13 @@ TEST_F(ViewApi, SettingsFileIsWhatApplyHandsThePlugin) {
   ASSERT_TRUE(Answer);
   EXPECT_EQ(Answer->status, 200);
   EXPECT_EQ(Answer->body,
-            "[Setup]\nGreltHeight=5\nGreltOffset=-128\nGreltScale=20\nGreltPers=065E-2\nGreltSeed=$FFFFFFFF\n");
+            "[Setup]\nGreltHeight=5\nGreltOffset=-128\nGreltScale=20\nGreltPers=65E-2\nGreltSeed=$FFFFFFFF\n");
   EXPECT_NE(Answer->get_header_value("Content-Disposition").find("attachment"), std::string::npos);
+
+  // Written as the number it is, whatever zeros it came with.
+  EXPECT_EQ(Get("/api/settings.ini?shape=sphere&persistence=0.5" + std::string(3000, '0'))->body,
+            "[Setup]\nGreltPers=5E-1\n");
+  EXPECT_EQ(Get("/api/settings.ini?shape=sphere&persistence=0.5" + std::string(600, '0') + "1")->status, 400);
 
   // The seamless mode is written when it is on, and only then.
   const std::string Seed = "/api/settings.ini?shape=sphere&seed=7";
