@@ -85,7 +85,7 @@ template <typename T>
 bool TakeArray(const std::string& Body, std::size_t& At, std::size_t Count, std::vector<T>& Into) {
   if (Body.size() < At || (Body.size() - At) / sizeof(T) < Count) return false;
   Into.resize(Count);
-  std::memcpy(Into.data(), Body.data() + At, Count * sizeof(T));
+  if (Count != 0) std::memcpy(Into.data(), Body.data() + At, Count * sizeof(T));
   At += Count * sizeof(T);
   return true;
 }
