@@ -97,6 +97,25 @@ TEST_F(ViewLimits, AClientSendingAHeaderLineASecondIsCutOff) {
   EXPECT_LT(SecondsSince(Start), 30.0);
 }
 
+TEST_F(ViewLimits, HeaderLinesWithoutEndAreCutOff) {
+  TRawClient Raw(Port());
+  ASSERT_TRUE(Raw.Send("GET /api/rules HTTP/1.1\r\n" + HostLine(Port())));
+  const std::string Lines = [] {
+    std::string Block;
+    for (int Line = 0; Line < 64; ++Line) Block += "X-Filler: " + std::string(1000, 'y') + "\r\n";
+    return Block;
+  }();
+  // At most 256 MiB, as fast as the server takes them.
+  std::size_t Sent = 0;
+  bool Closed = false;
+  while (!Closed && Sent < (std::size_t(256) << 20)) {
+    if (!Raw.Send(Lines)) break;
+    Sent += Lines.size();
+    Raw.Receive(milliseconds(0), Closed);
+  }
+  EXPECT_LT(Sent, std::size_t(256) << 20) << "the server read header lines without end";
+}
+
 // A page elsewhere can send requests to the server; the browser says so.
 struct TSiteCase {
   const char* Header;
