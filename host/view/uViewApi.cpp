@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <nlohmann/json.hpp>
+#include <string>
 
 #include "settings/uSettingRules.h"
 #include "settings/uSettingsReport.h"
@@ -26,42 +28,28 @@ constexpr int LegendSamples = 33;
 // The page's slider step for the persistence; the integers step by one.
 constexpr float PersistenceStep = 0.01f;
 
-std::string JsonString(const std::string& Text) {
-  std::string Out = "\"";
-  for (const char C : Text) {
-    if (C == '"' || C == '\\') {
-      Out += '\\';
-      Out += C;
-    } else if (static_cast<unsigned char>(C) < 0x20) {
-      char Escape[8];
-      std::snprintf(Escape, sizeof Escape, "\\u%04x", C);
-      Out += Escape;
-    } else {
-      Out += C;
-    }
-  }
-  return Out + "\"";
+using TJson = nlohmann::ordered_json;
+
+// JSON has no infinities or NaN: a value that is not a finite number (the
+// range of a grid without movable points) is written as null, never as a
+// number.
+TJson FiniteOrNull(double Value) { return std::isfinite(Value) ? TJson(Value) : TJson(nullptr); }
+
+// A single-precision setting as the plug-in stores it, in its shortest text.
+double SingleValue(float Value) { return std::stod(SingleText(Value)); }
+
+TJson IntegerRule(const char* Name, const char* Label, const TIntegerSettingRule& Rule) {
+  return {{"name", Name}, {"label", Label}, {"min", Rule.Minimum}, {"max", Rule.Maximum}, {"step", 1},
+          {"default", Rule.Default}};
 }
 
-// JSON has no infinities; a grid without movable points has no range.
-std::string JsonNumber(double Value) {
-  if (!std::isfinite(Value)) return "0";
-  char Text[32];
-  std::snprintf(Text, sizeof Text, "%.17g", Value);
-  return Text;
-}
-
-std::string IntegerRule(const char* Name, const char* Label, const TIntegerSettingRule& Rule) {
-  return std::string("{\"name\":\"") + Name + "\",\"label\":\"" + Label + "\",\"min\":" +
-         std::to_string(Rule.Minimum) + ",\"max\":" + std::to_string(Rule.Maximum) +
-         ",\"step\":1,\"default\":" + std::to_string(Rule.Default) + "}";
-}
-
-std::string RealRule(const char* Name, const char* Label, const TRealSettingRule& Rule) {
-  return std::string("{\"name\":\"") + Name + "\",\"label\":\"" + Label + "\",\"min\":" +
-         SingleText(Rule.Minimum) + ",\"max\":" + SingleText(Rule.Maximum) +
-         ",\"step\":" + SingleText(PersistenceStep) + ",\"default\":" + SingleText(Rule.Default) +
-         "}";
+TJson RealRule(const char* Name, const char* Label, const TRealSettingRule& Rule) {
+  return {{"name", Name},
+          {"label", Label},
+          {"min", SingleValue(Rule.Minimum)},
+          {"max", SingleValue(Rule.Maximum)},
+          {"step", SingleValue(PersistenceStep)},
+          {"default", SingleValue(Rule.Default)}};
 }
 
 std::string RampHex(double Position) {
@@ -81,36 +69,43 @@ void Append(std::string& Out, T Value) {
 std::string MeshHeader(const TAppliedGrid& Applied, const TColouredMesh& Mesh) {
   const TSummary& S = Applied.Summary;
   const double Milliseconds = S.CallSeconds.empty() ? 0.0 : S.CallSeconds.front() * 1e3;
-  return "{\"title\":" + JsonString(S.Title) + ",\"numU\":" + std::to_string(Applied.Before->NumU) +
-         ",\"numV\":" + std::to_string(Applied.Before->NumV) +
-         ",\"vertices\":" + std::to_string(Mesh.Mesh.Positions.size()) +
-         ",\"triangles\":" + std::to_string(Mesh.Mesh.Triangles.size()) +
-         ",\"points\":" + std::to_string(S.Points) + ",\"movable\":" + std::to_string(S.Movable) +
-         ",\"moved\":" + std::to_string(S.Moved) + ",\"least\":" + JsonNumber(S.Least) +
-         ",\"most\":" + JsonNumber(S.Most) + ",\"settings\":" + JsonString(S.Settings) +
-         ",\"callMs\":" + JsonNumber(Milliseconds) + "}";
+  const TJson Header = {{"title", S.Title},
+                        {"numU", Applied.Before->NumU},
+                        {"numV", Applied.Before->NumV},
+                        {"vertices", Mesh.Mesh.Positions.size()},
+                        {"triangles", Mesh.Mesh.Triangles.size()},
+                        {"points", S.Points},
+                        {"movable", S.Movable},
+                        {"moved", S.Moved},
+                        {"least", FiniteOrNull(S.Least)},
+                        {"most", FiniteOrNull(S.Most)},
+                        {"settings", S.Settings},
+                        {"callMs", FiniteOrNull(Milliseconds)}};
+  // Invalid UTF-8 (a title from a file name, say) is replaced, not thrown on.
+  return Header.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
 
 }  // namespace
 
 std::string RulesJson() {
-  std::string Json = "{\"shapes\":[";
-  for (const TShape& Shape : AllShapes()) {
-    if (Json.back() != '[') Json += ',';
-    Json += "{\"name\":\"" + std::string(Shape.Name) + "\",\"numU\":" + std::to_string(Shape.DefaultU) +
-            ",\"numV\":" + std::to_string(Shape.DefaultV) + ",\"minU\":" + std::to_string(Shape.MinU) +
-            ",\"minV\":" + std::to_string(Shape.MinV) + "}";
-  }
-  Json += "],\"size\":{\"min\":2,\"max\":" + std::to_string(GridMax) + "},\"settings\":[";
-  Json += IntegerRule("height", "Height", HeightRule) + ",";
-  Json += IntegerRule("offset", "Offset", OffsetRule) + ",";
-  Json += IntegerRule("scale", "Scale", ScaleRule) + ",";
-  Json += RealRule("persistence", "Persistence", PersistenceRule);
-  Json += "],\"seed\":{\"min\":" + std::to_string(SeedMinimum) + ",\"max\":" + std::to_string(SeedMaximum) +
-          "},\"ramp\":[";
-  for (int Sample = 0; Sample < LegendSamples; ++Sample)
-    Json += (Sample ? ",\"" : "\"") + RampHex(Sample / double(LegendSamples - 1)) + "\"";
-  return Json + "]}";
+  TJson Shapes = TJson::array();
+  for (const TShape& Shape : AllShapes())
+    Shapes.push_back({{"name", Shape.Name},
+                      {"numU", Shape.DefaultU},
+                      {"numV", Shape.DefaultV},
+                      {"minU", Shape.MinU},
+                      {"minV", Shape.MinV}});
+  TJson Ramp = TJson::array();
+  for (int Sample = 0; Sample < LegendSamples; ++Sample) Ramp.push_back(RampHex(Sample / double(LegendSamples - 1)));
+  const TJson Rules = {{"shapes", Shapes},
+                       {"size", {{"min", 2}, {"max", GridMax}}},
+                       {"settings",
+                        {IntegerRule("height", "Height", HeightRule), IntegerRule("offset", "Offset", OffsetRule),
+                         IntegerRule("scale", "Scale", ScaleRule),
+                         RealRule("persistence", "Persistence", PersistenceRule)}},
+                       {"seed", {{"min", SeedMinimum}, {"max", SeedMaximum}}},
+                       {"ramp", Ramp}};
+  return Rules.dump();
 }
 
 std::string MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh) {

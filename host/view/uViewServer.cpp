@@ -3,13 +3,17 @@
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -17,27 +21,34 @@
 #include "uHostError.h"
 #include "uPluginLoader.h"
 #include "uViewApi.h"
-#include "uViewListener.h"
+#include "uViewConnections.h"
 #include "uViewPage.h"
 #include "uViewRequest.h"
-#include "uViewStream.h"
 
 namespace {
 
 constexpr const char* Loopback = "127.0.0.1";
 
-// Every limit on what a client may take: connections, bytes and time.
-constexpr TListenerLimits ConnectionLimits{8, 32};
+// What the library bounds itself (see uViewConnections.h for the rest).
+constexpr std::size_t RequestBodyBytes = 64 * 1024;  // a larger body gets 413
+constexpr std::size_t RequestHeadBytes = 64 * 1024;  // headers together; more gets 400
+constexpr time_t ReadSeconds = 5;                    // each read
+constexpr time_t WriteSeconds = 5;                   // each write
+constexpr time_t IdleSeconds = 3;                    // between requests on a kept-alive connection
 constexpr std::size_t KeepAliveRequests = 100;
-const TStreamLimits StreamLimits;
+// An answer is handed to the library in pieces: it writes each one whole,
+// and looks at its stop flag between them.
+constexpr std::size_t AnswerPiece = 64 * 1024;
 
 // three.js as Debian installs it: the module and its orbit controls, which
 // import the module by this relative path.
 constexpr const char* ThreeFiles[] = {"build/three.module.js", "examples/jsm/controls/OrbitControls.js"};
 
+using TBytes = std::shared_ptr<const std::string>;
+
 struct TFile {
   const char* Type;
-  std::string Bytes;
+  TBytes Bytes;
 };
 
 const char* TypeOf(const std::string& Name) {
@@ -59,24 +70,28 @@ std::map<std::string, TFile> StaticFiles(const std::string& ThreeFolder) {
   std::map<std::string, TFile> Files;
   for (std::size_t At = 0; At < PageFileCount; ++At) {
     const std::string Name = PageFiles[At].Name;
-    Files["/" + Name] = {TypeOf(Name), PageFiles[At].Text};
+    Files["/" + Name] = {TypeOf(Name), std::make_shared<const std::string>(PageFiles[At].Text)};
   }
   Files["/"] = Files.at("/index.html");
   for (const char* Name : ThreeFiles)
-    Files[std::string("/three/") + Name] = {TypeOf(Name), ReadWhole(ThreeFolder + "/" + Name)};
+    Files[std::string("/three/") + Name] = {TypeOf(Name),
+                                            std::make_shared<const std::string>(ReadWhole(ThreeFolder + "/" + Name))};
   return Files;
 }
 
-// The HTTP library parses, routes and writes; the connections, their limits
-// and their threads are ours.
-struct THttp final : httplib::Server {
-  // Answers one request; false when the connection is to close.
-  bool AnswerOne(httplib::Stream& Stream, bool Last) {
-    bool Closed = false;
-    const bool Answered = process_request(Stream, Last, Closed, [](httplib::Request&) {});
-    return Answered && !Closed;
-  }
-};
+// The library writes a body given whole with one send(), which a slow
+// client can cut short unnoticed; a provider's pieces are written whole.
+void SetBody(httplib::Response& Response, TBytes Bytes, const char* Type) {
+  const std::size_t Size = Bytes->size();
+  Response.set_content_provider(Size, Type,
+                                [Bytes = std::move(Bytes)](std::size_t Offset, std::size_t Length, httplib::DataSink& Sink) {
+                                  return Sink.write(Bytes->data() + Offset, std::min(Length, AnswerPiece));
+                                });
+}
+
+void SetBody(httplib::Response& Response, std::string Bytes, const char* Type) {
+  SetBody(Response, std::make_shared<const std::string>(std::move(Bytes)), Type);
+}
 
 TViewParams ParamsOf(const httplib::Request& Request) {
   TViewParams Params;
@@ -96,8 +111,15 @@ const char* StatusText(int Status) {
     case 405: return "method not allowed";
     case 413: return "request too large";
     case 414: return "request line too long";
+    case 416: return "range not satisfiable";
     default: return "bad request";
   }
+}
+
+std::size_t HeadBytes(const httplib::Request& Request) {
+  std::size_t Bytes = Request.target.size();
+  for (const auto& [Name, Value] : Request.headers) Bytes += Name.size() + Value.size() + 4;
+  return Bytes;
 }
 
 }  // namespace
@@ -105,23 +127,22 @@ const char* StatusText(int Status) {
 struct TViewServer::TState {
   TPluginScope Plugin;
   std::map<std::string, TFile> Files;
-  THttp Http;
-  int Listener = -1;
+  TConnectionLimits Limits;
+  httplib::Server Http;
   int Port = 0;
   std::atomic<bool> Stopping = false;
+  std::atomic<bool> StopSent = false;
   // The plug-in keeps its working state in the library: one call at a time.
-  std::mutex PluginLock;
+  std::timed_mutex PluginLock;
+  std::atomic<int> PluginRequests = 0;
+  std::atomic<std::size_t> Calls = 0;
 
   explicit TState(const TViewSetup& Setup)
-      : Plugin(Setup.PluginPath), Files(StaticFiles(Setup.ThreeFolder)) {}
-  ~TState() {
-    if (Listener >= 0) close(Listener);
-  }
+      : Plugin(Setup.PluginPath), Files(StaticFiles(Setup.ThreeFolder)), Limits(Setup.Limits) {}
 
-  void ServeConnection(int Socket) {
-    TConnectionStream Stream(Socket, StreamLimits, Stopping);
-    for (std::size_t Count = 1; Count <= KeepAliveRequests; ++Count)
-      if (!Stream.NextRequest() || !Http.AnswerOne(Stream, Count == KeepAliveRequests || Stopping)) return;
+  // The library's stop acts only once it listens: this is called until then.
+  void StopListening() {
+    if (Http.is_running() && !StopSent.exchange(true)) Http.stop();
   }
 
   // A browser names the server as 127.0.0.1 or localhost; any other name
@@ -133,15 +154,51 @@ struct TViewServer::TState {
     return Host.compare(0, Colon, Loopback) == 0 || Host.compare(0, Colon, "localhost") == 0;
   }
 
+  // A browser says where a request comes from: an Origin other than this
+  // server's, or a Sec-Fetch-Site other than the page itself or the user
+  // (address bar, bookmark), is a page of another site, which must not make
+  // the server work even though it cannot read the answer.
+  bool ForeignSite(const httplib::Request& Request) const {
+    if (Request.has_header("Origin")) {
+      const std::string Origin = Request.get_header_value("Origin");
+      const std::string Suffix = ":" + std::to_string(Port);
+      if (Origin != "http://" + std::string(Loopback) + Suffix && Origin != "http://localhost" + Suffix) return true;
+    }
+    if (Request.has_header("Sec-Fetch-Site")) {
+      const std::string Site = Request.get_header_value("Sec-Fetch-Site");
+      if (Site != "same-origin" && Site != "none") return true;
+    }
+    return false;
+  }
+
   // What an applied request is answered with: the page's mesh, or a file.
   enum class TAnswerKind { Mesh, Obj, Glb };
 
   void Apply(const httplib::Request& Request, httplib::Response& Response, TAnswerKind Kind) {
     const TApplyOptions Options = ViewRequestOptions(ParamsOf(Request));
     const std::string Name = "grelt-" + Options.Shape + (Kind == TAnswerKind::Glb ? ".glb" : ".obj");
+    struct TSlot {
+      std::atomic<int>& Count;
+      ~TSlot() { --Count; }
+    } Slot{PluginRequests};
+    if (++PluginRequests > Limits.PluginRequests) {
+      Response.set_header("Retry-After", "1");
+      Plain(Response, 503, "busy: " + std::to_string(Limits.PluginRequests) +
+                               " requests are waiting for the plug-in; try again");
+      return;
+    }
     std::string Body;
     {
-      std::lock_guard Guard(PluginLock);
+      // Waits its turn, but not for a client that has gone or a server
+      // that stops: their answer would never be read.
+      std::unique_lock Turn(PluginLock, std::defer_lock);
+      while (!Turn.try_lock_for(std::chrono::milliseconds(100)))
+        if (ViewConnection::ClientGone()) break;
+      if (!Turn.owns_lock() || ViewConnection::ClientGone()) {
+        Plain(Response, 503, "the client has gone");
+        return;
+      }
+      ++Calls;
       const TAppliedGrid Applied = ApplyToGrid(Options, Plugin.Plugin);
       const TColouredMesh Mesh = ResultMesh(Applied);
       switch (Kind) {
@@ -151,16 +208,16 @@ struct TViewServer::TState {
       }
     }
     if (Kind == TAnswerKind::Mesh) {
-      Response.set_content(Body, "application/octet-stream");
+      SetBody(Response, std::move(Body), "application/octet-stream");
       return;
     }
     Response.set_header("Content-Disposition", "attachment; filename=\"" + Name + "\"");
-    Response.set_content(Body, Kind == TAnswerKind::Glb ? "model/gltf-binary" : "model/obj");
+    SetBody(Response, std::move(Body), Kind == TAnswerKind::Glb ? "model/gltf-binary" : "model/obj");
   }
 
   void Answer(const httplib::Request& Request, httplib::Response& Response) {
     if (Request.path == "/api/rules") {
-      Response.set_content(RulesJson(), "application/json");
+      SetBody(Response, RulesJson(), "application/json");
     } else if (Request.path == "/api/mesh") {
       Apply(Request, Response, TAnswerKind::Mesh);
     } else if (Request.path == "/api/mesh.obj") {
@@ -170,9 +227,9 @@ struct TViewServer::TState {
     } else if (Request.path == "/api/settings.ini") {
       const TApplyOptions Options = ViewRequestOptions(ParamsOf(Request));
       Response.set_header("Content-Disposition", "attachment; filename=\"grelt-settings.ini\"");
-      Response.set_content(SettingsBody(Options), "text/plain; charset=utf-8");
+      SetBody(Response, SettingsBody(Options), "text/plain; charset=utf-8");
     } else if (const auto Found = Files.find(Request.path); Found != Files.end()) {
-      Response.set_content(Found->second.Bytes, Found->second.Type);
+      SetBody(Response, Found->second.Bytes, Found->second.Type);
     } else {
       Plain(Response, 404, "not found: " + Request.path);
     }
@@ -191,33 +248,89 @@ struct TViewServer::TState {
     }
   }
 
+  // Before any handler: the request head is in.
+  httplib::Server::HandlerResponse Admit(const httplib::Request& Request, httplib::Response& Response) {
+    using httplib::Server;
+    if (!ViewConnection::RequestRead()) {
+      Plain(Response, 400, "the connection is closing");
+    } else if (!KnownHost(Request)) {
+      Plain(Response, 403, "forbidden: this server answers to 127.0.0.1 and localhost only");
+    } else if (Request.ranges.size() > 1) {
+      // The library would build one copy of the body per range; one range
+      // is served, several are refused, with no body to copy.
+      Response.status = 416;
+    } else if (HeadBytes(Request) > RequestHeadBytes) {
+      Plain(Response, 400, "request too large");
+    } else if (Request.path.starts_with("/api/") && ForeignSite(Request)) {
+      Plain(Response, 403, "forbidden: a page of another site may not use this server");
+    } else {
+      return Server::HandlerResponse::Unhandled;
+    }
+    return Server::HandlerResponse::Handled;
+  }
+
   void Configure() {
-    Http.set_payload_max_length(StreamLimits.RequestBytes);
+    Http.set_socket_options([](int Socket) {
+      // SO_REUSEADDR only (the library's default also shares the port): a
+      // port that another server holds stays refused.
+      const int On = 1;
+      setsockopt(Socket, SOL_SOCKET, SO_REUSEADDR, &On, sizeof On);
+    });
+    Http.set_payload_max_length(RequestBodyBytes);
+    Http.set_read_timeout(ReadSeconds);
+    Http.set_write_timeout(WriteSeconds);
+    Http.set_keep_alive_timeout(IdleSeconds);
+    Http.set_keep_alive_max_count(KeepAliveRequests);
+    Http.new_task_queue = [this] {
+      return NewConnectionQueue(Port, Limits, Stopping, [this] { StopListening(); });
+    };
     Http.set_default_headers({{"X-Content-Type-Options", "nosniff"},
                               {"Content-Security-Policy", "default-src 'self'; img-src 'self' data:"}});
     Http.set_pre_routing_handler([this](const httplib::Request& Request, httplib::Response& Response) {
-      if (KnownHost(Request)) return httplib::Server::HandlerResponse::Unhandled;
-      Plain(Response, 403, "forbidden: this server answers to 127.0.0.1 and localhost only");
-      return httplib::Server::HandlerResponse::Handled;
+      return Admit(Request, Response);
     });
     Http.Get(".*", [this](const httplib::Request& Request, httplib::Response& Response) {
       Route(Request, Response);
     });
     // Statuses the library sets itself (unknown method, oversized request)
-    // get a line of text too.
+    // get a line of text too; several ranges get none (see Admit).
     Http.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request&, httplib::Response& Response) {
-          if (!Response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        [](const httplib::Request& Request, httplib::Response& Response) {
+          if (!Response.body.empty() || Request.ranges.size() > 1) return httplib::Server::HandlerResponse::Unhandled;
           Plain(Response, Response.status, StatusText(Response.status));
           return httplib::Server::HandlerResponse::Handled;
         }));
+    // Just before the answer is written: a refusal ends the connection.
+    Http.set_post_routing_handler([](const httplib::Request& Request, httplib::Response& Response) {
+      ViewConnection::Answering();
+      if (Response.status == 416 && Request.ranges.size() > 1) Response.headers.erase("Content-Type");
+      if (Response.status >= 400) {
+        Response.headers.erase("Keep-Alive");
+        Response.set_header("Connection", "close");
+      }
+    });
+    Http.set_logger([](const httplib::Request&, const httplib::Response& Response) {
+      ViewConnection::Answered(Response.status >= 400);
+    });
+  }
+
+  void Listen(int Wanted) {
+    std::string Where = Loopback;
+    if (Wanted != 0) Where.append(":").append(std::to_string(Wanted));
+    errno = 0;
+    const bool Bound = Wanted == 0 ? (Port = Http.bind_to_any_port(Loopback)) > 0 : Http.bind_to_port(Loopback, Wanted);
+    if (!Bound) {
+      const int Error = errno;
+      RuntimeError("cannot listen on " + Where + (Error ? std::string(": ") + std::strerror(Error) : std::string()) +
+                   (Error == EADDRINUSE ? " (--port 0 picks a free port)" : ""));
+    }
+    if (Wanted != 0) Port = Wanted;
   }
 };
 
 TViewServer::TViewServer(const TViewSetup& Setup) : State(std::make_unique<TState>(Setup)) {
   State->Configure();
-  State->Listener = ListenOnLoopback(Setup.Port);
-  State->Port = BoundPort(State->Listener);
+  State->Listen(Setup.Port);
 }
 
 TViewServer::~TViewServer() = default;
@@ -228,12 +341,16 @@ std::string TViewServer::Address() const {
   return "http://" + std::string(Loopback) + ":" + std::to_string(State->Port) + "/";
 }
 
+std::size_t TViewServer::PluginCalls() const { return State->Calls; }
+
 void TViewServer::Serve() {
-  AcceptConnections(State->Listener, ConnectionLimits, State->Stopping,
-                    [this](int Socket) { State->ServeConnection(Socket); });
+  if (!State->Stopping) State->Http.listen_after_bind();
 }
 
-void TViewServer::Stop() { State->Stopping = true; }
+void TViewServer::Stop() {
+  State->Stopping = true;
+  State->StopListening();
+}
 
 int ViewCommand(const TViewOptions& Options) {
   // The signals that end the server are taken by one thread of ours only;

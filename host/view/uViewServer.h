@@ -7,12 +7,14 @@
 #include <string>
 
 #include "uArgs.h"
+#include "uViewLimits.h"
 
 struct TViewSetup {
   std::string PluginPath;        // empty: the library beside the executable
   int Port = DefaultViewPort;    // 0: any free port
   // Debian's three.js (package libjs-three), served from its installed files.
   std::string ThreeFolder = "/usr/share/javascript/three";
+  TConnectionLimits Limits;
 };
 
 // A server bound to 127.0.0.1, with the plug-in loaded and every file it
@@ -28,11 +30,14 @@ struct TViewServer {
   int Port() const;
   std::string Address() const;  // http://127.0.0.1:PORT/
 
+  // The plug-in calls made so far.
+  std::size_t PluginCalls() const;
+
   // Answers requests until Stop().
   void Serve();
-  // From any thread, also before Serve() has begun: no more connections or
-  // requests are taken, and Serve() returns once the answers being written
-  // are out (within a fraction of a second otherwise).
+  // From any thread, also before Serve() has begun: every connection is shut
+  // down, answers being written are abandoned, and Serve() returns once a
+  // plug-in call under way is done.
   void Stop();
 
   struct TState;

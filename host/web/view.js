@@ -239,7 +239,7 @@ async function send() {
     const result = parseMesh(buffer);
     showMesh(result);
     const h = result.header;
-    showLegend(rules.ramp, h.least, h.most);
+    showLegend(rules.ramp, h.least ?? 0, h.most ?? 0);  // null: no point could move
     showStatus(`${h.title}: ${h.points} points, ${h.moved} of ${h.movable} movable moved\n` +
                `${h.settings}\ncall ${h.callMs.toFixed(2)} ms`);
     progress.meshes++;

@@ -270,6 +270,29 @@ TEST_F(ApplyRunTest, PersistenceReadsTheSameUnderAnyLocale) {
   EXPECT_EQ(Record({"--persistence", "0.3"}, {"LC_ALL=de_DE.UTF-8"}, "comma.rec"), Stop);
 }
 
+// The number the summary reports is the number the plug-in reads, however
+// many zeros it is written with; one that cannot be written so is refused.
+TEST_F(ApplyRunTest, PersistenceWithManyPlacesIsWrittenAsTheSameNumber) {
+  const auto Record = [&](const std::string& Persistence, const std::string& Name) {
+    const TRun Result = Run({"apply", "sheet", "--size", "17", "--seed", "9", "--persistence", Persistence,
+                             "--save-record", Dir / Name});
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err.substr(0, 200);
+    EXPECT_NE(Result.Out.find("persistence " + Persistence), std::string::npos);
+    return ReadFile(Dir / Name);
+  };
+  const std::string Half = Record("0.5", "half.rec");
+  EXPECT_NE(Half, Record("0.65", "default.rec"));
+  for (const std::size_t Zeros : {20u, 600u, 6000u}) {
+    SCOPED_TRACE(Zeros);
+    EXPECT_EQ(Record("0.5" + std::string(Zeros, '0'), "zeros.rec"), Half);
+    EXPECT_EQ(Record(std::string(Zeros, '0') + "0.5", "lead.rec"), Half);
+  }
+  EXPECT_EQ(Record("5" + std::string(300, '0') + "e-301", "exponent.rec"), Half);
+  const TRun Far = Run({"apply", "sheet", "--persistence", "0.5" + std::string(600, '0') + "1"});
+  EXPECT_EQ(Far.ExitCode, 2);
+  EXPECT_EQ(Far.Err.rfind("grelt: --persistence wants a number", 0), 0u);
+}
+
 TEST_F(ApplyRunTest, SeamlessIsPassedOnAndShown) {
   const TRun Result = Run({"apply", "torus", "--size", "9", "--seamless"});
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;

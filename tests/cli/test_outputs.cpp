@@ -62,6 +62,63 @@ TEST_F(OutputTest, ReplacedFileKeepsItsPermissions) {
   EXPECT_FALSE(ParseObj(ReadFile(Dir / "mine.obj")).Faces.empty());
 }
 
+TEST_F(OutputTest, ReadOnlyFileIsReplacedOnlyWithForce) {
+  WriteFile(Dir / "kept.obj", "old");
+  fs::permissions(Dir / "kept.obj", fs::perms::owner_read | fs::perms::group_read);
+  WriteFile(Dir / "other.ply", "old");
+  const TRun Refused = Run(With(SheetRun, {"--ply", Dir / "other.ply", "--obj", Dir / "kept.obj"}));
+  EXPECT_EQ(Refused.ExitCode, 1);
+  EXPECT_EQ(Refused.Err, "grelt: cannot write " + (Dir / "kept.obj").string() +
+                             ": the file is read-only (--force replaces it)\n");
+  EXPECT_EQ(ReadFile(Dir / "kept.obj"), "old");
+  EXPECT_EQ(ReadFile(Dir / "other.ply"), "old") << "all or nothing";
+  EXPECT_EQ(Names(Dir), (std::vector<std::string>{"kept.obj", "other.ply"}));
+
+  ASSERT_EQ(Run(With(SheetRun, {"--obj", Dir / "kept.obj", "--force"})).ExitCode, 0);
+  EXPECT_EQ(ParseObj(ReadFile(Dir / "kept.obj")).Positions.size(), 17u * 17u);
+  EXPECT_EQ(fs::status(Dir / "kept.obj").permissions(), fs::perms::owner_read | fs::perms::group_read);
+}
+
+// A link in a sticky world-writable folder, owned by neither us nor the
+// folder's owner, is one the kernel would not follow for us.
+TEST_F(OutputTest, LinkOfAnotherUserInAStickyFolderIsRefused) {
+  const fs::path Shared = Dir / "shared";
+  fs::create_directory(Shared);
+  fs::permissions(Shared, fs::perms::all | fs::perms::sticky_bit);
+  WriteFile(Dir / "victim.obj", "old");
+  fs::create_symlink(Dir / "victim.obj", Shared / "planted.obj");
+  constexpr uid_t Other = 65534;
+  if (geteuid() == Other || lchown((Shared / "planted.obj").c_str(), Other, Other) != 0)
+    GTEST_SKIP() << "cannot give a link to another user here";
+  const TRun Refused = Run(With(SheetRun, {"--obj", Shared / "planted.obj"}));
+  EXPECT_EQ(Refused.ExitCode, 1);
+  EXPECT_NE(Refused.Err.find("protected_symlinks"), std::string::npos) << Refused.Err;
+  EXPECT_EQ(ReadFile(Dir / "victim.obj"), "old");
+
+  // Our own link there is followed, and so is one in a folder that is not
+  // sticky.
+  ASSERT_EQ(lchown((Shared / "planted.obj").c_str(), geteuid(), getegid()), 0);
+  EXPECT_EQ(Run(With(SheetRun, {"--obj", Shared / "planted.obj"})).ExitCode, 0);
+  fs::permissions(Shared, fs::perms::all);
+  ASSERT_EQ(lchown((Shared / "planted.obj").c_str(), Other, Other), 0);
+  EXPECT_EQ(Run(With(SheetRun, {"--obj", Shared / "planted.obj"})).ExitCode, 0);
+}
+
+// Past the file size limit a write fails like any other: no signal ends the
+// run half-way, and no temporary file is left.
+TEST_F(OutputTest, FileSizeLimitIsAnOrdinaryWriteError) {
+  const std::string Command = "ulimit -f 64 && exec \"$0\" \"$@\"";
+  spawn::TChild Child = spawn::Start({"/bin/sh", "-c", Command, GRELT_HOST_PATH, "apply", "torus", "--size", "129",
+                                      "--obj", (Dir / "big.obj").string()},
+                                     spawn::Environment({"TMPDIR=" + TempDir.string()}, {"GRELT_PLUGIN"}), Dir);
+  const TRun Result = spawn::Finish(Child);
+  EXPECT_EQ(Result.ExitCode, 1) << Result.Err;
+  EXPECT_EQ(Result.Err.rfind("grelt: cannot write " + (Dir / "big.obj").string() + ": File too large", 0), 0u)
+      << Result.Err;
+  EXPECT_EQ(Names(Dir), std::vector<std::string>{});
+  EXPECT_TRUE(fs::is_empty(TempDir));
+}
+
 TEST_F(OutputTest, FifoIsWrittenAsAStreamAndStaysAFifo) {
   ASSERT_EQ(Run(With(SheetRun, {"--obj", Dir / "plain.obj"})).ExitCode, 0);
   ASSERT_EQ(mkfifo((Dir / "pipe").c_str(), 0600), 0);

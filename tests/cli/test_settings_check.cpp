@@ -35,6 +35,11 @@ const TSettingsCase SettingsCases[] = {
      {"GreltHeight=$FFFFFFFF gives -1, below the least value 0, so 0 is used",
       "GreltScale=0 gives 0, below the least value 1, so 1 is used",
       "GreltPers=1e500 lies above the greatest value 0.9, so 0.9 is used"}},
+    // What the file holds is echoed with its control characters escaped:
+    // an escape sequence, a C1 control in UTF-8, a bell.
+    {"ControlCharacters", "[Setup]\nGrelt\x1b[31mRed=1\n\xc2\x9b" "2J=1\nBell\x07y=1\n",
+     "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\n",
+     {"unknown key 'Grelt\\x1b[31mRed'", "unknown key '\\u009b2J'", "unknown key 'Bell\\x07y'"}},
 };
 
 void PrintTo(const TSettingsCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -90,6 +95,42 @@ TEST_F(SettingsLocaleTest, CommaLocaleReadsCommaAndWarnsAboutFullStop) {
   EXPECT_EQ(Bad.ExitCode, 1);
   EXPECT_NE(Bad.Out.find("uses '.' as decimal separator, which this locale does not read (it reads ',')"),
             std::string::npos) << Bad.Out;
+}
+
+using SettingsLimitTest = Tool;
+
+TEST_F(SettingsLimitTest, TwentyWarningsAreListedAndTheRestCounted) {
+  std::string Content = "[Setup]\n";
+  for (int Key = 0; Key < 25; ++Key) Content += "Unknown" + std::to_string(Key) + "=1\n";
+  WriteFile(Dir / "s.ini", Content);
+  const TRun Result = Run({"settings", Dir / "s.ini"});
+  EXPECT_EQ(Result.ExitCode, 1);
+  std::size_t Lines = 0;
+  for (std::size_t At = 0; (At = Result.Out.find("warning: line", At)) != std::string::npos; ++At) ++Lines;
+  EXPECT_EQ(Lines, 20u) << Result.Out;
+  EXPECT_NE(Result.Out.find("unknown key 'Unknown19'"), std::string::npos);
+  EXPECT_EQ(Result.Out.find("unknown key 'Unknown20'"), std::string::npos);
+  EXPECT_NE(Result.Out.find("\nwarning: ... and 5 more warnings\n"), std::string::npos) << Result.Out;
+  const TRun Apply = Run({"apply", "sheet", "--size", "3", "--settings", Dir / "s.ini"});
+  EXPECT_EQ(Apply.ExitCode, 0);
+  EXPECT_NE(Apply.Err.find("grelt: warning: ... and 5 more warnings\n"), std::string::npos) << Apply.Err;
+}
+
+TEST_F(SettingsLimitTest, AFileAboveOneMebibyteIsNotReadThrough) {
+  // Sparse: large on paper, nothing on the disk.
+  WriteFile(Dir / "big.ini", "[Setup]\nGreltHeight=7\n");
+  fs::resize_file(Dir / "big.ini", std::uintmax_t(3) << 30);
+  const std::string Message = "settings file " + (Dir / "big.ini").string() +
+                              " is larger than 1 MiB; the tool does not read it through\n";
+  const TRun Check = Run({"settings", Dir / "big.ini"});
+  EXPECT_EQ(Check.ExitCode, 1);
+  EXPECT_EQ(Check.Err, "grelt: " + Message);
+  EXPECT_EQ(Check.Out, "");
+
+  // At the limit it is still read.
+  fs::resize_file(Dir / "big.ini", 1 << 20);
+  const TRun AtLimit = Run({"settings", Dir / "big.ini"});
+  EXPECT_NE(AtLimit.Out.find("height:      7\n"), std::string::npos) << AtLimit.Err;
 }
 
 TEST_F(SettingsLocaleTest, MissingOrNoFileIsAnError) {

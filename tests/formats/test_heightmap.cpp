@@ -81,6 +81,39 @@ TEST_F(HeightmapTest, ImagesTooLargeToResampleAreRefusedBeforeReading) {
   EXPECT_NE(Result.Err.find("8193 x 2 pixels; at most 8192"), std::string::npos) << Result.Err;
 }
 
+// A PNG of a header declaring Width x Height grey pixels and no image data:
+// any attempt to read a sample fails.
+std::string DeclaredOnly(std::uint32_t Width, std::uint32_t Height) {
+  const auto Big = [](std::uint32_t Value) {
+    return std::string{char(Value >> 24), char(Value >> 16), char(Value >> 8), char(Value)};
+  };
+  const auto Chunk = [&](const std::string& TypeAndData) {
+    std::uint32_t Crc = 0xFFFFFFFFu;
+    for (const char Byte : TypeAndData) {
+      Crc ^= static_cast<unsigned char>(Byte);
+      for (int Bit = 0; Bit < 8; ++Bit) Crc = (Crc >> 1) ^ (0xEDB88320u & (0u - (Crc & 1u)));
+    }
+    return Big(static_cast<std::uint32_t>(TypeAndData.size() - 4)) + TypeAndData + Big(~Crc);
+  };
+  return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR" + Big(Width) + Big(Height) + std::string{8, 0, 0, 0, 0}) +
+         Chunk("IDAT") + Chunk("IEND");
+}
+
+TEST_F(HeightmapTest, OnePointPerPixelIsCheckedOnTheDeclaredSizeBeforeReading) {
+  for (const auto& [Width, Height] : {std::pair{8192u, 8192u}, std::pair{258u, 2u}, std::pair{2u, 300u}}) {
+    cli::WriteFile(Dir / "map.png", DeclaredOnly(Width, Height));
+    const cli::TRun Result = Run({"apply", "heightmap", Dir / "map.png"});
+    EXPECT_EQ(Result.ExitCode, 1);
+    EXPECT_NE(Result.Err.find(std::to_string(Width) + " x " + std::to_string(Height) +
+                              " pixels; one point per pixel takes 2 to 257"),
+              std::string::npos)
+        << Result.Err;
+  }
+  // Within the limits, the samples are read (and here found missing).
+  cli::WriteFile(Dir / "map.png", DeclaredOnly(9, 9));
+  EXPECT_NE(Run({"apply", "heightmap", Dir / "map.png"}).Err.find("cannot read heightmap"), std::string::npos);
+}
+
 struct TRefusal {
   const char* Name;
   const char* Bytes;  // written as map.png

@@ -98,8 +98,13 @@ TEST_F(ViewApi, SettingsFileIsWhatApplyHandsThePlugin) {
   ASSERT_TRUE(Answer);
   EXPECT_EQ(Answer->status, 200);
   EXPECT_EQ(Answer->body,
-            "[Setup]\nGreltHeight=5\nGreltOffset=-128\nGreltScale=20\nGreltPers=065E-2\nGreltSeed=$FFFFFFFF\n");
+            "[Setup]\nGreltHeight=5\nGreltOffset=-128\nGreltScale=20\nGreltPers=65E-2\nGreltSeed=$FFFFFFFF\n");
   EXPECT_NE(Answer->get_header_value("Content-Disposition").find("attachment"), std::string::npos);
+
+  // Written as the number it is, whatever zeros it came with.
+  EXPECT_EQ(Get("/api/settings.ini?shape=sphere&persistence=0.5" + std::string(3000, '0'))->body,
+            "[Setup]\nGreltPers=5E-1\n");
+  EXPECT_EQ(Get("/api/settings.ini?shape=sphere&persistence=0.5" + std::string(600, '0') + "1")->status, 400);
 
   // The seamless mode is written when it is on, and only then.
   const std::string Seed = "/api/settings.ini?shape=sphere&seed=7";
@@ -145,6 +150,10 @@ const TBadCase BadCases[] = {
     {"shape=sphere&persistence=0.95", {"apply", "sphere", "--persistence", "0.95"}, nullptr},
     {"shape=sphere&persistence=0%2C5", {"apply", "sphere", "--persistence", "0,5"}, nullptr},
     {"shape=sphere&seed=4294967296", {"apply", "sphere", "--seed", "4294967296"}, nullptr},
+    {"shape=sphere&persistence=nan", {"apply", "sphere", "--persistence", "nan"}, nullptr},
+    {"shape=sphere&persistence=inf", {"apply", "sphere", "--persistence", "inf"}, nullptr},
+    {"shape=sphere&persistence=-inf", {"apply", "sphere", "--persistence=-inf"}, nullptr},
+    {"shape=sphere&height=nan", {"apply", "sphere", "--height", "nan"}, nullptr},
     {"shape=sphere&seed=--obj%3D%2Ftmp%2Fx", {"apply", "sphere", "--seed=--obj=/tmp/x"}, nullptr},
     {"shape=--obj%3Dx.obj", {"apply", "--", "--obj=x.obj"}, nullptr},
     {"height=3", {}, "a request needs a shape (sphere, torus, sheet or tube)"},
@@ -252,8 +261,8 @@ std::string RawExchange(int Port, const std::string& Request) {
   std::string Answer;
   if (connect(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0) {
     // The server may stop reading part-way; what it answers still counts.
+    // The sending side stays open: a client that closes it has gone.
     send(Socket, Request.data(), Request.size(), MSG_NOSIGNAL);
-    shutdown(Socket, SHUT_WR);
     const timeval Wait{30, 0};
     setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, &Wait, sizeof Wait);
     char Buffer[4096];

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "raw_client.h"
 #include "view_server.h"
 
 namespace view {
@@ -30,31 +31,37 @@ std::string FirstLine(int Pipe) {
   return Text;
 }
 
+// grelt view on a free port, its stdout on Pipe; the port, or 0.
+int StartView(const cli::fs::path& TempDir, pid_t& Child, int& Pipe) {
+  int Ends[2];
+  if (pipe(Ends) != 0) return 0;
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, Ends[1], 1);
+  posix_spawn_file_actions_addclose(&Actions, Ends[0]);
+  std::vector<std::string> Words = {GRELT_HOST_PATH, "view", "--port", "0"};
+  std::vector<char*> Argv;
+  for (std::string& Word : Words) Argv.push_back(Word.data());
+  Argv.push_back(nullptr);
+  const std::string TmpDir = "TMPDIR=" + TempDir.string();
+  std::vector<char*> Envp = {const_cast<char*>(TmpDir.c_str()), nullptr};
+  const int Spawned = posix_spawn(&Child, GRELT_HOST_PATH, &Actions, nullptr, Argv.data(), Envp.data());
+  posix_spawn_file_actions_destroy(&Actions);
+  close(Ends[1]);
+  Pipe = Ends[0];
+  if (Spawned != 0) return 0;
+  const std::string Line = FirstLine(Pipe);
+  const std::size_t At = Line.find("http://127.0.0.1:");
+  return At == std::string::npos ? 0 : std::atoi(Line.c_str() + At + 17);
+}
+
 TEST_F(ViewCommandTest, ServesUntilCtrlCAndLeavesNothingBehind) {
   for (const int Signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(Signal));
-    int Pipe[2];
-    ASSERT_EQ(pipe(Pipe), 0);
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
-    posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
-    std::vector<std::string> Words = {GRELT_HOST_PATH, "view", "--port", "0"};
-    std::vector<char*> Argv;
-    for (std::string& Word : Words) Argv.push_back(Word.data());
-    Argv.push_back(nullptr);
-    const std::string TmpDir = "TMPDIR=" + TempDir.string();
-    std::vector<char*> Envp = {const_cast<char*>(TmpDir.c_str()), nullptr};
     pid_t Child = 0;
-    ASSERT_EQ(posix_spawn(&Child, GRELT_HOST_PATH, &Actions, nullptr, Argv.data(), Envp.data()), 0);
-    posix_spawn_file_actions_destroy(&Actions);
-    close(Pipe[1]);
-
-    const std::string Line = FirstLine(Pipe[0]);
-    const std::size_t At = Line.find("http://127.0.0.1:");
-    ASSERT_NE(At, std::string::npos) << Line;
-    const int Port = std::atoi(Line.c_str() + At + 17);
-    ASSERT_GT(Port, 0) << Line;
+    int Pipe = -1;
+    const int Port = StartView(TempDir, Child, Pipe);
+    ASSERT_GT(Port, 0);
 
     httplib::Client Client("127.0.0.1", Port);
     Client.set_read_timeout(60);
@@ -69,13 +76,52 @@ TEST_F(ViewCommandTest, ServesUntilCtrlCAndLeavesNothingBehind) {
     waitpid(Child, &Status, 0);
     std::string Rest;
     char Buffer[256];
-    for (ssize_t Got; (Got = read(Pipe[0], Buffer, sizeof Buffer)) > 0;) Rest.append(Buffer, Got);
-    close(Pipe[0]);
+    for (ssize_t Got; (Got = read(Pipe, Buffer, sizeof Buffer)) > 0;) Rest.append(Buffer, Got);
+    close(Pipe);
     ASSERT_TRUE(WIFEXITED(Status)) << "ended by a signal";
     EXPECT_EQ(WEXITSTATUS(Status), 0);
     EXPECT_EQ(Rest, "grelt view: stopped\n");
     EXPECT_TRUE(cli::fs::is_empty(TempDir));
   }
+}
+
+TEST_F(ViewCommandTest, CtrlCStopsItWhileClientsThatNeverReadAreConnected) {
+  pid_t Child = 0;
+  int Pipe = -1;
+  const int Port = StartView(TempDir, Child, Pipe);
+  ASSERT_GT(Port, 0);
+  // Eight clients ask for about 15 MB each and never read it; each has its
+  // answer begun once a byte of it has come.
+  std::vector<std::unique_ptr<TRawClient>> Stalled;
+  for (int Count = 0; Count < 8; ++Count) {
+    Stalled.push_back(std::make_unique<TRawClient>(Port, 4096));
+    ASSERT_TRUE(Stalled.back()->Send("GET /api/mesh.obj?shape=torus&size=257 HTTP/1.1\r\n" + HostLine(Port) + "\r\n"));
+  }
+  for (const auto& Client : Stalled) {
+    bool Closed = false, Begun = false;
+    for (int Wait = 0; Wait < 1500 && !Begun && !Closed; ++Wait)
+      Begun = !Client->Receive(std::chrono::milliseconds(200), Closed, 1).empty();
+    ASSERT_TRUE(Begun);
+  }
+  const auto Start = std::chrono::steady_clock::now();
+  kill(Child, SIGINT);
+  int Status = 0;
+  bool Ended = false;
+  for (int Wait = 0; Wait < 600 && !Ended; ++Wait) {
+    Ended = waitpid(Child, &Status, WNOHANG) == Child;
+    if (!Ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  if (!Ended) {
+    kill(Child, SIGKILL);
+    waitpid(Child, &Status, 0);
+  }
+  close(Pipe);
+  ASSERT_TRUE(Ended) << "Ctrl-C did not stop the server within a minute";
+  EXPECT_LT(Seconds, 5.0);
+  ASSERT_TRUE(WIFEXITED(Status));
+  EXPECT_EQ(WEXITSTATUS(Status), 0);
+  EXPECT_TRUE(cli::fs::is_empty(TempDir));
 }
 
 TEST_F(ViewCommandTest, BadPortIsAUsageErrorAndATakenPortARuntimeError) {

@@ -42,10 +42,13 @@ class ServerTest : public cli::Tool {
  protected:
   std::unique_ptr<TRunningServer> Running;
 
+  // A suite with bounds of its own changes them here.
+  virtual TViewSetup Setup() const { return TestSetup(); }
+
   void SetUp() override {
     cli::Tool::SetUp();
     setenv("TMPDIR", TempDir.c_str(), 1);
-    Running = std::make_unique<TRunningServer>(TestSetup());
+    Running = std::make_unique<TRunningServer>(Setup());
   }
 
   void TearDown() override {
@@ -82,7 +85,7 @@ template <typename T>
 bool TakeArray(const std::string& Body, std::size_t& At, std::size_t Count, std::vector<T>& Into) {
   if (Body.size() < At || (Body.size() - At) / sizeof(T) < Count) return false;
   Into.resize(Count);
-  std::memcpy(Into.data(), Body.data() + At, Count * sizeof(T));
+  if (Count != 0) std::memcpy(Into.data(), Body.data() + At, Count * sizeof(T));
   At += Count * sizeof(T);
   return true;
 }

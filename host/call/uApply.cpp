@@ -46,7 +46,7 @@ std::unique_ptr<TSurfaceGrid> PrepareGrid(const TApplyOptions& Options) {
   if (!Options.Record.empty()) {
     LoadRecord(Options.Record, *Grid);
   } else if (!Options.Heightmap.empty()) {
-    BuildHeightmap(ReadGreyPng(Options.Heightmap), Options.Heightmap, Options.NumU, Options.NumV, Options.Depth,
+    BuildHeightmap(ReadGreyPng(Options.Heightmap, Options.NumU == 0), Options.Heightmap, Options.NumU, Options.NumV, Options.Depth,
                    *Grid);
   } else {
     const TShape Shape = *FindShape(Options.Shape);
@@ -194,6 +194,7 @@ TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOut
 
 int ApplyCommand(const TApplyOptions& Options) {
   TOutputSet Outputs;
+  Outputs.ReplaceReadOnly = Options.Force;
   ClaimOutputs(Options, Outputs);
   // The plug-in says nothing about a settings file it cannot use; the tool does.
   if (!Options.SettingsFile.empty()) WarnAboutSettings(Options.SettingsFile);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-// Installs the handlers for SIGINT, SIGTERM and SIGHUP, and ignores SIGPIPE
+// Installs the handlers for SIGINT, SIGTERM and SIGHUP, and ignores SIGXFSZ and SIGPIPE
 // so that a reader going away is an ordinary write error.
 void InstallInterruptHandlers();
 

@@ -183,9 +183,16 @@ class TGrammar {
         "SHAPE is sphere, torus, sheet or tube; heightmap FILE.png builds a sheet from\n"
         "a greyscale PNG (8 or 16 bits, one point per pixel, at most 257 x 257 unless\n"
         "--size resamples it); --record FILE loads a raw host record (3302882 bytes).");
+    // The help page lists the groups in this order.
+    DefineApplyGrid(A, "grid");
+    DefineApplySettings(S, "settings (written to a private settings file for the call)");
+    DefineApplyOutputs(A, "output");
+    Plugin(Apply, A.PluginPath);
+    HelpFlag(Apply);
+  }
 
-    const std::string Grid = "grid", Settings = "settings (written to a private settings file for the call)",
-                      Output = "output";
+  // What the plug-in is given: a shape's size, flags, or a file's grid.
+  void DefineApplyGrid(TApplyOptions& A, const std::string& Grid) {
     Value(Apply, "--size", "U[xV]", "points along U and V, 2 to 257 each (V defaults to U)", Grid,
           [&A](const std::string& V) {
             const TGridSize Size = TakeOption(SizeOption(V));
@@ -200,7 +207,11 @@ class TGrammar {
           File("--record", A.Record));
     Value(Apply, "--depth", "X", "heightmap: height of white, in units (default: a quarter of the width)", Grid,
           [&A](const std::string& V) { A.Depth = TakeOption(DepthOption(V)); });
+  }
 
+  // The settings file of the call: its values, or a file as it is.
+  void DefineApplySettings(TSettingsValues& S, const std::string& Settings) {
+    TApplyOptions& A = Line.Apply;
     Value(Apply, "--height", "N", HeightRange() + ", in 1/128 units (plug-in default " + std::to_string(HeightRule.Default) + ")", Settings,
           Setting([&S](const std::string& V) { S.Height = TakeOption(HeightOption(V)); }));
     Value(Apply, "--offset", "N", OffsetRange() + ", in 1/128 units (default " + std::to_string(OffsetRule.Default) + ")", Settings,
@@ -217,7 +228,10 @@ class TGrammar {
         ->group(Settings);
     Value(Apply, "--settings", "FILE", "pass this settings file as it is instead", Settings,
           File("--settings", A.SettingsFile));
+  }
 
+  // What is written, and how.
+  void DefineApplyOutputs(TApplyOptions& A, const std::string& Output) {
     Value(Apply, "--obj", "FILE", "Wavefront OBJ: positions, texture coordinates, normals, faces", Output,
           File("--obj", A.Obj));
     Value(Apply, "--ply", "FILE", "binary PLY with texture coordinates, coloured by displacement", Output,
@@ -231,11 +245,10 @@ class TGrammar {
           File("--png", A.Png));
     Value(Apply, "--save-record", "FILE", "the raw record after the call, byte for byte", Output,
           File("--save-record", A.SaveRecord));
+    Apply->add_flag("--force", A.Force, "replace an output file even when it is read-only")->group(Output);
     Value(Apply, "--repeat", "N",
           "apply N times (1 to " + std::to_string(RepeatMaximum) + ") to fresh copies and time the calls",
           Output, [&A](const std::string& V) { A.Repeat = TakeOption(RepeatOption(V)); });
-    Plugin(Apply, A.PluginPath);
-    HelpFlag(Apply);
   }
 
   void DefineDemo() {

@@ -50,6 +50,25 @@ std::string Identity(const std::string& Path) {
   return "path " + std::string(Real) + "/" + BaseOf(Path);
 }
 
+// The kernel's protected_symlinks rule, applied whatever the system's
+// setting: a link in a sticky world-writable folder (/tmp) is followed only
+// by its owner, or when the folder's owner also owns the link. Resolving
+// links ourselves, we would otherwise follow what the kernel refuses.
+bool ProtectedLink(const std::string& Link, const struct stat& LinkInfo) {
+  struct stat Folder;
+  if (stat(FolderOf(Link).c_str(), &Folder) != 0) return false;
+  const bool StickyShared = (Folder.st_mode & S_ISVTX) && (Folder.st_mode & S_IWOTH);
+  return StickyShared && LinkInfo.st_uid != geteuid() && LinkInfo.st_uid != Folder.st_uid;
+}
+
+// Replacing goes through a rename, which a file's own permissions do not
+// stop; a file without write permission for us (or none at all, as root
+// sees it) is taken as one the user wants kept.
+bool ReadOnly(const std::string& Path, const struct stat& Info) {
+  if ((Info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return access(Path.c_str(), W_OK) != 0 && errno == EACCES;
+}
+
 }  // namespace
 
 struct TOutputSet::TOutput {
@@ -113,6 +132,9 @@ void TOutputSet::Claim(const std::string& Option, const std::string& Path) {
       break;
     }
     if (S_ISLNK(Info.st_mode)) {
+      if (ProtectedLink(Final, Info))
+        CannotWrite(Path, "a symbolic link of another user in a sticky world-writable folder, which the "
+                          "kernel does not follow for us (protected_symlinks)");
       char Target[PATH_MAX];
       const ssize_t Length = readlink(Final.c_str(), Target, sizeof Target - 1);
       if (Length < 0) CannotWrite(Path, std::strerror(errno));
@@ -127,6 +149,8 @@ void TOutputSet::Claim(const std::string& Option, const std::string& Path) {
     else if (!S_ISREG(Info.st_mode))
       CannotWrite(Path, "not a regular file, character device or FIFO");
     Output->Mode = Info.st_mode & 07777;
+    if (Output->Kind == TKind::File && !ReplaceReadOnly && ReadOnly(Final, Info))
+      CannotWrite(Path, "the file is read-only (--force replaces it)");
     break;
   }
   Output->Final = Final;

@@ -51,6 +51,9 @@ class TOutputSet {
   // it was, but for a stream written before the failure) when any of it fails.
   void Commit();
 
+  // A read-only file is replaced too (--force); otherwise it is an error.
+  bool ReplaceReadOnly = false;
+
   struct TOutput;
 
  private:

@@ -58,6 +58,10 @@ void InstallInterruptHandlers() {
   for (const int Signal : Interrupts) sigaddset(&Action.sa_mask, Signal);
   for (const int Signal : Interrupts) sigaction(Signal, &Action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // Past a file size limit (ulimit -f) a write fails with EFBIG, and the
+  // run ends as on any failed write, its temporary files removed, instead
+  // of being killed in the middle.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 namespace {

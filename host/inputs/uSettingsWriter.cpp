@@ -48,6 +48,14 @@ void WriteAll(int File, const std::string& Text, const std::string& Path) {
 
 }  // namespace
 
+namespace {
+
+// The plug-in's reader takes exponents up to a few thousand; this is far
+// inside that, and far beyond any useful number of places.
+constexpr long MaxWrittenExponent = 400;
+
+}  // namespace
+
 std::optional<std::string> SeparatorFreeReal(const std::string& Decimal) {
   std::size_t At = 0;
   std::string Sign;
@@ -81,6 +89,17 @@ std::optional<std::string> SeparatorFreeReal(const std::string& Decimal) {
     if (*End != 0 || errno != 0 || Written < -400 || Written > 400) return std::nullopt;
     Exponent += Written;
   }
+  // Zeros in front change nothing; zeros behind move into the exponent.
+  const std::size_t First = Digits.find_first_not_of('0');
+  if (First == std::string::npos) {
+    Digits = "0";
+    Exponent = 0;
+  } else {
+    const std::size_t Last = Digits.find_last_not_of('0');
+    Exponent += static_cast<long>(Digits.size() - 1 - Last);
+    Digits = Digits.substr(First, Last - First + 1);
+  }
+  if (Exponent < -MaxWrittenExponent || Exponent > MaxWrittenExponent) return std::nullopt;
   std::string Text = Sign + Digits;
   if (Exponent != 0) {
     Text += 'E';

@@ -31,8 +31,8 @@ void OnPngWarning(png_structp, png_const_charp) {}
 // libpng reports errors by longjmp to here. Every object with a destructor
 // lives in the caller, so the jump skips none; what the rows are read into is
 // sized before any read that can fail.
-bool ReadSamples(TPngRead& State, png_uint_32& Width, png_uint_32& Height, int& BitDepth, int& ColourType,
-                 std::vector<png_byte>& Samples, std::vector<png_bytep>& Rows) {
+bool ReadSamples(TPngRead& State, png_uint_32 MaxPixels, png_uint_32& Width, png_uint_32& Height, int& BitDepth,
+                 int& ColourType, std::vector<png_byte>& Samples, std::vector<png_bytep>& Rows) {
   if (setjmp(png_jmpbuf(State.Png))) return false;
   png_init_io(State.Png, State.File);
   png_read_info(State.Png, State.Info);
@@ -40,9 +40,10 @@ bool ReadSamples(TPngRead& State, png_uint_32& Width, png_uint_32& Height, int& 
   Height = png_get_image_height(State.Png, State.Info);
   BitDepth = png_get_bit_depth(State.Png, State.Info);
   ColourType = png_get_color_type(State.Png, State.Info);
-  // The caller refuses these; nothing more is read.
+  // The caller refuses these on the size the file declares: nothing more is
+  // read, and nothing is allocated for it.
   if (ColourType != PNG_COLOR_TYPE_GRAY && ColourType != PNG_COLOR_TYPE_GRAY_ALPHA) return true;
-  if (Width > HeightmapMaxPixels || Height > HeightmapMaxPixels) return true;
+  if (Width > MaxPixels || Height > MaxPixels) return true;
   if (BitDepth < 8) png_set_expand_gray_1_2_4_to_8(State.Png);
   if (ColourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_strip_alpha(State.Png);
   png_set_interlace_handling(State.Png);
@@ -72,9 +73,19 @@ double PixelAt(int Index, int Count, int Pixels) {
   return Count == Pixels ? Index : static_cast<double>(Index) * (Pixels - 1) / (Count - 1);
 }
 
+[[noreturn]] void NotOnePointPerPixel(const std::string& Path, std::uint64_t Width, std::uint64_t Height) {
+  RuntimeError("heightmap " + Path + " is " + std::to_string(Width) + " x " + std::to_string(Height) +
+               " pixels; one point per pixel takes 2 to " + std::to_string(GridMax) +
+               " each way (resample it with --size, e.g. --size " + std::to_string(GridMax) + ")");
+}
+
+bool OnePointPerPixelFits(std::uint64_t Width, std::uint64_t Height) {
+  return Width >= 2 && Height >= 2 && Width <= GridMax && Height <= GridMax;
+}
+
 }  // namespace
 
-TGreyImage ReadGreyPng(const std::string& Path) {
+TGreyImage ReadGreyPng(const std::string& Path, bool OnePointPerPixel) {
   TPngRead State;
   // Not blocking on a FIFO, and no reading a folder as a file.
   struct stat Status;
@@ -102,7 +113,8 @@ TGreyImage ReadGreyPng(const std::string& Path) {
   int BitDepth = 0, ColourType = 0;
   std::vector<png_byte> Samples;
   std::vector<png_bytep> Rows;
-  const bool Read = ReadSamples(State, Width, Height, BitDepth, ColourType, Samples, Rows);
+  const png_uint_32 MaxPixels = OnePointPerPixel ? GridMax : HeightmapMaxPixels;
+  const bool Read = ReadSamples(State, MaxPixels, Width, Height, BitDepth, ColourType, Samples, Rows);
   png_destroy_read_struct(&State.Png, &State.Info, nullptr);
   std::fclose(State.File);
   if (!Read) RuntimeError("cannot read heightmap " + Path + ": " + State.Message);
@@ -111,6 +123,7 @@ TGreyImage ReadGreyPng(const std::string& Path) {
   if (Width > HeightmapMaxPixels || Height > HeightmapMaxPixels)
     RuntimeError("heightmap " + Path + " is " + std::to_string(Width) + " x " + std::to_string(Height) +
                  " pixels; at most " + std::to_string(HeightmapMaxPixels) + " each way are read");
+  if (OnePointPerPixel && !OnePointPerPixelFits(Width, Height)) NotOnePointPerPixel(Path, Width, Height);
 
   TGreyImage Image;
   Image.Width = static_cast<int>(Width);
@@ -131,11 +144,7 @@ TGreyImage ReadGreyPng(const std::string& Path) {
 void BuildHeightmap(const TGreyImage& Image, const std::string& Path, int NumU, int NumV,
                     std::optional<double> Depth, TSurfaceGrid& Grid) {
   if (NumU == 0) {
-    if (Image.Width < 2 || Image.Height < 2 || Image.Width > GridMax || Image.Height > GridMax)
-      RuntimeError("heightmap " + Path + " is " + std::to_string(Image.Width) + " x " +
-                   std::to_string(Image.Height) + " pixels; one point per pixel takes 2 to " +
-                   std::to_string(GridMax) + " each way (resample it with --size, e.g. --size " +
-                   std::to_string(GridMax) + ")");
+    if (!OnePointPerPixelFits(Image.Width, Image.Height)) NotOnePointPerPixel(Path, Image.Width, Image.Height);
     NumU = Image.Width;
     NumV = Image.Height;
   }

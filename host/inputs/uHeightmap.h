@@ -29,8 +29,10 @@ struct TGreyImage {
 // Reads a greyscale PNG (with or without alpha, which is ignored) exactly as
 // stored: no gamma or colour conversion, since the levels are heights. A
 // runtime HostError for a file that is missing, not a PNG, in colour, or
-// larger than HeightmapMaxPixels either way.
-TGreyImage ReadGreyPng(const std::string& Path);
+// larger than HeightmapMaxPixels either way; OnePointPerPixel (no --size):
+// also one outside 2 to GridMax pixels either way. Both are checked on the
+// size the file declares, before any sample is read or allocated.
+TGreyImage ReadGreyPng(const std::string& Path, bool OnePointPerPixel = false);
 
 // Fills a zero-filled record with a sheet (kind 2, every point enabled) laid
 // out like the sheet shape: square cells, the longer side from -1 to 1, +Z up.

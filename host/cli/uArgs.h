@@ -29,6 +29,7 @@ struct TApplyOptions {
   std::string Obj, Ply, Stl, Glb, Png, SaveRecord;
   TUpAxis Up = TUpAxis::Z;  // of OBJ, PLY and STL; glTF is always +Y up
   int Repeat = 1;
+  bool Force = false;  // replace an output file that is read-only
 };
 
 struct TDemoOptions {

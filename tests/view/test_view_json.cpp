@@ -1,0 +1,42 @@
+// The view's JSON: built by a JSON library, and a value that is not a
+// finite number is written as null, never as a number.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "uViewApi.h"
+#include "view_server.h"
+
+namespace view {
+namespace {
+
+TEST(ViewJson, NonFiniteValuesAreWrittenAsNull) {
+  const double Infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    double Least, Most;
+    const char* Expected;
+  } Cases[] = {
+      {Infinity, -Infinity, "\"least\":null,\"most\":null"},
+      {std::nan(""), 0.5, "\"least\":null,\"most\":0.5"},
+      {-0.25, 0.5, "\"least\":-0.25,\"most\":0.5"},
+  };
+  for (const auto& Case : Cases) {
+    TAppliedGrid Applied;
+    Applied.Before = std::make_unique<TSurfaceGrid>();
+    Applied.Before->NumU = 2;
+    Applied.Before->NumV = 2;
+    Applied.Summary.Title = "sheet 2 x 2 \"quoted\"\n";
+    Applied.Summary.Least = Case.Least;
+    Applied.Summary.Most = Case.Most;
+    const TMeshAnswer Answer = ParseMeshAnswer(MeshBody(Applied, TColouredMesh{}));
+    ASSERT_TRUE(Answer.Whole);
+    EXPECT_NE(Answer.Header.find(Case.Expected), std::string::npos) << Answer.Header;
+    EXPECT_NE(Answer.Header.find(R"("title":"sheet 2 x 2 \"quoted\"\n")"), std::string::npos) << Answer.Header;
+  }
+}
+
+}  // namespace
+}  // namespace view
