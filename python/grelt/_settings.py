@@ -59,6 +59,15 @@ def separator_free(decimal):
         if not -400 <= written <= 400:
             return None
         shift += written
+    # Zeros in front change nothing; zeros behind move into the exponent.
+    stripped = digits.strip("0")
+    if not stripped:
+        digits, shift = "0", 0
+    else:
+        shift += len(digits) - len(digits.rstrip("0"))
+        digits = stripped
+    if not -400 <= shift <= 400:
+        return None
     text = ("-" if sign == "-" else "") + digits
     return text + (f"E{shift}" if shift else "")
 

@@ -120,6 +120,6 @@ def test_without_a_seed_the_clock_draws_the_relief(plugin):
 def test_settings_text_as_grelt_writes_it():
     assert grelt.settings_text() == "[Setup]\n"
     assert grelt.settings_text(height=24, offset=-3, scale=4, persistence=0.65, seed=-1, seamless=True) == (
-        "[Setup]\nGreltHeight=24\nGreltOffset=-3\nGreltScale=4\nGreltPers=065E-2\nGreltSeed=$FFFFFFFF\n"
+        "[Setup]\nGreltHeight=24\nGreltOffset=-3\nGreltScale=4\nGreltPers=65E-2\nGreltSeed=$FFFFFFFF\n"
         "GreltSeamless=1\n"
     )

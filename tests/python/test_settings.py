@@ -22,6 +22,7 @@ CASES = [
     (dict(persistence=0.1, seed=-2147483648), dict(persistence="0.1", seed=-2147483648)),
     (dict(persistence="+0.900", height=0, offset=128, scale=20), dict(persistence="+0.900", height=0, offset=128, scale=20)),
     (dict(persistence="1e-1", seed=0), dict(persistence="1e-1", seed=0)),
+    (dict(persistence="00.5000000000", seed=3), dict(persistence="00.5000000000", seed=3)),
 ]
 
 
