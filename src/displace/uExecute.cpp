@@ -48,6 +48,19 @@ NoiseRange NoiseField(const TSurfaceGrid& Grid, double* Noise, std::pmr::memory_
   return RangePass(Grid, Lattice, Noise);
 }
 
+struct TCallLayout {
+  std::size_t NoiseBytes, SecondBytes;
+};
+
+TCallLayout LayoutOf(const TSurfaceGrid& Grid, bool SeamlessMode) {
+  const std::size_t Points = static_cast<std::size_t>(Grid.NumU) * Grid.NumV;
+  const std::size_t LatticeBytes = SeamlessMode ? SeamlessLatticeBytes() : NoiseLatticeBytes();
+  return TCallLayout{RoundUp64(std::max<std::size_t>(NoiseTableSize, Points) * sizeof(double)),
+                     RoundUp64(std::max(LatticeBytes, NormalWindowBytes))};
+}
+
+bool SeamlessModeFor(const TSurfaceGrid& Grid) { return Seamless != 0 && SeamlessApplies(Grid.Kind); }
+
 struct TCall {
   TSurfaceGrid& Grid;
   TMoves Moves;
@@ -73,12 +86,10 @@ void Execute(TSurfaceGrid& Grid) {
   NoisePersistence = static_cast<double>(Persistence);
   NoiseSeed = Seed ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*Seed)) : std::nullopt;
   // Opt-in: noise that wraps around the seams and settles at the poles.
-  const bool SeamlessMode = Seamless != 0 && SeamlessApplies(Grid.Kind);
+  const bool SeamlessMode = SeamlessModeFor(Grid);
 
-  const std::size_t Points = static_cast<std::size_t>(Grid.NumU) * Grid.NumV;
-  const std::size_t NoiseBytes = RoundUp64(std::max<std::size_t>(NoiseTableSize, Points) * sizeof(double));
-  const std::size_t LatticeBytes = SeamlessMode ? SeamlessLatticeBytes() : NoiseLatticeBytes();
-  const std::size_t SecondBytes = RoundUp64(std::max(LatticeBytes, NormalWindowBytes));
+  const TCallLayout Layout = LayoutOf(Grid, SeamlessMode);
+  const std::size_t NoiseBytes = Layout.NoiseBytes, SecondBytes = Layout.SecondBytes;
 
   TScopedWorkBlock Memory;
   if (!AcquireWorkBlock(Memory.Block, NoiseBytes + SecondBytes)) throw std::bad_alloc();
@@ -99,4 +110,10 @@ void Execute(TSurfaceGrid& Grid) {
   TDbl3D* Window = reinterpret_cast<TDbl3D*>(Second);
   TCall Call{Grid, TMoves{Noise, Range, Height, Offset}};
   SweepNormals(Grid, Window, TNormalRowSink{&Call, MoveRowOf, MovePolesOf});
+}
+
+std::size_t ExecuteWorkBytes(const TSurfaceGrid& Grid) {
+  if (!GridCountsValid(Grid)) return 0;
+  const TCallLayout Layout = LayoutOf(Grid, SeamlessModeFor(Grid));
+  return Layout.NoiseBytes + Layout.SecondBytes;
 }
