@@ -39,7 +39,7 @@ int FaceRowOn(TArithPath Path, const TDbl3D* Here, const TDbl3D* Next, int Cv, T
 }
 
 void FaceRow(const TDbl3D* Here, const TDbl3D* Next, int Cv, TDbl3D* Row) {
-  FaceRowOn(ActiveArithPath(), Here, Next, Cv, Row);
+  FaceRowOn(KernelRoad(TRoutedKernel::Cells, ActiveArithPath()), Here, Next, Cv, Row);
 }
 
 int SumNormalizeOn(TArithPath Path, const double* In, int Stride, int Terms, int Count, double* X, double* Y,
@@ -75,7 +75,7 @@ int VertexRowOn(TArithPath Path, const TDbl3D* Prev, const TDbl3D* Cur, int Coun
 }
 
 void VertexRow(const TDbl3D* Prev, const TDbl3D* Cur, int Count, TDbl3D* Out) {
-  VertexRowOn(ActiveArithPath(), Prev, Cur, Count, Out);
+  VertexRowOn(KernelRoad(TRoutedKernel::VertexRows, ActiveArithPath()), Prev, Cur, Count, Out);
 }
 
 void NormalizeBatch(double* X, double* Y, double* Z, int Count) {
