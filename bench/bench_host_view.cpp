@@ -29,7 +29,15 @@
 #include "support/scratch_settings.h"
 #include "support/temp_dir.h"
 
+#include <ctime>
+
 namespace {
+
+double ThreadCpuSeconds() {
+  timespec Now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+  return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) * 1e-9;
+}
 
 const LiteralSettings Settings{.Height = 100, .Offset = -20, .Scale = 2, .Persistence = 0.65f, .Seed = 4242};
 
@@ -129,8 +137,10 @@ void HostBlockSource(benchmark::State& State) {
 }
 
 // One call in a fresh process: the child loads the plug-in (or runs the
-// literal form), makes one call on the 257 x 257 sheet and writes its time
-// and faults; the benchmark's time is the child's.
+// literal form), makes one call on the 257 x 257 sheet and writes its thread
+// CPU time, wall time and faults; the benchmark's time is the child's CPU
+// time (on a loaded machine the wall time mostly measures the wait for a
+// core), the wall time a counter.
 int FirstCallChild(const std::string& Which) {
   TempDir Dir;
   HostContext Host(Dir.Write("settings.ini", SettingsText()));
@@ -141,25 +151,29 @@ int FirstCallChild(const std::string& Which) {
     if (!Loaded->Loaded()) return 1;
   }
   const long Before = MinorFaults();
+  const double CpuStart = ThreadCpuSeconds();
   const auto Start = std::chrono::steady_clock::now();
   if (Loaded)
     Loaded->Exec(&Host.Context, Grid.get());
   else
     LiteralExecute(*Grid, Settings);
   const auto Stop = std::chrono::steady_clock::now();
+  const double Cpu = ThreadCpuSeconds() - CpuStart;
   const long Faults = MinorFaults() - Before;
-  std::printf("%.9f %ld\n", std::chrono::duration<double>(Stop - Start).count(), Faults);
+  std::printf("%.9f %.9f %ld\n", Cpu, std::chrono::duration<double>(Stop - Start).count(), Faults);
   return 0;
 }
 
 void FirstCall(benchmark::State& State, const char* Which) {
   long Faults = 0;
+  double Wall = 0;
   for (auto _ : State) {
     const std::string Command = "/proc/" + std::to_string(getpid()) + "/exe --first-call " + Which;
     FILE* Child = popen(Command.c_str(), "r");
-    double Seconds = 0;
+    double Seconds = 0, WallSeconds = 0;
     long ChildFaults = 0;
-    const bool Read = Child != nullptr && std::fscanf(Child, "%lf %ld", &Seconds, &ChildFaults) == 2;
+    const bool Read =
+        Child != nullptr && std::fscanf(Child, "%lf %lf %ld", &Seconds, &WallSeconds, &ChildFaults) == 3;
     if (Child != nullptr) pclose(Child);
     if (!Read) {
       State.SkipWithError("the child process gave no figures");
@@ -167,8 +181,10 @@ void FirstCall(benchmark::State& State, const char* Which) {
     }
     State.SetIterationTime(Seconds);
     Faults += ChildFaults;
+    Wall += WallSeconds;
   }
   State.counters["faults"] = benchmark::Counter(static_cast<double>(Faults), benchmark::Counter::kAvgIterations);
+  State.counters["wall_ms"] = benchmark::Counter(Wall * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 void FirstPluginCall(benchmark::State& State) { FirstCall(State, "plugin"); }
