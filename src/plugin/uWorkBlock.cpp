@@ -38,7 +38,7 @@ bool MapHuge(TWorkBlock& Block, std::size_t Bytes) {
     if (Wide == nullptr) return false;
     const std::size_t Lead = (HugePage - reinterpret_cast<std::uintptr_t>(Wide) % HugePage) % HugePage;
     if (Lead != 0) munmap(Wide, Lead);
-    if (HugePage - Lead != 0) munmap(Wide + Lead + Size, HugePage - Lead);
+    munmap(Wide + Lead + Size, HugePage - Lead);
     P = Wide + Lead;
   }
   // Without huge pages on request the mapping would fault page by page;
