@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #define GRELT_HAVE_MMAP 1
@@ -24,11 +26,33 @@ void* MapAnonymous(std::size_t Bytes, int ExtraFlags) {
   return P == MAP_FAILED ? nullptr : P;
 }
 
+#if defined(MADV_HUGEPAGE)
+// Whether the system gives huge pages to a mapping that asks for them: the
+// kernel's setting reads "[always]" or "[madvise]", not "[never]". Read once
+// per process, like the CPU's features; without the setting (another system,
+// an older kernel) the answer is no.
+bool HugePagesOnRequest() {
+  static const bool Offered = [] {
+    const int Setting = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+    if (Setting < 0) return false;
+    char Text[128] = {};
+    const ssize_t Read = read(Setting, Text, sizeof Text - 1);
+    close(Setting);
+    if (Read <= 0) return false;
+    return std::strstr(Text, "[always]") != nullptr || std::strstr(Text, "[madvise]") != nullptr;
+  }();
+  return Offered;
+}
+#endif
+
 // One mapping on a 2 MiB boundary with the huge-page hint. Recent kernels
 // place a mapping of whole huge pages on such a boundary themselves; where
 // one does not, a mapping one huge page larger is trimmed to it.
 bool MapHuge(TWorkBlock& Block, std::size_t Bytes) {
 #if defined(MADV_HUGEPAGE)
+  // Without huge pages the mapping would fault page by page; the populated
+  // mapping below does better then.
+  if (!HugePagesOnRequest()) return false;
   const std::size_t Size = RoundUp(Bytes, HugePage);
   char* P = static_cast<char*>(MapAnonymous(Size, 0));
   if (P == nullptr) return false;
@@ -41,8 +65,6 @@ bool MapHuge(TWorkBlock& Block, std::size_t Bytes) {
     munmap(Wide + Lead + Size, HugePage - Lead);
     P = Wide + Lead;
   }
-  // Without huge pages on request the mapping would fault page by page;
-  // the populated mapping below does better then.
   if (madvise(P, Size, MADV_HUGEPAGE) != 0) {
     munmap(P, Size);
     return false;
