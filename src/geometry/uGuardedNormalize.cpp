@@ -20,10 +20,14 @@ namespace {
 // as they were. The guards form error terms and bounds far below a lane's
 // result, which may underflow (a grid of tiny but normal coordinates), where
 // the x87 road, whose every intermediate has the extended exponent range,
-// underflows nowhere. A lane the kernel keeps has a normal result, stored
-// as the x87 stores its own: the x87 road raises neither flag for it. A
-// lane the guard refuses is recomputed on the x87, which raises its own
-// flags in its own status word, as the x87 road does.
+// underflows nowhere. A lane the kernel keeps has the x87 road's result:
+// rounded from at least 2^-900, or exact; an exact result below the normal
+// range (a difference of nearly equal tiny coordinates) is the one case
+// where the x87 road raises one of the two (at its store, or when it loads
+// that value again) and the kernel drops it: never a trap more than the x87
+// road's, at most one fewer. A lane the guard refuses is recomputed on the
+// x87, which raises its own flags in its own status word, as the x87 road
+// does.
 struct QuietTinyLanes {
   static constexpr std::uint32_t Masks = 0x0100 | 0x0800;  // denormal, underflow
   static constexpr std::uint32_t Dropped = 0x02 | 0x10;    // their flags
