@@ -215,8 +215,10 @@ TEST_P(FastPath, ExecuteMatchesTheLiteralFormForEveryKindSizeAndSetting) {
 // Every count from 2 to 257 along U (with a few along V), and along V (with a
 // few along U), for every kind, in both noise modes: the row sweep's first,
 // last and wrapped rows and the window's reuse meet every size. Under the
-// sanitizers every seventh count, and the last ones.
-#if defined(GRELT_UNDER_ASAN)
+// sanitizers, and in the 32-bit build (whose only road, the x87, the 64-bit
+// build runs at every count, and which may run under an emulator), every
+// seventh count and the last ones.
+#if defined(GRELT_UNDER_ASAN) || defined(__i386__)
 constexpr int CountStride = 7;
 #else
 constexpr int CountStride = 1;
