@@ -13,6 +13,7 @@
 #include <string>
 
 #include "counting_allocator.h"
+#include "host_view.h"
 #include "displace/uExecute.h"
 #include "geometry/uArithPath.h"
 #include "settings/uSettings.h"
@@ -48,11 +49,14 @@ template <typename TCall>
 void TimeCalls(benchmark::State& State, std::uint8_t Kind, int Count, TCall Call) {
   auto Grid = NewShape(Kind, Count, Count);
   const auto Laid = CopyGrid(*Grid);
+  const long FaultsBefore = MinorFaults();
   for (auto _ : State) {
     RestorePoints(State, *Grid, *Laid);
     Call(*Grid);
     benchmark::ClobberMemory();
   }
+  State.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - FaultsBefore),
+                                                benchmark::Counter::kAvgIterations);
   std::memcpy(Grid->Points, Laid->Points, sizeof Grid->Points);
   const std::size_t Before = counting::LiveBytes();
   counting::ResetPeak();
@@ -62,7 +66,7 @@ void TimeCalls(benchmark::State& State, std::uint8_t Kind, int Count, TCall Call
 
 // The plug-in's call through its entry point, with a settings file at Scale.
 void TimePlugin(benchmark::State& State, std::uint8_t Kind, int Count, std::int32_t Scale) {
-  static PluginLibrary Plugin;
+  static PluginLibrary Plugin(std::getenv("GRELT_BENCH_PLUGIN") ? std::getenv("GRELT_BENCH_PLUGIN") : GRELT_PLUGIN_PATH);
   if (!Plugin.Loaded()) {
     State.SkipWithError(dlerror());
     return;
@@ -133,4 +137,4 @@ BENCHMARK(ForcedExec)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+

@@ -138,7 +138,10 @@ inline TDbl3D NormalizeCase(TRandom& R) {
 
 // Two neighbouring rows of Count + 1 points.
 inline void CellRows(TRandom& R, int Count, TDbl3D* Here, TDbl3D* Next) {
-  const int Mode = R.Below(5);
+  const int Mode = R.Below(6);
+  // Tiny but normal coordinates: the guards' error terms and bounds fall far
+  // below the smallest normal double, where the x87 underflows nowhere.
+  const int Tiny = -900 - R.Below(115);
   const double Step = std::ldexp(1.0, R.Below(40) - 20);
   const double Bump = std::ldexp(1.0, R.Below(60) - 50);
   for (int v = 0; v <= Count; ++v) {
@@ -158,6 +161,10 @@ inline void CellRows(TRandom& R, int Count, TDbl3D* Here, TDbl3D* Next) {
           break;
         case 3:  // coincident and collinear corners
           P = {double(R.Below(3)), R.Sign() * double(R.Below(3)) * (v & 1), R.Sign() * 0.0};
+          break;
+        case 4:  // a smooth surface at a tiny scale, cell differences inexact
+          P = {std::ldexp(Row + 0.3 * R.Sign() * R.Unit(), Tiny), std::ldexp(v + 0.3 * R.Sign() * R.Unit(), Tiny),
+               std::ldexp(std::sin(0.01 * v + Row) + 0.3 * R.Unit(), Tiny)};
           break;
         default:  // anything
           P = {R.Wide(), R.Wide(), R.Wide()};
@@ -206,8 +213,33 @@ inline std::string Point(const TDbl3D& P) {
   return Buffer;
 }
 
+// Unmasks underflow and denormal-operand in this thread's MXCSR for its
+// lifetime.
+struct TinyTrapsUnmasked {
+  std::uint32_t Before;
+  TinyTrapsUnmasked() {
+    __asm__ volatile("stmxcsr %0" : "=m"(Before));
+    const std::uint32_t Unmasked = Before & ~std::uint32_t{0x0100 | 0x0800 | 0x3F};
+    __asm__ volatile("ldmxcsr %0" : : "m"(Unmasked));
+  }
+  ~TinyTrapsUnmasked() { __asm__ volatile("ldmxcsr %0" : : "m"(Before)); }
+  TinyTrapsUnmasked(const TinyTrapsUnmasked&) = delete;
+  TinyTrapsUnmasked& operator=(const TinyTrapsUnmasked&) = delete;
+};
+
+template <typename TCall>
+int Unmasked(TCall Call) {
+  TinyTrapsUnmasked Traps;
+  return Call();
+}
+
 // Runs Cases cases of Kernel on Path (an available SIMD road) from the
 // stream Seed, in batches, each batch compared with the x87.
+//
+// Each SIMD kernel call runs with the underflow and denormal-operand traps of
+// MXCSR unmasked: a lane whose guard arithmetic would trap where the x87 road
+// does not ends the verifier by SIGFPE. The inputs and the x87 references are
+// formed with the traps masked.
 inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std::uint64_t Seed) {
   TResult Result;
   TRandom R(Seed);
@@ -222,7 +254,7 @@ inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std:
           A[i] = V.x, B[i] = V.y, C[i] = V.z;
         }
         std::vector<double> X = A, Y = B, Z = C;
-        Result.OnX87 += NormalizeBatchOn(Path, X.data(), Y.data(), Z.data(), Batch);
+        Result.OnX87 += Unmasked([&] { return NormalizeBatchOn(Path, X.data(), Y.data(), Z.data(), Batch); });
         for (int i = 0; i < Batch; ++i) {
           const TDbl3D E = Dbl3DNormalize(TDbl3D{A[i], B[i], C[i]});
           if (!Same(E.x, X[i]) || !Same(E.y, Y[i]) || !Same(E.z, Z[i]))
@@ -232,7 +264,7 @@ inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std:
       }
       case TKernel::Cell: {
         CellRows(R, Batch, Here.data(), Next.data());
-        Result.OnX87 += FaceRowOn(Path, Here.data(), Next.data(), Batch, Row.data());
+        Result.OnX87 += Unmasked([&] { return FaceRowOn(Path, Here.data(), Next.data(), Batch, Row.data()); });
         for (int v = 0; v < Batch; ++v) {
           const TDbl3D E = Normal4(Here[v], Next[v], Here[v + 1], Next[v + 1]);
           if (!Same(E.x, Row[v].x) || !Same(E.y, Row[v].y) || !Same(E.z, Row[v].z))
@@ -252,7 +284,8 @@ inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std:
             In[3 * t * Stride + i] = T.x, In[(3 * t + 1) * Stride + i] = T.y, In[(3 * t + 2) * Stride + i] = T.z;
           }
         }
-        Result.OnX87 += SumNormalizeOn(Path, In.data(), Stride, Terms, Batch, X.data(), Y.data(), Z.data());
+        Result.OnX87 +=
+            Unmasked([&] { return SumNormalizeOn(Path, In.data(), Stride, Terms, Batch, X.data(), Y.data(), Z.data()); });
         auto Term = [&](int t, int i) {
           return TDbl3D{In[3 * t * Stride + i], In[(3 * t + 1) * Stride + i], In[(3 * t + 2) * Stride + i]};
         };
@@ -268,7 +301,7 @@ inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std:
           // neighbour's.
           for (int i = 0; i < Batch; ++i) Here[i] = Term(0, i), Next[i] = Term(2, i);
           Here[Batch] = Term(1, Batch - 1), Next[Batch] = Term(3, Batch - 1);
-          Result.OnX87 += VertexRowOn(Path, Here.data(), Next.data(), Batch, Row.data());
+          Result.OnX87 += Unmasked([&] { return VertexRowOn(Path, Here.data(), Next.data(), Batch, Row.data()); });
           for (int i = 0; i < Batch; ++i) {
             const TDbl3D E = Dbl3DNormalize(Dbl3DAdd4(Here[i], Here[i + 1], Next[i], Next[i + 1]));
             if (!Same(E.x, Row[i].x) || !Same(E.y, Row[i].y) || !Same(E.z, Row[i].z))

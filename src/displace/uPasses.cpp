@@ -43,13 +43,27 @@ NoiseRange MovableRange(const TSurfaceGrid& Grid, const double* Noise) {
 // x87 overlaps), then the moves of the movable points. A fixed point's
 // displacement is formed and never used; it raises nothing the call does not
 // raise anyway.
+void MoveRow(TSurfaceGrid& Grid, const TMoves& Moves, int U, const TDbl3D* Normals, int FirstV, int EndV) {
+  double D[GridMax];
+  for (int V = FirstV; V < EndV; ++V)
+    D[V] = Displacement(Moves.Noise[NoiseAt(Grid, U, V)], Moves.Range, Moves.Height, Moves.Offset);
+  for (int V = FirstV; V < EndV; ++V)
+    if (IsMovable(Grid, U, V)) MovePoint(Grid.Points[U][V], Normals[V], D[V]);
+}
+
+void MovePoles(TSurfaceGrid& Grid, const TMoves& Moves, const TDbl3D& South, const TDbl3D& North) {
+  const int Ends[2] = {0, Grid.NumV - 1};
+  const TDbl3D* Normals[2] = {&South, &North};
+  for (int End = 0; End < 2; ++End) {
+    const int V = Ends[End];
+    const double D = Displacement(Moves.Noise[NoiseAt(Grid, 0, V)], Moves.Range, Moves.Height, Moves.Offset);
+    for (int U = 0; U < Grid.NumU; ++U)
+      if (IsMovable(Grid, U, V)) MovePoint(Grid.Points[U][V], *Normals[End], D);
+  }
+}
+
 void DisplacementPass(TSurfaceGrid& Grid, const double* Noise, NoiseRange Range, std::int32_t Height,
                       std::int32_t Offset) {
-  double D[GridMax];
-  for (int U = 0; U < Grid.NumU; ++U) {
-    for (int V = 0; V < Grid.NumV; ++V) D[V] = Displacement(Noise[NoiseAt(Grid, U, V)], Range, Height, Offset);
-    const TDbl3D* Normals = VertexNormals[U].data();
-    for (int V = 0; V < Grid.NumV; ++V)
-      if (IsMovable(Grid, U, V)) MovePoint(Grid.Points[U][V], Normals[V], D[V]);
-  }
+  const TMoves Moves{Noise, Range, Height, Offset};
+  for (int U = 0; U < Grid.NumU; ++U) MoveRow(Grid, Moves, U, VertexNormals[U].data(), 0, Grid.NumV);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "displace/uDisplacement.h"
+#include "geometry/uDbl3D.h"
 #include "noise/uNoiseLattice.h"
 #include "plugin/uHostRecords.h"
 
@@ -17,7 +18,22 @@ NoiseRange RangePass(const TSurfaceGrid& Grid, const TNoiseLattice& Lattice, dou
 // in Noise, each point reading its seam original's value.
 NoiseRange MovableRange(const TSurfaceGrid& Grid, const double* Noise);
 
-// Moves every movable point by its displacement along VertexNormals[u][v],
-// taking its noise from what RangePass left in Noise.
+// What the moves read: each point's noise as RangePass left it, the range and
+// the two settings.
+struct TMoves {
+  const double* Noise;
+  NoiseRange Range;
+  std::int32_t Height, Offset;
+};
+
+// Moves the movable points [U][FirstV .. EndV - 1] by their displacements
+// along Normals[FirstV .. EndV - 1].
+void MoveRow(TSurfaceGrid& Grid, const TMoves& Moves, int U, const TDbl3D* Normals, int FirstV, int EndV);
+// Moves the movable points of a sphere's poles: [u][0] along South,
+// [u][NumV - 1] along North.
+void MovePoles(TSurfaceGrid& Grid, const TMoves& Moves, const TDbl3D& South, const TDbl3D& North);
+
+// Moves every movable point along VertexNormals[u][v] (BuildNormals' buffer),
+// row by row.
 void DisplacementPass(TSurfaceGrid& Grid, const double* Noise, NoiseRange Range, std::int32_t Height,
                       std::int32_t Offset);

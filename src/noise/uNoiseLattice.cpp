@@ -267,7 +267,7 @@ GRELT_SMOOTH_AVX512 void SmoothStripAvx512(const TStripUnits& Units, const std::
 // other strip, and every strip on the other roads, in extended precision.
 // Returns whether every value formed is plain: an integer strip's always are
 // (+0, or RN53(T) 2^-57 in [2^-57, 1]).
-bool FillSmoothed(double* Smoothed, const TLatticeStep* Steps, int CountU, int CountV) {
+bool FillSmoothed(const double* Table, double* Smoothed, const TLatticeStep* Steps, int CountU, int CountV) {
   LatticeSet Columns[Octaves], Rows[Octaves];
   for (int i = 0; i < Octaves; ++i) {
     Columns[i] = Reached(Steps + LatticeIndexCount * i, CountU);
@@ -277,7 +277,6 @@ bool FillSmoothed(double* Smoothed, const TLatticeStep* Steps, int CountU, int C
   const bool Wide = ActiveArithPath() == TArithPath::Avx512;
   TStripUnits Units;
 #endif
-  const double* Table = NoiseTable.data();
   bool Plain = true;
   for (std::uint32_t R0 = 0; R0 < 256; R0 += StripRows)
     for (std::uint32_t C0 = 0; C0 < 256; C0 += StripColumns) {
@@ -315,15 +314,28 @@ void NoiseLatticeInit(TNoiseLattice& Lattice) {
   Lattice.AxisF.resize(LatticeAxisStride * Octaves);
 }
 
+// Each array padded to 64 bytes: a resource aligns every allocation to its
+// type's alignment, never to more than that.
+std::size_t NoiseLatticeBytes() {
+  auto Padded = [](std::size_t Bytes) { return (Bytes + 63) / 64 * 64 + 64; };
+  return Padded(NoiseTableSize * sizeof(double)) + Padded(LatticeIndexCount * Octaves * sizeof(TLatticeStep)) +
+         2 * Padded(LatticeAxisStride * Octaves * sizeof(std::int32_t)) +
+         Padded(LatticeAxisStride * Octaves * sizeof(double));
+}
+
 void NoiseLatticeSet(TNoiseLattice& Lattice, int CountU, int CountV) {
   assert(NoiseTable.size() == NoiseTableSize);
+  NoiseLatticeSetFrom(Lattice, NoiseTable.data(), CountU, CountV);
+}
+
+void NoiseLatticeSetFrom(TNoiseLattice& Lattice, const double* Table, int CountU, int CountV) {
   assert(Lattice.Smoothed.size() == NoiseTableSize);
   assert(Lattice.Steps.size() == LatticeIndexCount * Octaves);
   assert(0 <= CountU && CountU <= LatticeIndexCount && 0 <= CountV && CountV <= LatticeIndexCount);
   const int Count = CountU > CountV ? CountU : CountV;
   for (int i = 0; i < Octaves; ++i)
     for (int k = 0; k < Count; ++k) Lattice.Steps[LatticeIndexCount * i + k] = StepAt(k, i);
-  const bool SmoothedPlain = FillSmoothed(Lattice.Smoothed.data(), Lattice.Steps.data(), CountU, CountV);
+  const bool SmoothedPlain = FillSmoothed(Table, Lattice.Smoothed.data(), Lattice.Steps.data(), CountU, CountV);
   for (int i = 0; i < Octaves; ++i) {
     std::uint32_t Blocks = 1;
     for (int k = 0; k < LatticeAxisStride; ++k) {

@@ -5,7 +5,9 @@
 // PerlinNoise_2D gives it, with four reads and three blends per octave.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 #include "noise/uNoiseSteps.h"
@@ -28,12 +30,18 @@ struct TLatticeStep {
 // and weight 0.
 inline constexpr int LatticeAxisStride = 264;
 
+// The arrays come from the memory resource given at construction: the
+// call's working block, or the heap by default.
 struct TNoiseLattice {
-  std::vector<double> Smoothed;       // SmoothedNoise1(c, r) at 256 * c + r (column-major)
-  std::vector<TLatticeStep> Steps;    // octave i, index k at LatticeIndexCount * i + k
-  std::vector<std::int32_t> AxisLo;   // Steps[..].Lo at LatticeAxisStride * i + k
-  std::vector<std::int32_t> AxisHi;   // Steps[..].Hi, likewise
-  std::vector<double> AxisF;          // Steps[..].F, likewise
+  TNoiseLattice() = default;
+  explicit TNoiseLattice(std::pmr::memory_resource* Memory)
+      : Smoothed(Memory), Steps(Memory), AxisLo(Memory), AxisHi(Memory), AxisF(Memory) {}
+
+  std::pmr::vector<double> Smoothed;       // SmoothedNoise1(c, r) at 256 * c + r (column-major)
+  std::pmr::vector<TLatticeStep> Steps;    // octave i, index k at LatticeIndexCount * i + k
+  std::pmr::vector<std::int32_t> AxisLo;   // Steps[..].Lo at LatticeAxisStride * i + k
+  std::pmr::vector<std::int32_t> AxisHi;   // Steps[..].Hi, likewise
+  std::pmr::vector<double> AxisF;          // Steps[..].F, likewise
   // Per octave, bit b set when one of the lattice rows 8b .. 8b + 7 is
   // reached by a grid index (and always block 0, which the padding reads).
   std::uint32_t RowBlocks[noise_steps::Octaves] = {};
@@ -51,14 +59,18 @@ struct TNoiseLattice {
   bool WholeOctave[noise_steps::Octaves] = {};
 };
 
-// Sizes both arrays (the only allocation); may throw.
+// Sizes the arrays (the only allocation); may throw.
 void NoiseLatticeInit(TNoiseLattice& Lattice);
+// The most NoiseLatticeInit takes from a memory resource, alignment included.
+std::size_t NoiseLatticeBytes();
 // Fills the lattice from NoiseTable, NoiseFrequency and NoisePersistence for
 // grid indices below CountU along U and below CountV along V (each at most
 // LatticeIndexCount): only the steps of those indices and the smoothed values
 // they reach are formed, so a small grid does not pay for the whole lattice.
 void NoiseLatticeSet(TNoiseLattice& Lattice, int CountU = LatticeIndexCount,
                      int CountV = LatticeIndexCount);
+// The same from a table of the caller's (65536 entries) instead of NoiseTable.
+void NoiseLatticeSetFrom(TNoiseLattice& Lattice, const double* Table, int CountU, int CountV);
 
 // Interpolate(a, b, x) with the weights of x precomputed.
 inline double LatticeBlend(double a, double b, const TLatticeStep& At) {

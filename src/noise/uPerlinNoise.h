@@ -24,6 +24,9 @@ void PerlinNoiseTableInit();
 // Reseeds the generator (NoiseSeed, or else the clock) and overwrites every
 // entry with successive draws.
 void PerlinNoiseTableSet();
+// The same reseeding and draws into a table of the caller's (65536 entries),
+// leaving NoiseTable alone.
+void PerlinNoiseTableSetInto(double* Table);
 // Releases the table's storage.
 void PerlinNoiseTableDispose();
 

@@ -26,7 +26,11 @@ void PerlinNoiseTableSet() {
   // The draws of std::mt19937_64 from this seed, each the top 53 bits of one
   // output scaled into [0, 1): written out rather than left to a
   // distribution object, whose results differ between standard libraries.
-  FillDraws(NoiseSeed ? std::uint64_t{*NoiseSeed} : ClockSeed(), NoiseTable.data(), NoiseTableSize);
+  PerlinNoiseTableSetInto(NoiseTable.data());
+}
+
+void PerlinNoiseTableSetInto(double* Table) {
+  FillDraws(NoiseSeed ? std::uint64_t{*NoiseSeed} : ClockSeed(), Table, NoiseTableSize);
 }
 
 // Swapping with an empty vector is what gives the storage back; clear() would

@@ -77,8 +77,7 @@ TSeamTriple SlotTriple(const TSeamlessLattice& Lattice, int Axis, int Octave, in
   return Slot < 256 ? PlainTriple(static_cast<std::uint32_t>(Slot)) : Lattice.EdgeTriple[Axis][Octave][Slot - 256];
 }
 
-void FillSmoothed(TSeamlessLattice& Lattice) {
-  const double* Table = NoiseTable.data();
+void FillSmoothed(TSeamlessLattice& Lattice, const double* Table) {
   for (std::uint32_t R = 0; R < 256; ++R)
     for (std::uint32_t C = 0; C < 256; ++C)
       Lattice.Plain[256 * R + C] = SmoothTriples(Table, PlainTriple(C), PlainTriple(R));
@@ -124,8 +123,20 @@ void SeamlessLatticeInit(TSeamlessLattice& Lattice) {
   Lattice.PoleValue.resize(SeamIndexCount);
 }
 
+// Each array padded to 64 bytes: a resource aligns every allocation to its
+// type's alignment, never to more than that.
+std::size_t SeamlessLatticeBytes() {
+  auto Padded = [](std::size_t Bytes) { return (Bytes + 63) / 64 * 64 + 64; };
+  return Padded(256 * 256 * sizeof(double)) + Padded(2 * Octaves * SeamIndexCount * sizeof(TSeamStep)) +
+         Padded(EdgeBlockSize * Octaves * sizeof(double)) + 2 * Padded(SeamIndexCount * sizeof(double));
+}
+
 void SeamlessLatticeSet(TSeamlessLattice& Lattice, const TSeamlessLayout& Layout) {
   assert(NoiseTable.size() == NoiseTableSize);
+  SeamlessLatticeSetFrom(Lattice, Layout, NoiseTable.data());
+}
+
+void SeamlessLatticeSetFrom(TSeamlessLattice& Lattice, const TSeamlessLayout& Layout, const double* Table) {
   assert(Lattice.Plain.size() == 256 * 256 && Lattice.Edges.size() == EdgeBlockSize * Octaves);
   assert(2 <= Layout.CountU && Layout.CountU <= SeamIndexCount);
   assert(2 <= Layout.CountV && Layout.CountV <= SeamIndexCount);
@@ -134,7 +145,7 @@ void SeamlessLatticeSet(TSeamlessLattice& Lattice, const TSeamlessLayout& Layout
   Lattice.Poles = false;
   FillSteps(Lattice, AxisU, Layout.CountU, Layout.WrapU);
   FillSteps(Lattice, AxisV, Layout.CountV, Layout.WrapV);
-  FillSmoothed(Lattice);
+  FillSmoothed(Lattice, Table);
   const double p = NoisePersistence;
   for (int i = 0; i < Octaves; ++i) Lattice.Amplitude[i] = OctaveAmplitude(p, i);
   if (Layout.Poles) {

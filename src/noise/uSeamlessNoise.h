@@ -27,7 +27,9 @@
 // relief's slope around a ring vanishes at the pole instead of fanning out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 #include "noise/uNoiseSteps.h"
@@ -65,12 +67,18 @@ inline constexpr int SeamIndexCount = 257;
 // column.
 inline constexpr int EdgeBlockSize = 2 * SlotCount + 2 * 256;
 
+// The arrays come from the memory resource given at construction: the
+// call's working block, or the heap by default.
 struct TSeamlessLattice {
-  std::vector<double> Plain;      // SmoothedNoise1(c, r) at 256 * r + c
-  std::vector<TSeamStep> Steps;   // [axis U, V][octave][index]
-  std::vector<double> Edges;      // EdgeBlockSize per octave
-  std::vector<double> PoleWeight; // W of row v
-  std::vector<double> PoleValue;  // Pole of row v
+  TSeamlessLattice() = default;
+  explicit TSeamlessLattice(std::pmr::memory_resource* Memory)
+      : Plain(Memory), Steps(Memory), Edges(Memory), PoleWeight(Memory), PoleValue(Memory) {}
+
+  std::pmr::vector<double> Plain;      // SmoothedNoise1(c, r) at 256 * r + c
+  std::pmr::vector<TSeamStep> Steps;   // [axis U, V][octave][index]
+  std::pmr::vector<double> Edges;      // EdgeBlockSize per octave
+  std::pmr::vector<double> PoleWeight; // W of row v
+  std::pmr::vector<double> PoleValue;  // Pole of row v
   TSeamTriple EdgeTriple[2][noise_steps::Octaves][2] = {};  // [axis][octave][first, last]
   double Amplitude[noise_steps::Octaves] = {};
   int CountU = 0, CountV = 0;
@@ -82,8 +90,12 @@ std::int32_t SeamlessPeriod(int Cells, double Frequency, int Octave);
 
 // Sizes every array (the only allocation); may throw.
 void SeamlessLatticeInit(TSeamlessLattice& Lattice);
+// The most SeamlessLatticeInit takes from a memory resource, alignment included.
+std::size_t SeamlessLatticeBytes();
 // Fills the lattice from NoiseTable, NoiseFrequency and NoisePersistence.
 void SeamlessLatticeSet(TSeamlessLattice& Lattice, const TSeamlessLayout& Layout);
+// The same from a table of the caller's (65536 entries) instead of NoiseTable.
+void SeamlessLatticeSetFrom(TSeamlessLattice& Lattice, const TSeamlessLayout& Layout, const double* Table);
 
 // The smoothed value at a column slot and a row slot of one octave.
 inline double SeamSmoothed(const TSeamlessLattice& Lattice, int Octave, unsigned Column, unsigned Row) {

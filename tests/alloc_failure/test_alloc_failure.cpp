@@ -1,13 +1,20 @@
-// Out of memory at each allocation of a call: the grid stays as it was, the
-// buffers are empty afterwards, and the next call works.
+// Out of memory in a call: the call's one working block comes from huge
+// pages, from populated 4 KiB pages or from the heap, whichever the system
+// gives first. With each source refused in turn the call takes the next and
+// lands on the same bits; with all refused it changes nothing, leaves no
+// buffer behind, and the next call works. Nothing else in the call allocates.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "displace/uExecute.h"
 #include "geometry/uNormals.h"
 #include "noise/uPerlinNoise.h"
+#include "plugin/uWorkBlock.h"
 #include "seamless/literal_seamless.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"
@@ -15,9 +22,7 @@
 
 namespace {
 
-// Allocation number FailAt (counting from 1 after arming) throws; 0 disarms.
 long Allocations = 0;
-long FailAt = 0;
 bool Counting = false;
 
 }  // namespace
@@ -27,7 +32,7 @@ bool Counting = false;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t Size) {
-  if (Counting && ++Allocations == FailAt) throw std::bad_alloc();
+  if (Counting) ++Allocations;
   if (void* P = std::malloc(Size ? Size : 1)) return P;
   throw std::bad_alloc();
 }
@@ -37,62 +42,132 @@ void operator delete(void* P, std::size_t) noexcept { std::free(P); }
 
 namespace {
 
-long CountAllocations(TSurfaceGrid& Grid) {
-  Allocations = 0;
-  FailAt = 0;
-  Counting = true;
-  Execute(Grid);
-  Counting = false;
-  return Allocations;
+constexpr LiteralSettings Settings{.Height = 120, .Offset = -7, .Scale = 3, .Persistence = 0.4f, .Seed = 2024};
+
+struct Case {
+  int Kind;
+  bool SeamlessMode;
+};
+
+std::string Name(const Case& C) { return std::to_string(C.Kind) + (C.SeamlessMode ? " seamless" : ""); }
+
+class WorkBlockFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Height = Settings.Height;
+    Offset = Settings.Offset;
+    Scale = Settings.Scale;
+    Persistence = Settings.Persistence;
+    Seed = static_cast<std::int32_t>(Settings.Seed);
+  }
+  void TearDown() override {
+    RefuseWorkBlockSources(0);
+    Seamless = 0;
+  }
+
+  static std::unique_ptr<TSurfaceGrid> Shape(const Case& C) {
+    auto Grid = NewShape(static_cast<std::uint8_t>(C.Kind < 4 ? C.Kind : gkSheet), 6, 5);
+    Grid->Kind = static_cast<std::uint8_t>(C.Kind);
+    Grid->Locked[2][3] = 1;
+    Grid->Enabled[4][1] = 0;
+    return Grid;
+  }
+  static std::unique_ptr<TSurfaceGrid> Expected(const TSurfaceGrid& Original, bool SeamlessMode) {
+    auto Grid = CopyGrid(Original);
+    if (SeamlessMode)
+      LiteralExecuteWith(*Grid, Settings, LiteralSeamlessPointNoise);
+    else
+      LiteralExecute(*Grid, Settings);
+    return Grid;
+  }
+};
+
+const Case Cases[] = {{0, false}, {1, false}, {2, false}, {3, false}, {9, false},
+                      {0, true},  {1, true},  {2, true},  {3, true}};
+
+TEST_F(WorkBlockFailure, TheCallAllocatesNothingBeyondItsBlock) {
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(Name(C));
+    Seamless = C.SeamlessMode;
+    auto Grid = Shape(C);
+    Allocations = 0;
+    Counting = true;
+    Execute(*Grid);
+    Counting = false;
+    EXPECT_EQ(Allocations, 0);
+  }
 }
 
-TEST(AllocationFailure, EveryAllocationOfACallCanFailSafely) {
-  Height = 120;
-  Offset = -7;
-  Scale = 3;
-  Persistence = 0.4f;
-  Seed = 2024;
-  for (int Mode : {0, 1}) {
-    for (int Kind : {0, 1, 2, 3, 9}) {
-      SCOPED_TRACE(std::to_string(Kind) + (Mode ? " seamless" : ""));
-      Seamless = Mode;
-      auto Original = NewShape(static_cast<std::uint8_t>(Kind < 4 ? Kind : 2), 6, 5);
-      Original->Kind = static_cast<std::uint8_t>(Kind);
-      auto Probe = CopyGrid(*Original);
-      const long Total = CountAllocations(*Probe);
-      ASSERT_GT(Total, 0);
-
-      for (long K = 1; K <= Total; ++K) {
-        auto Grid = CopyGrid(*Original);
-        Allocations = 0;
-        FailAt = K;
-        Counting = true;
-        bool Threw = false;
-        try {
-          Execute(*Grid);
-        } catch (const std::bad_alloc&) {
-          Threw = true;
-        }
-        Counting = false;
-        EXPECT_TRUE(Threw) << "allocation " << K << " of " << Total;
-        EXPECT_TRUE(SameRecord(*Grid, *Original)) << "allocation " << K;
-        EXPECT_EQ(NoiseTable.capacity(), 0u);
-        EXPECT_EQ(VertexNormals.capacity(), 0u);
-        EXPECT_EQ(FaceNormals.capacity(), 0u);
-
-        // The next call starts from empty buffers and lands on the right bits.
-        Execute(*Grid);
-        auto Expected = CopyGrid(*Original);
-        const LiteralSettings S{.Height = 120, .Offset = -7, .Scale = 3, .Persistence = 0.4f, .Seed = 2024};
-        if (Mode)
-          LiteralExecuteWith(*Expected, S, LiteralSeamlessPointNoise);
-        else
-          LiteralExecute(*Expected, S);
-        EXPECT_TRUE(SameRecord(*Grid, *Expected)) << "after failing allocation " << K;
-      }
+// Each fallback in turn: huge pages refused, then 4 KiB pages too.
+TEST_F(WorkBlockFailure, EachFallbackGivesTheSameBits) {
+  for (unsigned Refused : {0u, unsigned{wbHugePages}, unsigned{wbHugePages | wbSmallPages},
+                           unsigned{wbSmallPages}, unsigned{wbHeap}}) {
+    RefuseWorkBlockSources(Refused);
+    for (const Case& C : Cases) {
+      SCOPED_TRACE(Name(C) + ", refused " + std::to_string(Refused));
+      Seamless = C.SeamlessMode;
+      auto Original = Shape(C);
+      auto Grid = CopyGrid(*Original);
+      Execute(*Grid);
+      EXPECT_TRUE(SameRecord(*Grid, *Expected(*Original, C.SeamlessMode)));
     }
   }
-  Seamless = 0;
+}
+
+TEST_F(WorkBlockFailure, NoSourceLeavesTheGridAsItWas) {
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(Name(C));
+    Seamless = C.SeamlessMode;
+    auto Original = Shape(C);
+    auto Grid = CopyGrid(*Original);
+    RefuseWorkBlockSources(wbHugePages | wbSmallPages | wbHeap);
+    EXPECT_THROW(Execute(*Grid), std::bad_alloc);
+    EXPECT_TRUE(SameRecord(*Grid, *Original));
+    EXPECT_EQ(NoiseTable.capacity(), 0u);
+    EXPECT_EQ(VertexNormals.capacity(), 0u);
+    EXPECT_EQ(FaceNormals.capacity(), 0u);
+
+    // Once memory is there again the next call lands on the right bits.
+    RefuseWorkBlockSources(0);
+    Execute(*Grid);
+    EXPECT_TRUE(SameRecord(*Grid, *Expected(*Original, C.SeamlessMode)));
+  }
+}
+
+// Every source gives zeroed memory of the size asked for, and the block
+// is empty again once released.
+TEST(WorkBlock, EverySourceGivesZeroedMemory) {
+  struct Source {
+    TWorkBlockSource Taken;
+    unsigned Refused;
+  };
+  const std::size_t Bytes = 1158272;
+  for (const Source& S : {Source{wbHugePages, 0}, Source{wbSmallPages, wbHugePages},
+                          Source{wbHeap, wbHugePages | wbSmallPages}}) {
+    SCOPED_TRACE(S.Refused);
+    RefuseWorkBlockSources(S.Refused);
+    TWorkBlock Block;
+    const bool Taken = AcquireWorkBlock(Block, Bytes);
+    RefuseWorkBlockSources(0);
+    ASSERT_TRUE(Taken);
+    // A system without the huge-page hint hands the first request on.
+    if (S.Taken != wbHugePages || Block.Source == wbHugePages) {
+      EXPECT_EQ(Block.Source, S.Taken);
+    }
+    EXPECT_EQ(Block.Bytes, Bytes);
+    EXPECT_GE(Block.Reserved, Bytes);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Block.Base) % 16, 0u);
+    if (Block.Source == wbHugePages) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Block.Base) % (2u << 20), 0u);
+    }
+    const unsigned char* P = static_cast<const unsigned char*>(Block.Base);
+    std::size_t NonZero = 0;
+    for (std::size_t I = 0; I < Bytes; ++I) NonZero += P[I] != 0;
+    EXPECT_EQ(NonZero, 0u);
+    std::memset(Block.Base, 0xA5, Bytes);
+    ReleaseWorkBlock(Block);
+    EXPECT_EQ(Block.Base, nullptr);
+  }
 }
 
 }  // namespace

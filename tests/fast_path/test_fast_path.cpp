@@ -14,11 +14,13 @@
 #include "noise/uColumnNoise.h"
 #include "noise/uNoiseLattice.h"
 #include "noise/uPerlinNoise.h"
+#include "seamless/literal_seamless.h"
 #include "settings/uSettings.h"
 #include "support/emulated.h"
 #include "support/grids.h"
 #include "support/literal_execute.h"
 #include "support/literal_normals.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -213,6 +215,70 @@ TEST_P(FastPath, ExecuteMatchesTheLiteralFormForEveryKindSizeAndSetting) {
         ASSERT_TRUE(SameRecord(*Grid, *Expected));
       }
   }
+}
+
+// Every count from 2 to 257 along U (with a few along V), and along V (with a
+// few along U), for every kind, in both noise modes: the row sweep's first,
+// last and wrapped rows and the window's reuse meet every size. Under the
+// sanitizers, and in the 32-bit build (whose only road, the x87, the 64-bit
+// build runs at every count, and which may run under an emulator), every
+// seventh count and the last ones.
+#if defined(GRELT_UNDER_ASAN) || defined(__i386__)
+constexpr int CountStride = 7;
+#else
+constexpr int CountStride = 1;
+#endif
+
+TEST_P(FastPath, ExecuteMatchesTheLiteralFormAtEveryCount) {
+  std::mt19937 Random(257);
+  const LiteralSettings L{.Height = 128, .Offset = -40, .Scale = 2, .Persistence = 0.7f, .Seed = 99};
+  Height = L.Height;
+  Offset = L.Offset;
+  Scale = L.Scale;
+  Persistence = L.Persistence;
+  Seed = static_cast<std::int32_t>(L.Seed);
+  for (int Mode : {0, 1})
+    for (std::uint8_t Kind = 0; Kind <= 4; ++Kind) {
+      if (Mode == 1 && (Kind == gkSheet || Kind > gkTube)) continue;  // the seamless mode leaves these alone
+      Seamless = Mode;
+      for (int Count = 2; Count <= 257; Count += Count < 254 ? CountStride : 1)
+        for (bool AlongU : {true, false}) {
+          const int Other = 2 + (Count * 7 + Kind) % 3;
+          const int NumU = AlongU ? Count : Other, NumV = AlongU ? Other : Count;
+          SCOPED_TRACE(testing::Message() << "Kind " << int(Kind) << (Mode ? " seamless, " : ", ") << NumU << " x "
+                                          << NumV);
+          auto Grid = RandomGrid(Kind, NumU, NumV, Random);
+          auto Expected = CopyGrid(*Grid);
+          Execute(*Grid);
+          if (Mode)
+            LiteralExecuteWith(*Expected, L, LiteralSeamlessPointNoise);
+          else
+            LiteralExecute(*Expected, L);
+          ASSERT_TRUE(SameRecord(*Grid, *Expected));
+        }
+    }
+  Seamless = 0;
+}
+
+// The seamless mode at the largest count on every road.
+TEST_P(FastPath, SeamlessExecuteMatchesTheLiteralFormAtTheLargestCount) {
+  std::mt19937 Random(31);
+  const LiteralSettings L{.Height = 90, .Offset = 10, .Scale = 7, .Persistence = 0.5f, .Seed = 7};
+  Height = L.Height;
+  Offset = L.Offset;
+  Scale = L.Scale;
+  Persistence = L.Persistence;
+  Seed = static_cast<std::int32_t>(L.Seed);
+  Seamless = 1;
+  for (std::uint8_t Kind : {gkSphere, gkTorus, gkTube}) {
+    SCOPED_TRACE(testing::Message() << "Kind " << int(Kind));
+    auto Grid = RandomGrid(Kind, 257, 65, Random);
+    auto Expected = CopyGrid(*Grid);
+    Execute(*Grid);
+    LiteralExecuteWith(*Expected, L, LiteralSeamlessPointNoise);
+    ASSERT_TRUE(SameRecord(*Grid, *Expected));
+  }
+  Seamless = 0;
 }
 
 }  // namespace

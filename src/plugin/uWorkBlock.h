@@ -1,0 +1,41 @@
+// The working memory of one execute call: a single zero-filled block, taken
+// from the system when the call starts and given back before it returns.
+// A host's allocator would hand the call memory whose pages the system
+// takes back between calls (so every call faults them in again); one
+// mapping per call costs one fault where huge pages are offered.
+#pragma once
+
+#include <cstddef>
+
+// Where a block comes from, in the order tried.
+enum TWorkBlockSource : unsigned {
+  wbHugePages = 1,   // one mapping on 2 MiB boundaries, with the huge-page hint
+  wbSmallPages = 2,  // one mapping of 4 KiB pages, populated up front
+  wbHeap = 4,        // calloc
+};
+
+struct TWorkBlock {
+  void* Base = nullptr;
+  std::size_t Bytes = 0;        // as asked for
+  std::size_t Reserved = 0;     // mapped or allocated (at least Bytes)
+  TWorkBlockSource Source = wbHeap;
+};
+
+// Takes Bytes of zeroed memory from the first source that gives it; false,
+// and Block empty, when none does. Memory is aligned to 16 bytes at least.
+bool AcquireWorkBlock(TWorkBlock& Block, std::size_t Bytes);
+// Gives the block back; an empty block is left as it is.
+void ReleaseWorkBlock(TWorkBlock& Block);
+
+// Internal to the library, for tests: the sources in the mask are skipped as
+// if the system had refused them. 0 (the default) refuses none.
+void RefuseWorkBlockSources(unsigned Sources);
+
+// Releases the block on every way out of a scope.
+struct TScopedWorkBlock {
+  TWorkBlock Block;
+  TScopedWorkBlock() = default;
+  TScopedWorkBlock(const TScopedWorkBlock&) = delete;
+  TScopedWorkBlock& operator=(const TScopedWorkBlock&) = delete;
+  ~TScopedWorkBlock() { ReleaseWorkBlock(Block); }
+};
