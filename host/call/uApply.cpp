@@ -12,6 +12,7 @@
 #include "uPngWriter.h"
 #include "uRecordFile.h"
 #include "uSeams.h"
+#include "uSeedDraw.h"
 #include "uSettingsCheck.h"
 #include "uShapes.h"
 #include "uStlWriter.h"
@@ -72,8 +73,8 @@ std::string DescribeSettings(const TApplyOptions& Options) {
   std::string Text = "height " + std::to_string(S.Height.value_or(HeightRule.Default)) + ", offset " +
                      std::to_string(S.Offset.value_or(OffsetRule.Default)) + ", scale " +
                      std::to_string(S.Scale.value_or(ScaleRule.Default)) + ", persistence " +
-                     S.Persistence.value_or(SingleText(PersistenceRule.Default)) + ", seed ";
-  Text += S.Seed ? std::to_string(*S.Seed) : "from the clock";
+                     S.Persistence.value_or(SingleText(PersistenceRule.Default)) + ", ";
+  Text += S.Seed ? SeedDescription(*S.Seed, Options.SeedDrawn) : "seed from the clock";
   return S.Seamless ? Text + ", seamless" : Text;
 }
 
@@ -192,7 +193,10 @@ TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOut
   return Outcome;
 }
 
-int ApplyCommand(const TApplyOptions& Options) {
+int ApplyCommand(const TApplyOptions& Given) {
+  // A call without a seed gets one drawn here, so its relief can be repeated.
+  TApplyOptions Options = Given;
+  if (Options.SettingsFile.empty()) Options.SeedDrawn = DrawSeedIfNone(Options.Settings);
   TOutputSet Outputs;
   Outputs.ReplaceReadOnly = Options.Force;
   ClaimOutputs(Options, Outputs);

@@ -23,6 +23,7 @@ struct TApplyOptions {
   int NumU = 0;        // 0: the shape's default
   int NumV = 0;
   TSettingsValues Settings;
+  bool SeedDrawn = false;    // Settings.Seed was drawn by the tool, not given
   std::string SettingsFile;  // passed as it is; excludes the values above
   std::vector<TRect> Locks;
   std::vector<TRect> Disables;

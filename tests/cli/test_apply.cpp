@@ -157,6 +157,29 @@ TEST_F(ApplyRunTest, SameSeedSameResultOtherSeedOtherResult) {
   EXPECT_NE(ReadFile(Dir / "a.rec"), ReadFile(Dir / "c.rec"));
 }
 
+// Without --seed the tool draws one, hands it to the plug-in and prints it:
+// the same run with that seed gives the same record byte for byte.
+TEST_F(ApplyRunTest, DrawnSeedIsShownAndRepeatsTheRelief) {
+  const auto Drawn = [&](const std::string& Name) {
+    const TRun Result = Run({"apply", "sphere", "--size", "33x17", "--save-record", Dir / Name});
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+    unsigned long Seed = 0, Again = 0;
+    const std::size_t At = Result.Out.find("seed ");
+    EXPECT_NE(At, std::string::npos) << Result.Out;
+    EXPECT_EQ(std::sscanf(Result.Out.c_str() + At, "seed %lu (drawn; --seed %lu repeats it)", &Seed, &Again), 2)
+        << Result.Out;
+    EXPECT_EQ(Seed, Again);
+    return std::to_string(Seed);
+  };
+  const std::string First = Drawn("drawn.rec"), Second = Drawn("other.rec");
+  EXPECT_NE(First, Second);  // two draws of 32 bits
+  EXPECT_NE(ReadFile(Dir / "drawn.rec"), ReadFile(Dir / "other.rec"));
+  const TRun Repeat = Run({"apply", "sphere", "--size", "33x17", "--seed", First, "--save-record", Dir / "again.rec"});
+  ASSERT_EQ(Repeat.ExitCode, 0) << Repeat.Err;
+  EXPECT_NE(Repeat.Out.find("seed " + First + "\n"), std::string::npos) << Repeat.Out;
+  EXPECT_EQ(ReadFile(Dir / "again.rec"), ReadFile(Dir / "drawn.rec"));
+}
+
 // --seamless writes GreltSeamless=1 into the call's settings file: the same
 // record as a hand-written file with that key, another one than without it.
 TEST_F(ApplyRunTest, SeamlessWritesItsKey) {
