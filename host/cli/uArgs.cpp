@@ -266,11 +266,14 @@ class TGrammar {
     Settings = Command("settings", "what the plug-in makes of a settings file, and its problems", SettingsWords,
                      "grelt settings FILE",
         "Reads FILE with the plug-in's own reader, under this locale, and prints the\n"
-        "height, offset, scale, persistence and seed that a call would use, then one\n"
-        "warning line for each problem: a value that cannot be read and why, a value\n"
-        "outside its range (given and used), an unknown key in [Setup], a decimal\n"
-        "separator this locale does not read, a second [Setup] section or a repeated\n"
-        "key (ignored). Exit code 0 when there is none, 1 when there are warnings.");
+        "height, offset, scale, persistence, seed and seamless mode that a call would\n"
+        "use, then one warning line for each problem: a value that cannot be read and\n"
+        "why, a value outside its range (given and used), a GreltSeamless other than\n"
+        "0 or 1 (and what the plug-in makes of it), an unknown key in [Setup] (with\n"
+        "the known key it may mean), Grelt keys in another section when there is no\n"
+        "[Setup], a decimal separator this locale does not read, a second [Setup]\n"
+        "section or a repeated key (ignored). Exit code 0 when there is none, 1 when\n"
+        "there are warnings.");
     HelpFlag(Settings);
   }
 
