@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "settings/uNearestName.h"
 #include "settings/uSettingRules.h"
 #include "settings/uSettingsReport.h"
 #include "uHelpFormat.h"
@@ -292,11 +293,22 @@ class TGrammar {
   }
 };
 
+// ": did you mean --height?" when Word is a slip away from one of Known.
+std::string DidYouMean(const std::string& Word, const std::vector<std::string>& Known) {
+  const std::optional<std::string> Near = NearestName(Word, Known);
+  return Near ? ": did you mean " + *Near + "?" : "";
+}
+
 // An option CLI11 did not know, as the user wrote it.
 void RefuseUnknownOptions(const CLI::App& App, const std::string& Command) {
   for (const std::string& Word : App.remaining()) {
-    if (Word.size() > 1 && Word[0] == '-')
-      UsageError("unknown option '" + Word + "' for " + Command + " (see grelt " + Command + " --help)");
+    if (Word.size() > 1 && Word[0] == '-') {
+      std::vector<std::string> Known;
+      for (const CLI::Option* Option : App.get_options())
+        for (const std::string& Name : Option->get_lnames()) Known.push_back("--" + Name);
+      UsageError("unknown option '" + Word + "' for " + Command + DidYouMean(Word, Known) + " (see grelt " +
+                 Command + " --help)");
+    }
     UsageError(Command + " takes no argument '" + Word + "'");
   }
 }
@@ -342,7 +354,9 @@ std::string HelpPage(TGrammar& Grammar, const std::string& Name) {
 }
 
 [[noreturn]] void UnknownCommand(const std::string& Word) {
-  UsageError("unknown command '" + Word + "' (info, apply, demo, settings or view; see grelt --help)");
+  UsageError("unknown command '" + Word + "'" +
+             DidYouMean(Word, {std::begin(CommandNames), std::end(CommandNames)}) +
+             " (info, apply, demo, settings or view; see grelt --help)");
 }
 
 }  // namespace

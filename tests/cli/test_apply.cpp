@@ -180,6 +180,20 @@ TEST_F(ApplyRunTest, DrawnSeedIsShownAndRepeatsTheRelief) {
   EXPECT_EQ(ReadFile(Dir / "again.rec"), ReadFile(Dir / "drawn.rec"));
 }
 
+// --seed takes every form a settings file takes, as the same 32 bits.
+TEST_F(ApplyRunTest, SeedTakesTheSettingsFileForms) {
+  const auto Record = [&](const std::string& Seed) {
+    const TRun Result = Run({"apply", "sheet", "--size", "9", "--seed", Seed, "--save-record", Dir / "s.rec"});
+    EXPECT_EQ(Result.ExitCode, 0) << Seed << ": " << Result.Err;
+    return ReadFile(Dir / "s.rec");
+  };
+  const std::string Sixteen = Record("16");
+  for (const char* Same : {"$10", "0x10", "0X10", "x10", "+$0010"}) EXPECT_EQ(Record(Same), Sixteen) << Same;
+  const std::string Top = Record("4294967295");
+  for (const char* Same : {"-1", "$FFFFFFFF", "0xffffffff", "-$1"}) EXPECT_EQ(Record(Same), Top) << Same;
+  EXPECT_NE(Sixteen, Top);
+}
+
 // --seamless writes GreltSeamless=1 into the call's settings file: the same
 // record as a hand-written file with that key, another one than without it.
 TEST_F(ApplyRunTest, SeamlessWritesItsKey) {
