@@ -127,7 +127,7 @@ void ClaimOutputs(const TApplyOptions& Options, TOutputSet& Outputs) {
       {"--obj", &Options.Obj}, {"--ply", &Options.Ply},         {"--stl", &Options.Stl},
       {"--glb", &Options.Glb}, {"--png", &Options.Png}, {"--save-record", &Options.SaveRecord}};
   for (const auto& [Option, Path] : Named)
-    if (!Path->empty()) Outputs.Claim(Option, *Path);
+    if (!Path->empty()) Outputs.Claim(Option, *Path, Path != &Options.Obj);  // OBJ is text
 }
 
 TAppliedGrid ApplyToGrid(const TApplyOptions& Options, const TPlugin& Plugin) {
@@ -206,6 +206,10 @@ int ApplyCommand(const TApplyOptions& Given) {
   const TApplyOutcome Outcome = RunApply(Options, Scope.Plugin, Outputs);
   Outputs.Commit();
   // Standard output may be one of the outputs; the summary then goes aside.
-  PrintSummary(Outputs.UsesStandardOutput() ? stderr : stdout, Outcome.Summary);
+  std::FILE* Out = Outputs.UsesStandardOutput() ? stderr : stdout;
+  PrintSummary(Out, Outcome.Summary);
+  for (const TWrittenOutput& Written : Outputs.Written())
+    std::fprintf(Out, "  wrote %s (%s)\n", Written.Path == "-" ? "standard output" : Written.Path.c_str(),
+                 Written.Option.c_str());
   return 0;
 }
