@@ -5,6 +5,7 @@
 
 #include "settings/uSettingRules.h"
 #include "settings/uSettingsReport.h"
+#include "uDisplacementPng.h"
 #include "uGlbWriter.h"
 #include "uHeightmap.h"
 #include "uHostError.h"
@@ -125,7 +126,8 @@ void ClaimOutputs(const TApplyOptions& Options, TOutputSet& Outputs) {
   if (!Options.SettingsFile.empty()) Outputs.AddInput("--settings", Options.SettingsFile);
   const std::pair<const char*, const std::string*> Named[] = {
       {"--obj", &Options.Obj}, {"--ply", &Options.Ply},         {"--stl", &Options.Stl},
-      {"--glb", &Options.Glb}, {"--png", &Options.Png}, {"--save-record", &Options.SaveRecord}};
+      {"--glb", &Options.Glb}, {"--png", &Options.Png}, {"--displacement-png", &Options.DisplacementPng},
+      {"--save-record", &Options.SaveRecord}};
   for (const auto& [Option, Path] : Named)
     if (!Path->empty()) Outputs.Claim(Option, *Path, Path != &Options.Obj);  // OBJ is text
 }
@@ -162,6 +164,13 @@ TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOut
   Outcome.Summary = Applied.Summary;
   if (!Options.SaveRecord.empty())
     Outputs.Set(Options.SaveRecord, [Result = Applied.After](std::FILE* Out) { WriteRecord(Out, *Result); });
+  if (!Options.DisplacementPng.empty()) {
+    auto Map = std::make_shared<const TDisplacementMap>(
+        DisplacementMap(Applied.Moved, Applied.Before->NumU, Applied.Before->NumV, Options.DisplacementPng));
+    Outcome.Summary.MapRange = std::make_pair(Map->Black, Map->White);
+    Outputs.Set(Options.DisplacementPng,
+                [Map, Name = Options.DisplacementPng](std::FILE* Out) { WriteDisplacementPng(Out, *Map, Name); });
+  }
   if (Options.Obj.empty() && Options.Ply.empty() && Options.Stl.empty() && Options.Glb.empty() &&
       Options.Png.empty())
     return Outcome;

@@ -244,6 +244,9 @@ class TGrammar {
           [&A](const std::string& V) { A.Up = TakeOption(UpOption(V)); });
     Value(Apply, "--png", "FILE", "shaded picture, coloured by how far each point moved", Output,
           File("--png", A.Png));
+    Value(Apply, "--displacement-png", "FILE",
+          "16-bit grey PNG, a pixel per grid point: black the least, white the most displacement", Output,
+          File("--displacement-png", A.DisplacementPng));
     Value(Apply, "--save-record", "FILE", "the raw record after the call, byte for byte", Output,
           File("--save-record", A.SaveRecord));
     Apply->add_flag("--force", A.Force, "replace an output file even when it is read-only")->group(Output);

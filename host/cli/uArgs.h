@@ -28,6 +28,7 @@ struct TApplyOptions {
   std::vector<TRect> Locks;
   std::vector<TRect> Disables;
   std::string Obj, Ply, Stl, Glb, Png, SaveRecord;
+  std::string DisplacementPng;  // one 16-bit grey pixel per grid point
   TUpAxis Up = TUpAxis::Z;  // of OBJ, PLY and STL; glTF is always +Y up
   int Repeat = 1;
   bool Force = false;  // replace an output file that is read-only
