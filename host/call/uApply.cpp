@@ -1,6 +1,8 @@
 #include "uApply.h"
 
+#include <algorithm>
 #include <chrono>
+#include <tuple>
 #include <cstring>
 
 #include "settings/uSettingRules.h"
@@ -43,13 +45,30 @@ void MarkRect(const TRect& Rect, const char* Option, bool EveryCopy, TSurfaceGri
       if (Covered[Index(SeamOriginal(Grid, U, V))]) (Grid.*Flags)[U][V] = Value;
 }
 
+// A grid that stretches the picture says so (and how to keep it as it is).
+void WarnAboutProportions(const TApplyOptions& Options, const TGreyImage& Image, int NumU, int NumV) {
+  const double Change = ProportionChange(Image.Width, Image.Height, NumU, NumV);
+  if (Change <= 0.01) return;
+  const int Longer = std::max(NumU, NumV);
+  const auto [FitU, FitV] = FitHeightmapSize(Image.Width, Image.Height, Longer);
+  std::string Advice = "--size " + std::to_string(Longer) + " (" + std::to_string(FitU) + " x " +
+                       std::to_string(FitV) + ") keeps them";
+  if (ProportionChange(Image.Width, Image.Height, FitU, FitV) > 0.01)
+    Advice = "too few points to keep them; a larger --size comes closer";
+  std::fprintf(stderr, "grelt: warning: a grid of %d x %d points changes the proportions of %s (%d x %d pixels) by %.0f %%; %s\n",
+               NumU, NumV, Options.Heightmap.c_str(), Image.Width, Image.Height, Change * 100, Advice.c_str());
+}
+
 std::unique_ptr<TSurfaceGrid> PrepareGrid(const TApplyOptions& Options) {
   std::unique_ptr<TSurfaceGrid> Grid = NewGrid();
   if (!Options.Record.empty()) {
     LoadRecord(Options.Record, *Grid);
   } else if (!Options.Heightmap.empty()) {
-    BuildHeightmap(ReadGreyPng(Options.Heightmap, Options.NumU == 0), Options.Heightmap, Options.NumU, Options.NumV, Options.Depth,
-                   *Grid);
+    const TGreyImage Image = ReadGreyPng(Options.Heightmap, Options.NumU == 0);
+    int NumU = Options.NumU, NumV = Options.NumV;
+    if (NumU != 0 && Options.SizeOneNumber) std::tie(NumU, NumV) = FitHeightmapSize(Image.Width, Image.Height, NumU);
+    if (NumU != 0) WarnAboutProportions(Options, Image, NumU, NumV);
+    BuildHeightmap(Image, Options.Heightmap, NumU, NumV, Options.Depth, *Grid);
   } else {
     const TShape Shape = *FindShape(Options.Shape);
     BuildShape(Shape, Options.NumU ? Options.NumU : Shape.DefaultU,

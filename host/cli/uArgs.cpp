@@ -182,8 +182,10 @@ class TGrammar {
                      "grelt apply SHAPE [options]\ngrelt apply heightmap FILE.png [options]\n"
                      "grelt apply --record FILE [options]",
         "SHAPE is sphere, torus, sheet or tube; heightmap FILE.png builds a sheet from\n"
-        "a greyscale PNG (8 or 16 bits, one point per pixel, at most 257 x 257 unless\n"
-        "--size resamples it); --record FILE loads a raw host record (3302882 bytes).");
+        "a greyscale PNG (8 or 16 bits, grey in RGB or palette form too; one point per\n"
+        "pixel, at most 257 x 257 unless --size resamples it: --size N fits the longer\n"
+        "side and keeps the proportions); --record FILE loads a raw host record\n"
+        "(3302882 bytes).");
     // The help page lists the groups in this order.
     DefineApplyGrid(A, "grid");
     DefineApplySettings(S, "settings (written to a private settings file for the call)");
@@ -199,6 +201,7 @@ class TGrammar {
             const TGridSize Size = TakeOption(SizeOption(V));
             A.NumU = Size.NumU;
             A.NumV = Size.NumV;
+            A.SizeOneNumber = V.find('x') == std::string::npos;
           });
     Value(Apply, "--lock", "RECT", "lock the points U0[:U1],V0[:V1] (inclusive); repeatable", Grid,
           [&A](const std::string& V) { A.Locks.push_back(TakeOption(RectOption("--lock", V))); });

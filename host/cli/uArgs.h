@@ -22,6 +22,7 @@ struct TApplyOptions {
   std::optional<double> Depth;  // of a heightmap; default a quarter of its width
   int NumU = 0;        // 0: the shape's default
   int NumV = 0;
+  bool SizeOneNumber = false;  // --size N: a heightmap fits its longer side to N
   TSettingsValues Settings;
   bool SeedDrawn = false;    // Settings.Seed was drawn by the tool, not given
   std::string SettingsFile;  // passed as it is; excludes the values above
