@@ -7,6 +7,7 @@
 
 #include "settings/uSettingRules.h"
 #include "settings/uSettingsReport.h"
+#include "uCollapse.h"
 #include "uDisplacementPng.h"
 #include "uGlbWriter.h"
 #include "uHeightmap.h"
@@ -181,6 +182,8 @@ TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOut
   const TAppliedGrid Applied = ApplyToGrid(Options, Plugin);
   TApplyOutcome Outcome;
   Outcome.Summary = Applied.Summary;
+  if (const std::optional<TCollapse> Collapse = FindCollapse(Options, Applied))
+    Outcome.Collapse = std::make_shared<const TCollapse>(*Collapse);
   if (!Options.SaveRecord.empty())
     Outputs.Set(Options.SaveRecord, [Result = Applied.After](std::FILE* Out) { WriteRecord(Out, *Result); });
   if (!Options.DisplacementPng.empty()) {
@@ -214,7 +217,11 @@ TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOut
     Outputs.Set(Options.Glb, [Bytes](std::FILE* Out) { std::fwrite(Bytes->data(), 1, Bytes->size(), Out); });
   }
   if (!Options.Png.empty()) {
-    Outcome.Picture = RenderMesh(After->Mesh, After->Colours, PictureSize, PictureSize);
+    // A shape that shrank to little or nothing is drawn at the size it had.
+    const TMesh Drawn = PictureMesh(After->Mesh, BuildMesh(*Applied.Before));
+    std::vector<TRgb> Colours = After->Colours;
+    Colours.resize(Drawn.Positions.size());
+    Outcome.Picture = RenderMesh(Drawn, Colours, PictureSize, PictureSize);
     auto Picture = std::make_shared<const TImage>(*Outcome.Picture);
     Outputs.Set(Options.Png, [Picture, Name = Options.Png](std::FILE* Out) { WritePng(Out, *Picture, Name); });
   }
@@ -232,6 +239,7 @@ int ApplyCommand(const TApplyOptions& Given) {
   if (!Options.SettingsFile.empty()) WarnAboutSettings(Options.SettingsFile);
   TPluginScope Scope(Options.PluginPath);
   const TApplyOutcome Outcome = RunApply(Options, Scope.Plugin, Outputs);
+  if (Outcome.Collapse) std::fprintf(stderr, "grelt: warning: %s\n", CollapseWarning(*Outcome.Collapse).c_str());
   Outputs.Commit();
   // Standard output may be one of the outputs; the summary then goes aside.
   std::FILE* Out = Outputs.UsesStandardOutput() ? stderr : stdout;

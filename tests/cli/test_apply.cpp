@@ -3,6 +3,7 @@
 // plug-in.
 #include <locale.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -193,6 +194,51 @@ TEST_F(ApplyRunTest, SeedTakesTheSettingsFileForms) {
   for (const char* Same : {"-1", "$FFFFFFFF", "0xffffffff", "-$1"}) EXPECT_EQ(Record(Same), Top) << Same;
   EXPECT_NE(Sixteen, Top);
 }
+
+// A relief that pulls a shape through its centre or axis is named; one that
+// keeps clear of it, or a shape without one, is not.
+struct TCollapseCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  const char* Warning;  // part of the one warning line, or "" for none
+};
+
+const TCollapseCase CollapseCases[] = {
+    {"SphereShrunkToAPoint", {"sphere", "--offset", "-128", "--height", "0"},
+     "1225 of 1225 movable points reach or pass the sphere's centre (they move up to 1 toward it, from at least 1 "
+     "away): the shape collapses or turns inside out there"},
+    {"SpherePartly", {"sphere", "--offset", "-128", "--height", "30"}, "movable points reach or pass the sphere's centre"},
+    {"SphereShrunkWhole", {"sphere", "--offset", "-120", "--height", "0"}, ""},
+    {"TubePastItsAxis", {"tube", "--offset", "-80", "--height", "0"}, "1225 of 1225 movable points reach or pass the tube's axis"},
+    {"TubeClear", {"tube", "--offset", "-76", "--height", "0"}, ""},
+    {"TorusThroughItsCore", {"torus", "--offset", "-52", "--height", "0"}, "reach or pass the torus's core circle"},
+    {"TorusThroughItsHole", {"torus", "--offset", "128", "--height", "0"}, "reach or pass the torus's axis, through its hole"},
+    {"TorusClear", {"torus", "--offset", "70", "--height", "0"}, ""},
+    {"SheetHasNoCentre", {"sheet", "--offset", "-128", "--height", "128"}, ""},
+};
+
+void PrintTo(const TCollapseCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class CollapseTest : public Tool, public ::testing::WithParamInterface<TCollapseCase> {};
+
+TEST_P(CollapseTest, NamedWhenItHappens) {
+  const TCollapseCase& Case = GetParam();
+  std::vector<std::string> Arguments = {"apply"};
+  Arguments.insert(Arguments.end(), Case.Arguments.begin(), Case.Arguments.end());
+  for (const char* More : {"--size", "49x25", "--seed", "3"}) Arguments.push_back(More);
+  const TRun Result = Run(Arguments);
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  if (*Case.Warning == 0) {
+    EXPECT_EQ(Result.Err, "");
+    return;
+  }
+  EXPECT_EQ(Result.Err.rfind("grelt: warning: ", 0), 0u) << Result.Err;
+  EXPECT_NE(Result.Err.find(Case.Warning), std::string::npos) << Result.Err;
+  EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CollapseTest, ::testing::ValuesIn(CollapseCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // --seamless writes GreltSeamless=1 into the call's settings file: the same
 // record as a hand-written file with that key, another one than without it.
