@@ -226,7 +226,7 @@ class TGrammar {
           Setting([&S](const std::string& V) { S.Persistence = TakeOption(PersistenceOption(V)); }));
     Value(Apply, "--seed", "N",
           std::to_string(SeedMinimum) + " to " + std::to_string(SeedMaximum) +
-              ": the same seed gives the same relief",
+              " or $hex: the same seed gives the same relief (default: drawn, and printed)",
           Settings, Setting([&S](const std::string& V) { S.Seed = TakeOption(SeedOption(V)); }));
     Apply->add_flag("--seamless", S.Seamless, "ask for a relief without seams (writes GreltSeamless=1)")
         ->group(Settings);
