@@ -20,17 +20,17 @@ struct TPngRead {
   png_structp Png = nullptr;
   png_infop Info = nullptr;
   char Message[240] = "";
+  char Truncated[120] = "";  // ReadData's message, kept here across the jump
 };
 
-// The chunk being read, as its four letters.
-std::string ChunkName(png_structp Png) {
+// The chunk being read, as its four letters (into Name, five bytes).
+void ChunkName(png_structp Png, char* Name) {
   const png_uint_32 Type = png_get_io_chunk_type(Png);
-  std::string Name;
-  for (int Shift = 24; Shift >= 0; Shift -= 8) {
-    const char C = static_cast<char>((Type >> Shift) & 0xFF);
-    Name += (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') ? C : '?';
+  for (int At = 0; At < 4; ++At) {
+    const char C = static_cast<char>((Type >> (24 - 8 * At)) & 0xFF);
+    Name[At] = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') ? C : '?';
   }
-  return Name;
+  Name[4] = 0;
 }
 
 // libpng's message, in words a user can act on: "IDAT: CRC error" names the
@@ -51,16 +51,20 @@ void OnPngError(png_structp Png, png_const_charp Message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// Reads through stdio, saying where a file that ends early ends.
+// Reads through stdio, saying where a file that ends early ends. png_error
+// jumps out of here, so nothing here may own memory.
 void ReadData(png_structp Png, png_bytep Data, std::size_t Length) {
   auto* State = static_cast<TPngRead*>(png_get_io_ptr(Png));
   if (std::fread(Data, 1, Length, State->File) == Length) return;
   if (std::ferror(State->File)) png_error(Png, "the file cannot be read");
-  const bool InChunk = (png_get_io_state(Png) & PNG_IO_MASK_LOC) != PNG_IO_CHUNK_HDR;
-  const std::string Where = InChunk ? "inside chunk " + ChunkName(Png) : "where the next chunk should begin";
-  static thread_local std::string Text;
-  Text = "the file is truncated: it ends " + Where;
-  png_error(Png, Text.c_str());
+  char Name[5];
+  ChunkName(Png, Name);
+  if ((png_get_io_state(Png) & PNG_IO_MASK_LOC) != PNG_IO_CHUNK_HDR)
+    std::snprintf(State->Truncated, sizeof State->Truncated, "the file is truncated: it ends inside chunk %s", Name);
+  else
+    std::snprintf(State->Truncated, sizeof State->Truncated,
+                  "the file is truncated: it ends where the next chunk should begin");
+  png_error(Png, State->Truncated);
 }
 
 // The first pixel whose red, green and blue differ, if any.
