@@ -81,7 +81,7 @@ void CheckLines(std::string_view Text, std::vector<std::string>& Warnings) {
       // Keys the plug-in would read, were this section [Setup].
       const std::size_t Equals = Line.find('=');
       if (!SetupSeen && Equals != std::string_view::npos && KnownKey(StripControls(Line.substr(0, Equals))))
-        Elsewhere.emplace_back(std::string(StripControls(Line.substr(0, Equals))), Number, Section);
+        Elsewhere.push_back(TStray{std::string(StripControls(Line.substr(0, Equals))), Number, Section});
       continue;
     }
     const std::size_t Equals = Line.find('=');
