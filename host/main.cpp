@@ -1,5 +1,8 @@
 // grelt: the stand-in host. Loads the plug-in, builds the host's records,
 // calls the entry points, and shows what came of it.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -10,6 +13,7 @@
 #include "uDemo.h"
 #include "uHostError.h"
 #include "uInfo.h"
+#include "uOutputs.h"
 #include "uSettingsCheck.h"
 #include "uVersion.h"
 #include "uViewServer.h"
@@ -37,13 +41,16 @@ int main(int Count, char** Arguments) {
   InstallInterruptHandlers();
   try {
     const int Code = Run(Count, Arguments);
-    if (std::fflush(stdout) != 0) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      // A reader that stopped reading (| head) is no failure of ours.
+      if (ReaderGone(STDOUT_FILENO, errno)) return ExitBrokenPipe;
       std::fputs("grelt: cannot write to standard output\n", stderr);
       return ExitRuntime;
     }
     return Code;
   } catch (const HostError& Error) {
-    std::fprintf(stderr, "grelt: %s\n", Error.what());
+    if (*Error.what() != 0) std::fprintf(stderr, "grelt: %s\n", Error.what());
     return Error.ExitCode;
   } catch (const std::bad_alloc&) {
     std::fputs("grelt: out of memory\n", stderr);

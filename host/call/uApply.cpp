@@ -1,10 +1,14 @@
 #include "uApply.h"
 
+#include <algorithm>
 #include <chrono>
+#include <tuple>
 #include <cstring>
 
 #include "settings/uSettingRules.h"
 #include "settings/uSettingsReport.h"
+#include "uCollapse.h"
+#include "uDisplacementPng.h"
 #include "uGlbWriter.h"
 #include "uHeightmap.h"
 #include "uHostError.h"
@@ -12,6 +16,7 @@
 #include "uPngWriter.h"
 #include "uRecordFile.h"
 #include "uSeams.h"
+#include "uSeedDraw.h"
 #include "uSettingsCheck.h"
 #include "uShapes.h"
 #include "uStlWriter.h"
@@ -41,13 +46,30 @@ void MarkRect(const TRect& Rect, const char* Option, bool EveryCopy, TSurfaceGri
       if (Covered[Index(SeamOriginal(Grid, U, V))]) (Grid.*Flags)[U][V] = Value;
 }
 
+// A grid that stretches the picture says so (and how to keep it as it is).
+void WarnAboutProportions(const TApplyOptions& Options, const TGreyImage& Image, int NumU, int NumV) {
+  const double Change = ProportionChange(Image.Width, Image.Height, NumU, NumV);
+  if (Change <= 0.01) return;
+  const int Longer = std::max(NumU, NumV);
+  const auto [FitU, FitV] = FitHeightmapSize(Image.Width, Image.Height, Longer);
+  std::string Advice = "--size " + std::to_string(Longer) + " (" + std::to_string(FitU) + " x " +
+                       std::to_string(FitV) + ") keeps them";
+  if (ProportionChange(Image.Width, Image.Height, FitU, FitV) > 0.01)
+    Advice = "too few points to keep them; a larger --size comes closer";
+  std::fprintf(stderr, "grelt: warning: a grid of %d x %d points changes the proportions of %s (%d x %d pixels) by %.0f %%; %s\n",
+               NumU, NumV, Options.Heightmap.c_str(), Image.Width, Image.Height, Change * 100, Advice.c_str());
+}
+
 std::unique_ptr<TSurfaceGrid> PrepareGrid(const TApplyOptions& Options) {
   std::unique_ptr<TSurfaceGrid> Grid = NewGrid();
   if (!Options.Record.empty()) {
     LoadRecord(Options.Record, *Grid);
   } else if (!Options.Heightmap.empty()) {
-    BuildHeightmap(ReadGreyPng(Options.Heightmap, Options.NumU == 0), Options.Heightmap, Options.NumU, Options.NumV, Options.Depth,
-                   *Grid);
+    const TGreyImage Image = ReadGreyPng(Options.Heightmap, Options.NumU == 0);
+    int NumU = Options.NumU, NumV = Options.NumV;
+    if (NumU != 0 && Options.SizeOneNumber) std::tie(NumU, NumV) = FitHeightmapSize(Image.Width, Image.Height, NumU);
+    if (NumU != 0) WarnAboutProportions(Options, Image, NumU, NumV);
+    BuildHeightmap(Image, Options.Heightmap, NumU, NumV, Options.Depth, *Grid);
   } else {
     const TShape Shape = *FindShape(Options.Shape);
     BuildShape(Shape, Options.NumU ? Options.NumU : Shape.DefaultU,
@@ -72,8 +94,8 @@ std::string DescribeSettings(const TApplyOptions& Options) {
   std::string Text = "height " + std::to_string(S.Height.value_or(HeightRule.Default)) + ", offset " +
                      std::to_string(S.Offset.value_or(OffsetRule.Default)) + ", scale " +
                      std::to_string(S.Scale.value_or(ScaleRule.Default)) + ", persistence " +
-                     S.Persistence.value_or(SingleText(PersistenceRule.Default)) + ", seed ";
-  Text += S.Seed ? std::to_string(*S.Seed) : "from the clock";
+                     S.Persistence.value_or(SingleText(PersistenceRule.Default)) + ", ";
+  Text += S.Seed ? SeedDescription(*S.Seed, Options.SeedDrawn) : "seed from the clock";
   return S.Seamless ? Text + ", seamless" : Text;
 }
 
@@ -124,9 +146,10 @@ void ClaimOutputs(const TApplyOptions& Options, TOutputSet& Outputs) {
   if (!Options.SettingsFile.empty()) Outputs.AddInput("--settings", Options.SettingsFile);
   const std::pair<const char*, const std::string*> Named[] = {
       {"--obj", &Options.Obj}, {"--ply", &Options.Ply},         {"--stl", &Options.Stl},
-      {"--glb", &Options.Glb}, {"--png", &Options.Png}, {"--save-record", &Options.SaveRecord}};
+      {"--glb", &Options.Glb}, {"--png", &Options.Png}, {"--displacement-png", &Options.DisplacementPng},
+      {"--save-record", &Options.SaveRecord}};
   for (const auto& [Option, Path] : Named)
-    if (!Path->empty()) Outputs.Claim(Option, *Path);
+    if (!Path->empty()) Outputs.Claim(Option, *Path, Path != &Options.Obj);  // OBJ is text
 }
 
 TAppliedGrid ApplyToGrid(const TApplyOptions& Options, const TPlugin& Plugin) {
@@ -159,8 +182,17 @@ TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOut
   const TAppliedGrid Applied = ApplyToGrid(Options, Plugin);
   TApplyOutcome Outcome;
   Outcome.Summary = Applied.Summary;
+  if (const std::optional<TCollapse> Collapse = FindCollapse(Options, Applied))
+    Outcome.Collapse = std::make_shared<const TCollapse>(*Collapse);
   if (!Options.SaveRecord.empty())
     Outputs.Set(Options.SaveRecord, [Result = Applied.After](std::FILE* Out) { WriteRecord(Out, *Result); });
+  if (!Options.DisplacementPng.empty()) {
+    auto Map = std::make_shared<const TDisplacementMap>(
+        DisplacementMap(Applied.Moved, Applied.Before->NumU, Applied.Before->NumV, Options.DisplacementPng));
+    Outcome.Summary.MapRange = std::make_pair(Map->Black, Map->White);
+    Outputs.Set(Options.DisplacementPng,
+                [Map, Name = Options.DisplacementPng](std::FILE* Out) { WriteDisplacementPng(Out, *Map, Name); });
+  }
   if (Options.Obj.empty() && Options.Ply.empty() && Options.Stl.empty() && Options.Glb.empty() &&
       Options.Png.empty())
     return Outcome;
@@ -185,14 +217,21 @@ TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOut
     Outputs.Set(Options.Glb, [Bytes](std::FILE* Out) { std::fwrite(Bytes->data(), 1, Bytes->size(), Out); });
   }
   if (!Options.Png.empty()) {
-    Outcome.Picture = RenderMesh(After->Mesh, After->Colours, PictureSize, PictureSize);
+    // A shape that shrank to little or nothing is drawn at the size it had.
+    const TMesh Drawn = PictureMesh(After->Mesh, BuildMesh(*Applied.Before));
+    std::vector<TRgb> Colours = After->Colours;
+    Colours.resize(Drawn.Positions.size());
+    Outcome.Picture = RenderMesh(Drawn, Colours, PictureSize, PictureSize);
     auto Picture = std::make_shared<const TImage>(*Outcome.Picture);
     Outputs.Set(Options.Png, [Picture, Name = Options.Png](std::FILE* Out) { WritePng(Out, *Picture, Name); });
   }
   return Outcome;
 }
 
-int ApplyCommand(const TApplyOptions& Options) {
+int ApplyCommand(const TApplyOptions& Given) {
+  // A call without a seed gets one drawn here, so its relief can be repeated.
+  TApplyOptions Options = Given;
+  if (Options.SettingsFile.empty()) Options.SeedDrawn = DrawSeedIfNone(Options.Settings);
   TOutputSet Outputs;
   Outputs.ReplaceReadOnly = Options.Force;
   ClaimOutputs(Options, Outputs);
@@ -200,8 +239,13 @@ int ApplyCommand(const TApplyOptions& Options) {
   if (!Options.SettingsFile.empty()) WarnAboutSettings(Options.SettingsFile);
   TPluginScope Scope(Options.PluginPath);
   const TApplyOutcome Outcome = RunApply(Options, Scope.Plugin, Outputs);
+  if (Outcome.Collapse) std::fprintf(stderr, "grelt: warning: %s\n", CollapseWarning(*Outcome.Collapse).c_str());
   Outputs.Commit();
   // Standard output may be one of the outputs; the summary then goes aside.
-  PrintSummary(Outputs.UsesStandardOutput() ? stderr : stdout, Outcome.Summary);
+  std::FILE* Out = Outputs.UsesStandardOutput() ? stderr : stdout;
+  PrintSummary(Out, Outcome.Summary);
+  for (const TWrittenOutput& Written : Outputs.Written())
+    std::fprintf(Out, "  wrote %s (%s)\n", Written.Path == "-" ? "standard output" : Written.Path.c_str(),
+                 Written.Option.c_str());
   return 0;
 }

@@ -13,9 +13,13 @@
 
 inline constexpr int PictureSize = 512;
 
+struct TCollapse;
+
 struct TApplyOutcome {
   TSummary Summary;
   std::optional<TImage> Picture;  // rendered when Options.Png is set
+  // Set when the relief pulled a built shape through its centre or axis.
+  std::shared_ptr<const TCollapse> Collapse;
 };
 
 // Claims every output of Options in Outputs (checked against each other and

@@ -45,6 +45,10 @@ void PrintSummary(std::FILE* Out, const TSummary& Summary) {
   if (Summary.Movable > 0)
     std::fprintf(Out, "  displacement along the normals: %.6g to %.6g (%.4g to %.4g in 1/128)\n",
                  Summary.Least, Summary.Most, Summary.Least * 128, Summary.Most * 128);
+  if (Summary.MapRange)
+    std::fprintf(Out, "  displacement map: black %.17g, white %.17g (%.4g to %.4g in 1/128)\n",
+                 Summary.MapRange->first, Summary.MapRange->second, Summary.MapRange->first * 128,
+                 Summary.MapRange->second * 128);
   std::vector<double> Times = Summary.CallSeconds;
   if (Times.empty()) return;
   std::sort(Times.begin(), Times.end());

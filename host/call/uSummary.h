@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ struct TSummary {
   double Most = 0;
   std::string Settings;
   std::vector<double> CallSeconds;
+  // The displacements of black and white in a displacement map, when one is
+  // written.
+  std::optional<std::pair<double, double>> MapRange;
 };
 
 void CountMoves(const TSurfaceGrid& Before, const TSurfaceGrid& After,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "settings/uNearestName.h"
 #include "settings/uSettingRules.h"
 #include "settings/uSettingsReport.h"
 #include "uHelpFormat.h"
@@ -181,8 +182,10 @@ class TGrammar {
                      "grelt apply SHAPE [options]\ngrelt apply heightmap FILE.png [options]\n"
                      "grelt apply --record FILE [options]",
         "SHAPE is sphere, torus, sheet or tube; heightmap FILE.png builds a sheet from\n"
-        "a greyscale PNG (8 or 16 bits, one point per pixel, at most 257 x 257 unless\n"
-        "--size resamples it); --record FILE loads a raw host record (3302882 bytes).");
+        "a greyscale PNG (8 or 16 bits, grey in RGB or palette form too; one point per\n"
+        "pixel, at most 257 x 257 unless --size resamples it: --size N fits the longer\n"
+        "side and keeps the proportions); --record FILE loads a raw host record\n"
+        "(3302882 bytes).");
     // The help page lists the groups in this order.
     DefineApplyGrid(A, "grid");
     DefineApplySettings(S, "settings (written to a private settings file for the call)");
@@ -198,6 +201,7 @@ class TGrammar {
             const TGridSize Size = TakeOption(SizeOption(V));
             A.NumU = Size.NumU;
             A.NumV = Size.NumV;
+            A.SizeOneNumber = V.find('x') == std::string::npos;
           });
     Value(Apply, "--lock", "RECT", "lock the points U0[:U1],V0[:V1] (inclusive); repeatable", Grid,
           [&A](const std::string& V) { A.Locks.push_back(TakeOption(RectOption("--lock", V))); });
@@ -222,7 +226,7 @@ class TGrammar {
           Setting([&S](const std::string& V) { S.Persistence = TakeOption(PersistenceOption(V)); }));
     Value(Apply, "--seed", "N",
           std::to_string(SeedMinimum) + " to " + std::to_string(SeedMaximum) +
-              ": the same seed gives the same relief",
+              " or $hex: the same seed gives the same relief (default: drawn, and printed)",
           Settings, Setting([&S](const std::string& V) { S.Seed = TakeOption(SeedOption(V)); }));
     Apply->add_flag("--seamless", S.Seamless, "ask for a relief without seams (writes GreltSeamless=1)")
         ->group(Settings);
@@ -243,6 +247,9 @@ class TGrammar {
           [&A](const std::string& V) { A.Up = TakeOption(UpOption(V)); });
     Value(Apply, "--png", "FILE", "shaded picture, coloured by how far each point moved", Output,
           File("--png", A.Png));
+    Value(Apply, "--displacement-png", "FILE",
+          "16-bit grey PNG, a pixel per grid point: black the least, white the most displacement", Output,
+          File("--displacement-png", A.DisplacementPng));
     Value(Apply, "--save-record", "FILE", "the raw record after the call, byte for byte", Output,
           File("--save-record", A.SaveRecord));
     Apply->add_flag("--force", A.Force, "replace an output file even when it is read-only")->group(Output);
@@ -266,11 +273,14 @@ class TGrammar {
     Settings = Command("settings", "what the plug-in makes of a settings file, and its problems", SettingsWords,
                      "grelt settings FILE",
         "Reads FILE with the plug-in's own reader, under this locale, and prints the\n"
-        "height, offset, scale, persistence and seed that a call would use, then one\n"
-        "warning line for each problem: a value that cannot be read and why, a value\n"
-        "outside its range (given and used), an unknown key in [Setup], a decimal\n"
-        "separator this locale does not read, a second [Setup] section or a repeated\n"
-        "key (ignored). Exit code 0 when there is none, 1 when there are warnings.");
+        "height, offset, scale, persistence, seed and seamless mode that a call would\n"
+        "use, then one warning line for each problem: a value that cannot be read and\n"
+        "why, a value outside its range (given and used), a GreltSeamless other than\n"
+        "0 or 1 (and what the plug-in makes of it), an unknown key in [Setup] (with\n"
+        "the known key it may mean), Grelt keys in another section when there is no\n"
+        "[Setup], a decimal separator this locale does not read, a second [Setup]\n"
+        "section or a repeated key (ignored). Exit code 0 when there is none, 1 when\n"
+        "there are warnings.");
     HelpFlag(Settings);
   }
 
@@ -289,11 +299,22 @@ class TGrammar {
   }
 };
 
+// ": did you mean --height?" when Word is a slip away from one of Known.
+std::string DidYouMean(const std::string& Word, const std::vector<std::string>& Known) {
+  const std::optional<std::string> Near = NearestName(Word, Known);
+  return Near ? ": did you mean " + *Near + "?" : "";
+}
+
 // An option CLI11 did not know, as the user wrote it.
 void RefuseUnknownOptions(const CLI::App& App, const std::string& Command) {
   for (const std::string& Word : App.remaining()) {
-    if (Word.size() > 1 && Word[0] == '-')
-      UsageError("unknown option '" + Word + "' for " + Command + " (see grelt " + Command + " --help)");
+    if (Word.size() > 1 && Word[0] == '-') {
+      std::vector<std::string> Known;
+      for (const CLI::Option* Option : App.get_options())
+        for (const std::string& Name : Option->get_lnames()) Known.push_back("--" + Name);
+      UsageError("unknown option '" + Word + "' for " + Command + DidYouMean(Word, Known) + " (see grelt " +
+                 Command + " --help)");
+    }
     UsageError(Command + " takes no argument '" + Word + "'");
   }
 }
@@ -339,7 +360,9 @@ std::string HelpPage(TGrammar& Grammar, const std::string& Name) {
 }
 
 [[noreturn]] void UnknownCommand(const std::string& Word) {
-  UsageError("unknown command '" + Word + "' (info, apply, demo, settings or view; see grelt --help)");
+  UsageError("unknown command '" + Word + "'" +
+             DidYouMean(Word, {std::begin(CommandNames), std::end(CommandNames)}) +
+             " (info, apply, demo, settings or view; see grelt --help)");
 }
 
 }  // namespace

@@ -22,11 +22,14 @@ struct TApplyOptions {
   std::optional<double> Depth;  // of a heightmap; default a quarter of its width
   int NumU = 0;        // 0: the shape's default
   int NumV = 0;
+  bool SizeOneNumber = false;  // --size N: a heightmap fits its longer side to N
   TSettingsValues Settings;
+  bool SeedDrawn = false;    // Settings.Seed was drawn by the tool, not given
   std::string SettingsFile;  // passed as it is; excludes the values above
   std::vector<TRect> Locks;
   std::vector<TRect> Disables;
   std::string Obj, Ply, Stl, Glb, Png, SaveRecord;
+  std::string DisplacementPng;  // one 16-bit grey pixel per grid point
   TUpAxis Up = TUpAxis::Z;  // of OBJ, PLY and STL; glTF is always +Y up
   int Repeat = 1;
   bool Force = false;  // replace an output file that is read-only

@@ -6,6 +6,9 @@
 
 inline constexpr int ExitRuntime = 1;  // a file, the plug-in or the system let us down
 inline constexpr int ExitUsage = 2;    // the command line itself is wrong
+// Standard output's reader went away (a closed pipe): the tool ends quietly
+// with the code a shell shows for a program that SIGPIPE ended.
+inline constexpr int ExitBrokenPipe = 128 + 13;
 
 struct HostError : std::runtime_error {
   int ExitCode;
@@ -19,3 +22,6 @@ struct HostError : std::runtime_error {
 [[noreturn]] inline void RuntimeError(const std::string& Message) {
   throw HostError(ExitRuntime, Message);
 }
+
+// Ends the run without a message (main prints none for an empty one).
+[[noreturn]] inline void QuietBrokenPipe() { throw HostError(ExitBrokenPipe, ""); }

@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "plugin/uHostRecords.h"
+#include "settings/uNearestName.h"
+#include "settings/uReadInteger.h"
 #include "settings/uSettingRules.h"
 #include "settings/uSettingsReport.h"
 #include "uHeightmap.h"
@@ -53,12 +55,22 @@ TOptionValue<std::int32_t> SettingInteger(std::string_view Option, const TIntege
   return {static_cast<std::int32_t>(*Value), {}};
 }
 
+// "A" or "A:B" as the pair (A, B), each an index within the grid; B may lie
+// below A (the caller names such a range).
 std::optional<std::pair<int, int>> IndexRange(std::string_view Text) {
   const std::size_t Colon = Text.find(':');
   const auto A = DecimalInteger(Text.substr(0, Colon), 0, GridMax - 1);
   const auto B = Colon == std::string_view::npos ? A : DecimalInteger(Text.substr(Colon + 1), 0, GridMax - 1);
-  if (!A || !B || *A > *B) return std::nullopt;
+  if (!A || !B) return std::nullopt;
   return std::pair<int, int>(static_cast<int>(*A), static_cast<int>(*B));
+}
+
+// "; write 2:4" style advice for a range that runs backwards, or nothing.
+std::optional<std::string> Backwards(std::pair<int, int> Range) {
+  if (Range.first <= Range.second) return std::nullopt;
+  const std::string Given = std::to_string(Range.first) + ":" + std::to_string(Range.second);
+  return "the range " + Given + " runs backwards; write " + std::to_string(Range.second) + ":" +
+         std::to_string(Range.first);
 }
 
 }  // namespace
@@ -99,11 +111,13 @@ TOptionValue<std::string> PersistenceOption(std::string_view Text) {
 }
 
 TOptionValue<std::uint32_t> SeedOption(std::string_view Text) {
-  const auto Seed = DecimalInteger(Text, SeedMinimum, SeedMaximum);
-  if (!Seed)
-    return Refuse<std::uint32_t>("--seed wants an integer from " + std::to_string(SeedMinimum) + " to " +
-                                 std::to_string(SeedMaximum) + ", not " + Quoted(Text));
-  return {static_cast<std::uint32_t>(*Seed), {}};
+  if (const auto Seed = DecimalInteger(Text, SeedMinimum, SeedMaximum)) return {static_cast<std::uint32_t>(*Seed), {}};
+  // Every other form a settings file takes (hexadecimal after $, x or 0x),
+  // read by the plug-in's own reader, as the same 32 bits.
+  if (const std::optional<std::int32_t> Read = ReadIntegerValue(Text)) return {static_cast<std::uint32_t>(*Read), {}};
+  return Refuse<std::uint32_t>("--seed wants an integer from " + std::to_string(SeedMinimum) + " to " +
+                               std::to_string(SeedMaximum) + ", or 32 bits in hexadecimal as in a settings file "
+                               "($1F, x1F or 0x1F), not " + Quoted(Text));
 }
 
 TOptionValue<bool> SeamlessOption(std::string_view Text) {
@@ -129,6 +143,9 @@ TOptionValue<TRect> RectOption(std::string_view Option, std::string_view Text) {
   if (!U || !V)
     return Refuse<TRect>(std::string(Option) + " wants U0[:U1],V0[:V1] with grid indices from 0 to " +
                          std::to_string(GridMax - 1) + ", not " + Quoted(Text));
+  for (const auto& Range : {*U, *V})
+    if (const std::optional<std::string> Reversed = Backwards(Range))
+      return Refuse<TRect>(std::string(Option) + " " + std::string(Text) + ": " + *Reversed);
   return {TRect{U->first, U->second, V->first, V->second, std::string(Text)}, {}};
 }
 
@@ -168,8 +185,13 @@ TOptionValue<double> DepthOption(std::string_view Text) {
 }
 
 TOptionValue<std::string> ShapeOption(std::string_view Text) {
-  if (!FindShape(std::string(Text)))
-    return Refuse<std::string>("unknown shape " + Quoted(Text) + " (sphere, torus, sheet or tube)");
+  if (!FindShape(std::string(Text))) {
+    std::vector<std::string> Names = {"heightmap"};
+    for (const TShape& Shape : AllShapes()) Names.emplace_back(Shape.Name);
+    const std::optional<std::string> Near = NearestName(Text, Names);
+    return Refuse<std::string>("unknown shape " + Quoted(Text) + (Near ? ": did you mean " + *Near + "?" : "") +
+                               " (sphere, torus, sheet or tube)");
+  }
   return {std::string(Text), {}};
 }
 

@@ -50,7 +50,9 @@ TOptionValue<std::int32_t> ScaleOption(std::string_view Text);
 // The text as given: a plain decimal number with a full stop whose single
 // precision value lies in the setting's range.
 TOptionValue<std::string> PersistenceOption(std::string_view Text);
-// -2147483648 to 4294967295, kept as its 32 bits.
+// -2147483648 to 4294967295 in decimal, or any other integer a settings file
+// takes ($10, x10, 0x10, with a sign: 32 bits of hexadecimal), kept as its
+// 32 bits.
 TOptionValue<std::uint32_t> SeedOption(std::string_view Text);
 // The seamless mode written out: "0" (off) or "1" (on), as in the settings
 // file. (The command line's --seamless is a flag and takes no value.)
@@ -58,7 +60,8 @@ TOptionValue<bool> SeamlessOption(std::string_view Text);
 
 // "U" or "UxV", 2 to 257 points each way.
 TOptionValue<TGridSize> SizeOption(std::string_view Text);
-// "U0[:U1],V0[:V1]", grid indices 0 to 256, each range ascending. Option is
+// "U0[:U1],V0[:V1]", grid indices 0 to 256, each range ascending (one that
+// runs backwards is refused as such). Option is
 // the option's name for the message ("--lock", "--disable").
 TOptionValue<TRect> RectOption(std::string_view Option, std::string_view Text);
 // 1 to RepeatMaximum calls.

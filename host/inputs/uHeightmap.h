@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin/uHostRecords.h"
@@ -33,6 +34,16 @@ struct TGreyImage {
 // also one outside 2 to GridMax pixels either way. Both are checked on the
 // size the file declares, before any sample is read or allocated.
 TGreyImage ReadGreyPng(const std::string& Path, bool OnePointPerPixel = false);
+
+// The grid of a heightmap asked with --size N: the longer side of the image
+// gets N points and the shorter side keeps the proportions (the span between
+// the first and last pixel centres), at least 2.
+std::pair<int, int> FitHeightmapSize(int Width, int Height, int Points);
+
+// How much a NumU x NumV grid changes the proportions of a Width x Height
+// image: |grid's width-to-height / image's - 1| over the spans between the
+// first and last points (0.25 is 25 %).
+double ProportionChange(int Width, int Height, int NumU, int NumV);
 
 // Fills a zero-filled record with a sheet (kind 2, every point enabled) laid
 // out like the sheet shape: square cells, the longer side from -1 to 1, +Z up.

@@ -90,6 +90,7 @@ int SettingsCommand(const TSettingsCheckOptions& Options) {
     std::printf("seed:        %u\n", static_cast<std::uint32_t>(*Values.Seed));
   else
     std::printf("seed:        from the clock\n");
+  std::printf("seamless:    %s\n", Values.Seamless ? "on" : "off");
   PrintWarnings(stdout, "", Values.Warnings);
   return Values.Warnings.empty() ? 0 : ExitRuntime;
 }
@@ -101,7 +102,7 @@ std::string DescribeSettingsFile(const std::string& Path) {
   return "height " + std::to_string(Values.Height) + ", offset " + std::to_string(Values.Offset) + ", scale " +
          std::to_string(Values.Scale) + ", persistence " + SingleText(Values.Persistence) + ", seed " +
          (Values.Seed ? std::to_string(static_cast<std::uint32_t>(*Values.Seed)) : "from the clock") +
-         ", from " + Path;
+         (Values.Seamless ? ", seamless" : "") + ", from " + Path;
 }
 
 void WarnAboutSettings(const std::string& Path) {

@@ -13,10 +13,6 @@ constexpr TShape Shapes[] = {
     {"tube", gkTube, 97, 49, 4, 2},
 };
 
-constexpr double TorusMajor = 1.0;
-constexpr double TorusMinor = 0.4;
-constexpr double TubeRadius = 0.6;
-
 double Turn(int Index, int Count) {
   return 2.0 * std::numbers::pi * Index / (Count - 1);
 }

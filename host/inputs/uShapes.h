@@ -22,6 +22,14 @@ struct TShape {
   int MinV;
 };
 
+// Their measures: the sphere's radius is 1, the torus's core circle (radius
+// TorusMajor, in the z = 0 plane) carries a tube of radius TorusMinor, the
+// tube lies around the z axis. Every centre and axis passes through the origin.
+inline constexpr double SphereRadius = 1.0;
+inline constexpr double TorusMajor = 1.0;
+inline constexpr double TorusMinor = 0.4;
+inline constexpr double TubeRadius = 0.6;
+
 // The four shapes, in the order the tool lists them.
 std::span<const TShape> AllShapes();
 // The shape of that name, or nothing.

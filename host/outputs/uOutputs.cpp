@@ -1,6 +1,7 @@
 #include "uOutputs.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,7 +70,30 @@ bool ReadOnly(const std::string& Path, const struct stat& Info) {
   return access(Path.c_str(), W_OK) != 0 && errno == EACCES;
 }
 
+// A terminal, to which binary data is never written.
+bool IsTerminal(const std::string& Path) {
+  const int File = open(Path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (File < 0) return false;
+  const bool Terminal = isatty(File) != 0;
+  close(File);
+  return Terminal;
+}
+
+[[noreturn]] void BinaryToTerminal(const std::string& Option, const std::string& Path) {
+  RuntimeError(Option + " " + Path + " would write binary data to a terminal; give a file name, or send " +
+               (Path == "-" ? "standard output" : "it") + " to a file or a pipe (" + Option + " - > FILE)");
+}
+
 }  // namespace
+
+bool ReaderGone(int Descriptor, int Error) {
+  if (Error == EPIPE) return true;
+  struct stat Info;
+  if (fstat(Descriptor, &Info) != 0 || !S_ISFIFO(Info.st_mode)) return false;
+  // The write end of a pipe without a reader polls as an error.
+  pollfd Poll{Descriptor, POLLOUT, 0};
+  return poll(&Poll, 1, 0) == 1 && (Poll.revents & POLLERR) != 0;
+}
 
 struct TOutputSet::TOutput {
   std::string Option;
@@ -101,11 +125,12 @@ void TOutputSet::AddInput(const std::string& Option, const std::string& Path) {
   InputKeys.emplace_back(Option, Identity(Path));
 }
 
-void TOutputSet::Claim(const std::string& Option, const std::string& Path) {
+void TOutputSet::Claim(const std::string& Option, const std::string& Path, bool Binary) {
   auto Output = std::make_unique<TOutput>();
   Output->Option = Option;
   Output->Path = Path;
   if (Path == "-") {
+    if (Binary && isatty(STDOUT_FILENO)) BinaryToTerminal(Option, Path);
     Output->Kind = TKind::StandardOutput;
     Output->Key = "standard output";
     for (const auto& Other : Outputs)
@@ -124,6 +149,7 @@ void TOutputSet::Claim(const std::string& Option, const std::string& Path) {
   struct stat Through;
   const bool Stream = stat(Path.c_str(), &Through) == 0 && (S_ISCHR(Through.st_mode) || S_ISFIFO(Through.st_mode));
   if (Stream) Output->Kind = TKind::Stream;
+  if (Stream && Binary && S_ISCHR(Through.st_mode) && IsTerminal(Path)) BinaryToTerminal(Option, Path);
   for (int Hop = 0; !Stream; ++Hop) {
     if (Hop > 40) CannotWrite(Path, std::strerror(ELOOP));
     struct stat Info;
@@ -187,22 +213,43 @@ TOutputSet::TOutput& TOutputSet::Find(const std::string& Path) {
 
 void TOutputSet::Set(const std::string& Path, TOutputWriter Writer) { Find(Path).Writer = std::move(Writer); }
 
-bool TOutputSet::UsesStandardOutput() const {
-  // Also a stream that is where standard output goes (/dev/stdout, a FIFO
-  // that is also the standard output).
+namespace {
+
+// Where standard output goes, when that is a stream (/dev/stdout, a FIFO that
+// is also the standard output): its identity, else nothing.
+std::string StandardOutputKey() {
   struct stat Info;
-  const std::string Own = fstat(STDOUT_FILENO, &Info) == 0 && (S_ISFIFO(Info.st_mode) || S_ISCHR(Info.st_mode))
-                              ? "inode " + std::to_string(Info.st_dev) + ":" + std::to_string(Info.st_ino)
-                              : "";
+  return fstat(STDOUT_FILENO, &Info) == 0 && (S_ISFIFO(Info.st_mode) || S_ISCHR(Info.st_mode))
+             ? "inode " + std::to_string(Info.st_dev) + ":" + std::to_string(Info.st_ino)
+             : "";
+}
+
+bool GoesToStandardOutput(const TOutputSet::TOutput& Output, const std::string& Own);
+
+}  // namespace
+
+bool TOutputSet::UsesStandardOutput() const {
+  const std::string Own = StandardOutputKey();
   for (const auto& Output : Outputs)
-    if (Output->Kind == TKind::StandardOutput || (Output->Kind == TKind::Stream && Output->Key == Own)) return true;
+    if (GoesToStandardOutput(*Output, Own)) return true;
   return false;
+}
+
+std::vector<TWrittenOutput> TOutputSet::Written() const {
+  std::vector<TWrittenOutput> List;
+  for (const auto& Output : Outputs) List.push_back({Output->Option, Output->Path});
+  return List;
 }
 
 namespace {
 
+bool GoesToStandardOutput(const TOutputSet::TOutput& Output, const std::string& Own) {
+  return Output.Kind == TKind::StandardOutput || (Output.Kind == TKind::Stream && !Own.empty() && Output.Key == Own);
+}
+
 // Runs the writer and flushes; Close closes the stream too, and Stream is
-// null once it is closed, whatever happened.
+// null once it is closed, whatever happened. Standard output whose reader
+// has gone ends the run quietly.
 void WriteStream(TOutputSet::TOutput& Output, std::FILE*& Stream, bool Close) {
   errno = 0;
   try {
@@ -213,7 +260,10 @@ void WriteStream(TOutputSet::TOutput& Output, std::FILE*& Stream, bool Close) {
   }
   const bool Flushed = std::fflush(Stream) == 0 && std::ferror(Stream) == 0;
   const int Error = errno != 0 ? errno : EIO;
+  const bool Gone = !Flushed && GoesToStandardOutput(Output, StandardOutputKey()) &&
+                    ReaderGone(fileno(Stream), Error);
   const bool Closed = !Close || std::fclose(std::exchange(Stream, nullptr)) == 0;
+  if (Gone) QuietBrokenPipe();
   if (!Flushed || !Closed) CannotWrite(Output.Path, std::strerror(Flushed ? errno : Error));
 }
 

@@ -22,6 +22,17 @@
 // Writes an output's content; errors show in the stream's error flag.
 using TOutputWriter = std::function<void(std::FILE*)>;
 
+// Whether a write to Descriptor failed because its reader went away: Error
+// is EPIPE, or Descriptor is a pipe no one reads any more.
+bool ReaderGone(int Descriptor, int Error);
+
+// An output, as it was written: the option that asked for it and its path
+// ("-" for standard output).
+struct TWrittenOutput {
+  std::string Option;
+  std::string Path;
+};
+
 class TOutputSet {
  public:
   TOutputSet();
@@ -37,7 +48,9 @@ class TOutputSet {
   // output or input claimed before, or a second "-"; a runtime HostError when
   // it cannot be an output (a directory, a socket, a block device, a folder
   // that does not exist). Creates the temporary file of a file output.
-  void Claim(const std::string& Option, const std::string& Path);
+  // Binary content is refused (a runtime HostError) when the output is a
+  // terminal: standard output, or a terminal named by its path.
+  void Claim(const std::string& Option, const std::string& Path, bool Binary = true);
 
   // The content of the claimed output Path.
   void Set(const std::string& Path, TOutputWriter Writer);
@@ -48,8 +61,13 @@ class TOutputSet {
 
   // Writes every temporary file, then every stream, then renames every
   // temporary file into place. A runtime HostError (and every target left as
-  // it was, but for a stream written before the failure) when any of it fails.
+  // it was, but for a stream written before the failure) when any of it fails;
+  // when standard output's reader has gone, the same without a message
+  // (QuietBrokenPipe).
   void Commit();
+
+  // Every output, in the order claimed, once Commit has written them.
+  std::vector<TWrittenOutput> Written() const;
 
   // A read-only file is replaced too (--force); otherwise it is an error.
   bool ReplaceReadOnly = false;

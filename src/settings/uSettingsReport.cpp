@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "settings/uIniLookup.h"
+#include "settings/uNearestName.h"
 #include "settings/uReadInteger.h"
 #include "settings/uReadReal.h"
 #include "settings/uSettingRules.h"
@@ -15,11 +16,30 @@ namespace {
 
 // The keys the plug-in reads: the four settings, the seed and the seamless
 // switch.
+constexpr std::string_view KnownKeys[] = {HeightRule.Key,      OffsetRule.Key, ScaleRule.Key,
+                                          PersistenceRule.Key, SeedKey,        SeamlessRule.Key};
+constexpr std::string_view KeyPrefix = "Grelt";
+
 bool KnownKey(std::string_view Key) {
-  for (const std::string_view Known :
-       {HeightRule.Key, OffsetRule.Key, ScaleRule.Key, PersistenceRule.Key, SeedKey, SeamlessRule.Key})
+  for (const std::string_view Known : KnownKeys)
     if (SameIniName(Key, Known)) return true;
   return false;
+}
+
+// "; did you mean GreltHeight?" for a key one or two slips away from a known
+// one, or the known one's name without its prefix ("Height").
+std::string Suggestion(std::string_view Key) {
+  std::vector<std::string> Names, Stems;
+  for (const std::string_view Known : KnownKeys) {
+    Names.emplace_back(Known);
+    Stems.emplace_back(Known.substr(KeyPrefix.size()));
+  }
+  std::optional<std::string> Near = NearestName(Key, Names);
+  if (!Near) {
+    for (std::size_t At = 0; At < Stems.size() && !Near; ++At)
+      if (SameIniName(Key, Stems[At]) || NearestName(Key, {Stems[At]})) Near = Names[At];
+  }
+  return Near ? "; did you mean " + *Near + "?" : "";
 }
 
 std::string At(int Line) { return "line " + std::to_string(Line) + ": "; }
@@ -32,11 +52,19 @@ std::string Entry(std::string_view Key, std::string_view Value) {
 void CheckLines(std::string_view Text, std::vector<std::string>& Warnings) {
   bool AnySection = false, InSetup = false, SetupSeen = false;
   std::vector<std::pair<std::string, int>> Keys;  // first line of each key in Setup
+  std::string Section;                             // the one opened last
+  struct TStray {
+    std::string Key;
+    int Line;
+    std::string Section;
+  };
+  std::vector<TStray> Elsewhere;  // known keys in other sections
   for (int Number = 1; !Text.empty(); ++Number) {
     const std::string_view Line = StripControls(NextIniLine(Text));
     if (Line.empty() || Line.front() == ';') continue;
     if (IsIniHeader(Line)) {
       AnySection = true;
+      Section = std::string(StripControls(Line.substr(1, Line.size() - 2)));
       const bool Setup = SameIniName(StripControls(Line.substr(1, Line.size() - 2)), SetupSection);
       if (Setup && SetupSeen)
         Warnings.push_back(At(Number) + "a second [" + std::string(SetupSection) +
@@ -49,7 +77,13 @@ void CheckLines(std::string_view Text, std::vector<std::string>& Warnings) {
       Warnings.push_back(At(Number) + "'" + std::string(Line) + "' comes before any section and is ignored");
       continue;
     }
-    if (!InSetup) continue;
+    if (!InSetup) {
+      // Keys the plug-in would read, were this section [Setup].
+      const std::size_t Equals = Line.find('=');
+      if (!SetupSeen && Equals != std::string_view::npos && KnownKey(StripControls(Line.substr(0, Equals))))
+        Elsewhere.push_back(TStray{std::string(StripControls(Line.substr(0, Equals))), Number, Section});
+      continue;
+    }
     const std::size_t Equals = Line.find('=');
     if (Equals == std::string_view::npos) {
       Warnings.push_back(At(Number) + "'" + std::string(Line) + "' has no '=' and is ignored");
@@ -58,7 +92,7 @@ void CheckLines(std::string_view Text, std::vector<std::string>& Warnings) {
     const std::string Key(StripControls(Line.substr(0, Equals)));
     if (!KnownKey(Key)) {
       Warnings.push_back(At(Number) + "unknown key '" + Key + "' in [" + std::string(SetupSection) +
-                         "] is ignored");
+                         "] is ignored" + Suggestion(Key));
       continue;
     }
     bool Repeated = false;
@@ -70,6 +104,14 @@ void CheckLines(std::string_view Text, std::vector<std::string>& Warnings) {
       }
     if (!Repeated) Keys.emplace_back(Key, Number);
   }
+  if (SetupSeen || Elsewhere.empty()) return;
+  const TStray& First = Elsewhere.front();
+  std::string Names = First.Key;
+  if (Elsewhere.size() > 1) Names += " and " + std::to_string(Elsewhere.size() - 1) + " more";
+  Warnings.push_back("there is no [" + std::string(SetupSection) + "] section, the only one the plug-in reads, so " +
+                     Names + " in [" + First.Section + "] (line " + std::to_string(First.Line) + ") " +
+                     (Elsewhere.size() > 1 ? "are" : "is") + " ignored and every setting keeps its default; name the section [" +
+                     std::string(SetupSection) + "]");
 }
 
 constexpr const char* IntegerForm =
@@ -124,6 +166,25 @@ void CheckSeed(std::string_view Text, std::vector<std::string>& Warnings) {
                        "; the noise is seeded from the clock");
 }
 
+// The seamless switch as the plug-in takes it: an integer, clamped to 0 or 1;
+// anything else (yes, true, on) leaves the default, off.
+void CheckSeamless(std::string_view Text, std::vector<std::string>& Warnings) {
+  const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, SeamlessRule.Key);
+  if (!Value) return;
+  const std::optional<std::int32_t> Read = ReadIntegerValue(*Value);
+  const std::string Given = Entry(SeamlessRule.Key, *Value);
+  if (!Read) {
+    Warnings.push_back(Given + " is not 0 or 1: the plug-in does not read it and the seamless mode stays off (" +
+                       std::string(SeamlessRule.Key) + "=1 turns it on)");
+    return;
+  }
+  const std::int32_t Used = SeamlessRule.Clamp(*Read);
+  if (Used != *Read)
+    Warnings.push_back(Given + " gives " + std::to_string(*Read) + ", not 0 or 1: the plug-in takes it as " +
+                       std::to_string(Used) + " and the seamless mode is " + (Used ? "on" : "off") + " (write " +
+                       std::string(SeamlessRule.Key) + "=" + std::to_string(Used) + " to say so)");
+}
+
 }  // namespace
 
 std::string SingleText(float Value) {
@@ -140,6 +201,7 @@ TSettingsReport ReportSettings(const std::string& Path) {
   Report.Scale = Scale;
   Report.Persistence = Persistence;
   Report.Seed = Seed;
+  Report.Seamless = Seamless;
   const std::string Text = DecodeSettingsText(ReadSettingsFile(Path));
   CheckLines(Text, Report.Warnings);
   CheckInteger(Text, HeightRule, Report.Warnings);
@@ -147,5 +209,6 @@ TSettingsReport ReportSettings(const std::string& Path) {
   CheckInteger(Text, ScaleRule, Report.Warnings);
   CheckReal(Text, PersistenceRule, Report.Warnings);
   CheckSeed(Text, Report.Warnings);
+  CheckSeamless(Text, Report.Warnings);
   return Report;
 }

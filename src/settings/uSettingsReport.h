@@ -12,10 +12,13 @@ struct TSettingsReport {
   std::int32_t Height = 0, Offset = 0, Scale = 0;
   float Persistence = 0;
   std::optional<std::int32_t> Seed;
+  std::int32_t Seamless = 0;
   // One line per problem, without a trailing newline: a value that cannot be
   // read and why, a clamped value (given and used), an unknown key in Setup,
   // a decimal separator this locale does not read, a second Setup section, a
-  // repeated key, a line that is never read.
+  // repeated key, a line that is never read, a GreltSeamless value other than
+  // 0 or 1 (and what the plug-in makes of it), Grelt keys in another section
+  // when there is no Setup section. An unknown key near a known one names it.
   std::vector<std::string> Warnings;
 };
 

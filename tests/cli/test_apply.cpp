@@ -3,6 +3,7 @@
 // plug-in.
 #include <locale.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -156,6 +157,88 @@ TEST_F(ApplyRunTest, SameSeedSameResultOtherSeedOtherResult) {
   EXPECT_EQ(ReadFile(Dir / "a.rec"), ReadFile(Dir / "b.rec"));
   EXPECT_NE(ReadFile(Dir / "a.rec"), ReadFile(Dir / "c.rec"));
 }
+
+// Without --seed the tool draws one, hands it to the plug-in and prints it:
+// the same run with that seed gives the same record byte for byte.
+TEST_F(ApplyRunTest, DrawnSeedIsShownAndRepeatsTheRelief) {
+  const auto Drawn = [&](const std::string& Name) {
+    const TRun Result = Run({"apply", "sphere", "--size", "33x17", "--save-record", Dir / Name});
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+    unsigned long Seed = 0, Again = 0;
+    const std::size_t At = Result.Out.find("seed ");
+    EXPECT_NE(At, std::string::npos) << Result.Out;
+    EXPECT_EQ(std::sscanf(Result.Out.c_str() + At, "seed %lu (drawn; --seed %lu repeats it)", &Seed, &Again), 2)
+        << Result.Out;
+    EXPECT_EQ(Seed, Again);
+    return std::to_string(Seed);
+  };
+  const std::string First = Drawn("drawn.rec"), Second = Drawn("other.rec");
+  EXPECT_NE(First, Second);  // two draws of 32 bits
+  EXPECT_NE(ReadFile(Dir / "drawn.rec"), ReadFile(Dir / "other.rec"));
+  const TRun Repeat = Run({"apply", "sphere", "--size", "33x17", "--seed", First, "--save-record", Dir / "again.rec"});
+  ASSERT_EQ(Repeat.ExitCode, 0) << Repeat.Err;
+  EXPECT_NE(Repeat.Out.find("seed " + First + "\n"), std::string::npos) << Repeat.Out;
+  EXPECT_EQ(ReadFile(Dir / "again.rec"), ReadFile(Dir / "drawn.rec"));
+}
+
+// --seed takes every form a settings file takes, as the same 32 bits.
+TEST_F(ApplyRunTest, SeedTakesTheSettingsFileForms) {
+  const auto Record = [&](const std::string& Seed) {
+    const TRun Result = Run({"apply", "sheet", "--size", "9", "--seed", Seed, "--save-record", Dir / "s.rec"});
+    EXPECT_EQ(Result.ExitCode, 0) << Seed << ": " << Result.Err;
+    return ReadFile(Dir / "s.rec");
+  };
+  const std::string Sixteen = Record("16");
+  for (const char* Same : {"$10", "0x10", "0X10", "x10", "+$0010"}) EXPECT_EQ(Record(Same), Sixteen) << Same;
+  const std::string Top = Record("4294967295");
+  for (const char* Same : {"-1", "$FFFFFFFF", "0xffffffff", "-$1"}) EXPECT_EQ(Record(Same), Top) << Same;
+  EXPECT_NE(Sixteen, Top);
+}
+
+// A relief that pulls a shape through its centre or axis is named; one that
+// keeps clear of it, or a shape without one, is not.
+struct TCollapseCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  const char* Warning;  // part of the one warning line, or "" for none
+};
+
+const TCollapseCase CollapseCases[] = {
+    {"SphereShrunkToAPoint", {"sphere", "--offset", "-128", "--height", "0"},
+     "1225 of 1225 movable points reach or pass the sphere's centre (they move up to 1 toward it, from at least 1 "
+     "away): the shape collapses or turns inside out there"},
+    {"SpherePartly", {"sphere", "--offset", "-128", "--height", "30"}, "movable points reach or pass the sphere's centre"},
+    {"SphereShrunkWhole", {"sphere", "--offset", "-120", "--height", "0"}, ""},
+    {"TubePastItsAxis", {"tube", "--offset", "-80", "--height", "0"}, "1225 of 1225 movable points reach or pass the tube's axis"},
+    {"TubeClear", {"tube", "--offset", "-76", "--height", "0"}, ""},
+    {"TorusThroughItsCore", {"torus", "--offset", "-52", "--height", "0"}, "reach or pass the torus's core circle"},
+    {"TorusThroughItsHole", {"torus", "--offset", "128", "--height", "0"}, "reach or pass the torus's axis, through its hole"},
+    {"TorusClear", {"torus", "--offset", "70", "--height", "0"}, ""},
+    {"SheetHasNoCentre", {"sheet", "--offset", "-128", "--height", "128"}, ""},
+};
+
+void PrintTo(const TCollapseCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class CollapseTest : public Tool, public ::testing::WithParamInterface<TCollapseCase> {};
+
+TEST_P(CollapseTest, NamedWhenItHappens) {
+  const TCollapseCase& Case = GetParam();
+  std::vector<std::string> Arguments = {"apply"};
+  Arguments.insert(Arguments.end(), Case.Arguments.begin(), Case.Arguments.end());
+  for (const char* More : {"--size", "49x25", "--seed", "3"}) Arguments.push_back(More);
+  const TRun Result = Run(Arguments);
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  if (*Case.Warning == 0) {
+    EXPECT_EQ(Result.Err, "");
+    return;
+  }
+  EXPECT_EQ(Result.Err.rfind("grelt: warning: ", 0), 0u) << Result.Err;
+  EXPECT_NE(Result.Err.find(Case.Warning), std::string::npos) << Result.Err;
+  EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CollapseTest, ::testing::ValuesIn(CollapseCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // --seamless writes GreltSeamless=1 into the call's settings file: the same
 // record as a hand-written file with that key, another one than without it.

@@ -10,20 +10,20 @@ namespace {
 struct TSettingsCase {
   const char* Name;
   const char* Content;
-  const char* Values;                 // the five value lines
-  std::vector<std::string> Warnings;  // each part of one warning line, in order
+  const char* Values;                 // the six value lines
+  std::vector<std::string> Warnings;  // each part of one warning line, in order; "$" last: its end
 };
 
 const TSettingsCase SettingsCases[] = {
     {"Clean", "; mine\n[setup]\ngreltheight = 40\nGreltSeed=$FFFFFFFF\n",
-     "height:      40\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        4294967295\n", {}},
-    {"Empty", "", "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\n", {}},
+     "height:      40\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        4294967295\nseamless:    off\n", {}},
+    {"Empty", "", "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    off\n", {}},
     {"EveryProblem",
      "GreltScale=4\n[Setup]\nGreltHeight=abc\nGreltOffset=999\nGreltScle=5\nGreltPers=0,37\nGreltScale=3\n"
      "GreltScale=9\nGreltSeed=12x\n[SETUP]\nGreltScale=8\n",
-     "height:      2\noffset:      128\nscale:       3\npersistence: 0.65\nseed:        from the clock\n",
+     "height:      2\noffset:      128\nscale:       3\npersistence: 0.65\nseed:        from the clock\nseamless:    off\n",
      {"line 1: 'GreltScale=4' comes before any section",
-      "line 5: unknown key 'GreltScle' in [Setup]",
+      "line 5: unknown key 'GreltScle' in [Setup] is ignored; did you mean GreltScale?",
       "line 8: GreltScale is given again and ignored; the value on line 7 is used",
       "line 10: a second [Setup] section is ignored",
       "GreltHeight=abc is not an integer",
@@ -31,15 +31,48 @@ const TSettingsCase SettingsCases[] = {
       "GreltPers=0,37 uses ',' as decimal separator, which this locale does not read (it reads '.')",
       "GreltSeed=12x is not an integer"}},
     {"Clamped", "[Setup]\nGreltHeight=$FFFFFFFF\nGreltScale=0\nGreltPers=1e500\n",
-     "height:      0\noffset:      0\nscale:       1\npersistence: 0.9\nseed:        from the clock\n",
+     "height:      0\noffset:      0\nscale:       1\npersistence: 0.9\nseed:        from the clock\nseamless:    off\n",
      {"GreltHeight=$FFFFFFFF gives -1, below the least value 0, so 0 is used",
       "GreltScale=0 gives 0, below the least value 1, so 1 is used",
       "GreltPers=1e500 lies above the greatest value 0.9, so 0.9 is used"}},
     // What the file holds is echoed with its control characters escaped:
     // an escape sequence, a C1 control in UTF-8, a bell.
     {"ControlCharacters", "[Setup]\nGrelt\x1b[31mRed=1\n\xc2\x9b" "2J=1\nBell\x07y=1\n",
-     "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\n",
+     "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    off\n",
      {"unknown key 'Grelt\\x1b[31mRed'", "unknown key '\\u009b2J'", "unknown key 'Bell\\x07y'"}},
+    // The seamless switch: what the plug-in makes of words and other numbers.
+    {"SeamlessOn", "[Setup]\nGreltSeamless=$1\n",
+     "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    on\n", {}},
+    {"SeamlessYes", "[Setup]\nGreltSeamless=yes\n",
+     "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    off\n",
+     {"GreltSeamless=yes is not 0 or 1: the plug-in does not read it and the seamless mode stays off "
+      "(GreltSeamless=1 turns it on)"}},
+    {"SeamlessTrue", "[Setup]\nGreltSeamless=true\n",
+     "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    off\n",
+     {"GreltSeamless=true is not 0 or 1: the plug-in does not read it and the seamless mode stays off"}},
+    {"SeamlessFive", "[Setup]\nGreltSeamless=5\n",
+     "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    on\n",
+     {"GreltSeamless=5 gives 5, not 0 or 1: the plug-in takes it as 1 and the seamless mode is on "
+      "(write GreltSeamless=1 to say so)"}},
+    {"SeamlessNegative", "[Setup]\nGreltSeamless=-1\n",
+     "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    off\n",
+     {"GreltSeamless=-1 gives -1, not 0 or 1: the plug-in takes it as 0 and the seamless mode is off"}},
+    // A section of another name: nothing is read, and the check says why.
+    {"NoSetupSection", "[Settings]\nGreltHeight=40\ngreltscale=4\n[Other]\nGreltPers=0.5\n",
+     "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    off\n",
+     {"there is no [Setup] section, the only one the plug-in reads, so GreltHeight and 2 more in [Settings] "
+      "(line 2) are ignored and every setting keeps its default; name the section [Setup]"}},
+    {"NoSetupOneKey", "[setings]\nGreltSeed=4\n",
+     "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    off\n",
+     {"so GreltSeed in [setings] (line 2) is ignored"}},
+    // Keys a slip away from a known one, or without its prefix, name it.
+    {"NearKeys", "[Setup]\nGreltHieght=9\nGreltSead=1\nscale=3\nGreltSeamles=1\nGreltColour=red\n",
+     "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    off\n",
+     {"unknown key 'GreltHieght' in [Setup] is ignored; did you mean GreltHeight?",
+      "unknown key 'GreltSead' in [Setup] is ignored; did you mean GreltSeed?",
+      "unknown key 'scale' in [Setup] is ignored; did you mean GreltScale?",
+      "unknown key 'GreltSeamles' in [Setup] is ignored; did you mean GreltSeamless?",
+      "unknown key 'GreltColour' in [Setup] is ignored$"}},
 };
 
 void PrintTo(const TSettingsCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -63,7 +96,11 @@ TEST_P(SettingsCheckTest, ValuesThenOneLinePerProblem) {
   ASSERT_EQ(Lines.size(), Case.Warnings.size()) << Result.Out;
   for (std::size_t K = 0; K < Lines.size(); ++K) {
     EXPECT_EQ(Lines[K].rfind("warning: ", 0), 0u) << Lines[K];
-    EXPECT_NE(Lines[K].find(Case.Warnings[K]), std::string::npos) << Lines[K];
+    const std::string& Part = Case.Warnings[K];
+    if (Part.back() == '$')
+      EXPECT_TRUE(Lines[K].ends_with(Part.substr(0, Part.size() - 1))) << Lines[K];
+    else
+      EXPECT_NE(Lines[K].find(Part), std::string::npos) << Lines[K];
   }
 
   // apply --settings: the same warnings on stderr before the call, which goes on.
@@ -72,6 +109,9 @@ TEST_P(SettingsCheckTest, ValuesThenOneLinePerProblem) {
   std::size_t Warned = 0;
   for (std::size_t Find = 0; (Find = Apply.Err.find("grelt: warning: ", Find)) != std::string::npos; ++Find) ++Warned;
   EXPECT_EQ(Warned, Case.Warnings.size()) << Apply.Err;
+  // The summary names the seamless mode the plug-in reads.
+  const bool Seamless = std::string(Case.Values).find("seamless:    on") != std::string::npos;
+  EXPECT_EQ(Apply.Out.find(", seamless, from ") != std::string::npos, Seamless) << Apply.Out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsCheckTest, ::testing::ValuesIn(SettingsCases),

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "mesh_readers.h"
+#include "png_any_fixture.h"
 #include "png_fixtures.h"
 
 namespace formats {
@@ -122,7 +123,8 @@ struct TRefusal {
 };
 
 const TRefusal Refusals[] = {
-    {"Colour", "", 0, "is not greyscale"},
+    {"Colour", "", 0, "is in colour (pixel 2, 1 is red 200, green 10, blue 10); a heightmap is grey: convert it "
+                      "to greyscale first, e.g. convert "},
     {"NotAPng", "P2\n2 2\n255\n0 0 0 0\n", 19, "not a PNG file"},
     {"Truncated", "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16, "cannot read heightmap"},
 };
@@ -133,8 +135,11 @@ class HeightmapRefusalTest : public HeightmapTest, public ::testing::WithParamIn
 
 TEST_P(HeightmapRefusalTest, OneLineAndExitCodeOne) {
   const TRefusal& Case = GetParam();
-  if (Case.Size == 0)
-    ASSERT_TRUE(WriteColourPng(Dir / "map.png", 4, 4));
+  if (Case.Size == 0) {
+    TPngSpec Colour{4, 3, PNG_COLOR_TYPE_RGB, 8, false, {}, std::vector<std::uint16_t>(4 * 3 * 3, 128)};
+    for (const int Channel : {0, 1, 2}) Colour.Samples[(1 * 4 + 2) * 3 + Channel] = Channel == 0 ? 200 : 10;
+    ASSERT_TRUE(WriteAnyPng(Dir / "map.png", Colour));
+  }
   else
     cli::WriteFile(Dir / "map.png", std::string(Case.Bytes, Case.Size));
   const cli::TRun Result = Run({"apply", "heightmap", Dir / "map.png"});
@@ -145,6 +150,153 @@ TEST_P(HeightmapRefusalTest, OneLineAndExitCodeOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeightmapRefusalTest, ::testing::ValuesIn(Refusals),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Grey stored as colour (every pixel R = G = B), as many image tools write it:
+// the same surface as the grey file, bit for bit, in every form.
+struct TGreyForm {
+  const char* Name;
+  int ColourType;
+  int BitDepth;
+  bool Interlaced;
+};
+
+const TGreyForm GreyForms[] = {
+    {"Rgb8", PNG_COLOR_TYPE_RGB, 8, false},          {"Rgb16", PNG_COLOR_TYPE_RGB, 16, false},
+    {"RgbAlpha8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false}, {"Palette", PNG_COLOR_TYPE_PALETTE, 8, false},
+    {"Rgb8Interlaced", PNG_COLOR_TYPE_RGB, 8, true},  {"Grey16Interlaced", PNG_COLOR_TYPE_GRAY, 16, true},
+    {"PaletteInterlaced", PNG_COLOR_TYPE_PALETTE, 8, true},
+};
+
+void PrintTo(const TGreyForm& Form, std::ostream* Out) { *Out << Form.Name; }
+
+class GreyFormTest : public HeightmapTest, public ::testing::WithParamInterface<TGreyForm> {};
+
+TEST_P(GreyFormTest, ReadsAsTheGreyFile) {
+  const TGreyForm& Form = GetParam();
+  const int Width = 11, Height = 6;  // interlaced: every pass holds pixels
+  const bool Wide = Form.BitDepth == 16;
+  const auto Level = [&](int X, int Y) -> std::uint16_t { return Wide ? X * 5000 + Y * 777 : (X * 23 + Y * 7) % 256; };
+  TPngSpec Grey{Width, Height, PNG_COLOR_TYPE_GRAY, Form.BitDepth, false, {}, {}};
+  TPngSpec Coloured{Width, Height, Form.ColourType, Form.BitDepth, Form.Interlaced, {}, {}};
+  if (Form.ColourType == PNG_COLOR_TYPE_PALETTE)
+    for (int Entry = 0; Entry < 256; ++Entry) {
+      // A palette out of order, so that an index is not its level.
+      const auto Shade = static_cast<png_byte>(255 - Entry);
+      Coloured.Palette.push_back({Shade, Shade, Shade});
+    }
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) {
+      const std::uint16_t L = Level(X, Y);
+      Grey.Samples.push_back(L);
+      const int Channels = Form.ColourType == PNG_COLOR_TYPE_RGB ? 3 : Form.ColourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
+      for (int Channel = 0; Channel < Channels; ++Channel)
+        Coloured.Samples.push_back(Form.ColourType == PNG_COLOR_TYPE_PALETTE ? 255 - L : Channel == 3 ? 99 : L);
+    }
+  ASSERT_TRUE(WriteAnyPng(Dir / "map.png", Grey));
+  const std::vector<TVec3> Expected = Points({});
+  ASSERT_EQ(Expected.size(), static_cast<std::size_t>(Width * Height));
+  ASSERT_TRUE(WriteAnyPng(Dir / "map.png", Coloured));
+  const std::vector<TVec3> Got = Points({});
+  ASSERT_EQ(Got.size(), Expected.size());
+  for (std::size_t I = 0; I < Got.size(); ++I) EXPECT_EQ(Got[I].z, Expected[I].z) << I;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, GreyFormTest, ::testing::ValuesIn(GreyForms),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A file that is cut short or damaged says how, and in which chunk.
+struct TDamage {
+  const char* Name;
+  std::size_t Keep;       // bytes kept of the file (0: all)
+  long FlipFromEnd;       // a byte flipped, counted from the end (0: none)
+  const char* Message;
+};
+
+// The file of DamageCases: IHDR, one IDAT, IEND; the last 12 bytes are IEND,
+// the 4 before them IDAT's checksum.
+const TDamage DamageCases[] = {
+    {"InsideIdat", 60, 0, "cannot read heightmap MAP: the file is truncated: it ends inside chunk IDAT\n"},
+    {"BeforeIend", 1, 0, "cannot read heightmap MAP: the file is truncated: it ends where the next chunk should begin\n"},
+    {"InsideIhdr", 20, 0, "cannot read heightmap MAP: the file is truncated: it ends inside chunk IHDR\n"},
+    {"IdatChecksum", 0, 13, "cannot read heightmap MAP: bad checksum (CRC) in chunk IDAT: the file is damaged\n"},
+    {"IhdrChecksum", 0, -30, "cannot read heightmap MAP: bad checksum (CRC) in chunk IHDR: the file is damaged\n"},
+};
+
+void PrintTo(const TDamage& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class HeightmapDamageTest : public HeightmapTest, public ::testing::WithParamInterface<TDamage> {};
+
+TEST_P(HeightmapDamageTest, SaysWhatIsWrong) {
+  const TDamage& Case = GetParam();
+  TPngSpec Grey{40, 30, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}};
+  for (int I = 0; I < 40 * 30; ++I) Grey.Samples.push_back(static_cast<std::uint16_t>((I * 37) % 251));
+  ASSERT_TRUE(WriteAnyPng(Dir / "map.png", Grey));
+  std::string Bytes = cli::ReadFile(Dir / "map.png");
+  // BeforeIend keeps all but IEND; a negative flip counts from the start.
+  if (Case.Keep == 1) Bytes.resize(Bytes.size() - 12);
+  else if (Case.Keep != 0) Bytes.resize(Case.Keep);
+  if (Case.FlipFromEnd > 0) Bytes[Bytes.size() - Case.FlipFromEnd] ^= 1;
+  if (Case.FlipFromEnd < 0) Bytes[-Case.FlipFromEnd] ^= 1;
+  cli::WriteFile(Dir / "map.png", Bytes);
+  const std::string Path = (Dir / "map.png").string();
+  std::string Expected = "grelt: " + std::string(Case.Message);
+  Expected.replace(Expected.find("MAP"), 3, Path);
+  const cli::TRun Result = Run({"apply", "heightmap", Path});
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_EQ(Result.Err, Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeightmapDamageTest, ::testing::ValuesIn(DamageCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// --size N fits the longer side and keeps the proportions; a size that
+// changes them by more than 1 % says so.
+struct TSizeCase {
+  const char* Name;
+  int Width, Height;
+  const char* Size;
+  int NumU, NumV;
+  const char* Warning;  // part of the one warning line, or "" for none
+};
+
+const TSizeCase SizeCases[] = {
+    {"WideFitsLongerSide", 300, 90, "257", 257, 77, ""},
+    {"TallFitsLongerSide", 90, 300, "65", 20, 65, ""},
+    {"Enlarges", 5, 3, "9", 9, 5, ""},
+    {"BothGivenKeeping", 300, 90, "257x77", 257, 77, ""},
+    {"BothGivenStretching", 300, 90, "257x257", 257, 257,
+     "a grid of 257 x 257 points changes the proportions of MAP (300 x 90 pixels) by 70 %; --size 257 (257 x 77) keeps them"},
+    {"TooFewPoints", 1000, 300, "2", 2, 2,
+     "a grid of 2 x 2 points changes the proportions of MAP (1000 x 300 pixels) by 70 %; too few points to keep them"},
+    {"RoundingBeyondOnePercent", 300, 90, "10", 10, 4, "by 11 %; too few points to keep them"},
+};
+
+void PrintTo(const TSizeCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class HeightmapSizeTest : public HeightmapTest, public ::testing::WithParamInterface<TSizeCase> {};
+
+TEST_P(HeightmapSizeTest, FitsAndNamesAChangeOfProportions) {
+  const TSizeCase& Case = GetParam();
+  ASSERT_TRUE(WriteGreyPng(Dir / "map.png", Case.Width, Case.Height,
+                           std::vector<std::uint16_t>(static_cast<std::size_t>(Case.Width) * Case.Height, 9), false));
+  const std::string Path = (Dir / "map.png").string();
+  const cli::TRun Result = Run({"apply", "heightmap", Path, "--size", Case.Size});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_EQ(Result.Out.rfind("heightmap " + std::to_string(Case.NumU) + " x " + std::to_string(Case.NumV), 0), 0u)
+      << Result.Out;
+  std::string Warning = Case.Warning;
+  if (Warning.find("MAP") != std::string::npos) Warning.replace(Warning.find("MAP"), 3, Path);
+  if (Warning.empty()) {
+    EXPECT_EQ(Result.Err, "");
+  } else {
+    EXPECT_EQ(Result.Err.rfind("grelt: warning: ", 0), 0u) << Result.Err;
+    EXPECT_NE(Result.Err.find(Warning), std::string::npos) << Result.Err;
+    EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeightmapSizeTest, ::testing::ValuesIn(SizeCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace
