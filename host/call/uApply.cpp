@@ -167,16 +167,19 @@ TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOut
 
   const auto After = std::make_shared<const TColouredMesh>(ResultMesh(Applied));
   const std::string Title = MeshTitle(Outcome.Summary);
-  const TUpAxis Up = Options.Up;
   if (!Options.Obj.empty())
-    Outputs.Set(Options.Obj, [After, Title, Up](std::FILE* Out) { WriteObj(Out, After->Mesh, Title, Up); });
+    Outputs.Set(Options.Obj, [After, Title, Up = Options.Up.value_or(ObjUp)](std::FILE* Out) {
+      WriteObj(Out, After->Mesh, Title, Up);
+    });
   if (!Options.Ply.empty())
-    Outputs.Set(Options.Ply, [After, Title, Up](std::FILE* Out) {
+    Outputs.Set(Options.Ply, [After, Title, Up = Options.Up.value_or(PlyUp)](std::FILE* Out) {
       WritePly(Out, After->Mesh, After->Colours, Title, Up);
     });
   if (!Options.Stl.empty()) {
     RequireFiniteFloats(After->Mesh, "STL", Options.Stl);
-    Outputs.Set(Options.Stl, [After, Title, Up](std::FILE* Out) { WriteStl(Out, After->Mesh, Title, Up); });
+    Outputs.Set(Options.Stl, [After, Title, Up = Options.Up.value_or(StlUp)](std::FILE* Out) {
+      WriteStl(Out, After->Mesh, Title, Up);
+    });
   }
   if (!Options.Glb.empty()) {
     // Serialised here, so that a mesh glTF cannot hold stops the command
