@@ -188,7 +188,9 @@ TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOut
     Outputs.Set(Options.Glb, [Bytes](std::FILE* Out) { std::fwrite(Bytes->data(), 1, Bytes->size(), Out); });
   }
   if (!Options.Png.empty()) {
-    Outcome.Picture = RenderMesh(After->Mesh, After->Colours, PictureSize, PictureSize);
+    // The ramp's ends in 1/128 of a unit, as the summary gives them.
+    Outcome.Picture = RenderMesh(After->Mesh, After->Colours, PictureSize, PictureSize,
+                                 TRampEnds{Applied.Summary.Least * 128, Applied.Summary.Most * 128});
     auto Picture = std::make_shared<const TImage>(*Outcome.Picture);
     Outputs.Set(Options.Png, [Picture, Name = Options.Png](std::FILE* Out) { WritePng(Out, *Picture, Name); });
   }
