@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <regex>
 
 #include "mesh_readers.h"
 #include "uDigitFont.h"
@@ -82,9 +81,14 @@ TEST_P(PictureTest, ColourBarCarriesTheSummarysRange) {
   Words.insert(Words.end(), {"--png", Dir / "picture.png"});
   const cli::TRun Result = Run(Words);
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
-  std::smatch Range;
-  ASSERT_TRUE(std::regex_search(Result.Out, Range, std::regex(R"(\((\S+) to (\S+) in 1/128\))"))) << Result.Out;
-  const std::string Least = Range[1], Most = Range[2];
+  // "(LEAST to MOST in 1/128)"
+  const std::size_t End = Result.Out.find(" in 1/128)");
+  const std::size_t Open = Result.Out.rfind('(', End);
+  ASSERT_NE(End, std::string::npos) << Result.Out;
+  const std::string Range = Result.Out.substr(Open + 1, End - Open - 1);
+  const std::size_t To = Range.find(" to ");
+  ASSERT_NE(To, std::string::npos) << Range;
+  const std::string Least = Range.substr(0, To), Most = Range.substr(To + 4);
 
   const TPicture Picture = ReadPicture(Dir / "picture.png");
   ASSERT_EQ(Picture.Width, 512);

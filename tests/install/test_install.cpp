@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,10 +50,31 @@ std::string Anchor(const std::string& Heading) {
 
 std::set<std::string> Anchors(const std::string& Markdown) {
   std::set<std::string> Found;
-  static const std::regex Heading(R"(^#+ +(.*?) *$)", std::regex::multiline);
-  for (auto At = std::sregex_iterator(Markdown.begin(), Markdown.end(), Heading); At != std::sregex_iterator(); ++At)
-    Found.insert(Anchor((*At)[1]));
+  std::istringstream Lines(Markdown);
+  std::string Line;
+  while (std::getline(Lines, Line)) {
+    const std::size_t Text = Line.find_first_not_of('#');
+    if (Text == 0 || Text == std::string::npos || Line[Text] != ' ') continue;
+    const std::size_t First = Line.find_first_not_of(' ', Text), Last = Line.find_last_not_of(' ');
+    if (First != std::string::npos) Found.insert(Anchor(Line.substr(First, Last - First + 1)));
+  }
   return Found;
+}
+
+// The targets of a Markdown text's links, [text](TARGET), and of its
+// <img src="TARGET">.
+std::vector<std::string> LinkTargets(const std::string& Text) {
+  std::vector<std::string> Targets;
+  for (std::size_t At = Text.find("]("); At != std::string::npos; At = Text.find("](", At + 2)) {
+    const std::size_t End = Text.find_first_of(") \n", At + 2);
+    if (End != std::string::npos && Text[End] == ')') Targets.push_back(Text.substr(At + 2, End - At - 2));
+  }
+  for (std::size_t At = Text.find("<img "); At != std::string::npos; At = Text.find("<img ", At + 5)) {
+    const std::size_t Src = Text.find("src=\"", At), Close = Text.find('>', At);
+    if (Src == std::string::npos || Src > Close) continue;
+    Targets.push_back(Text.substr(Src + 5, Text.find('"', Src + 5) - Src - 5));
+  }
+  return Targets;
 }
 
 // Every link of every Markdown file below Root that leads nowhere: a file
@@ -61,12 +82,9 @@ std::set<std::string> Anchors(const std::string& Markdown) {
 // the web are left to the reader.
 std::vector<std::string> BrokenLinks(const fs::path& Root, int& Followed) {
   std::vector<std::string> Broken;
-  static const std::regex Link(R"re(\]\(([^)\s]+)\)|<img [^>]*src="([^"]+)")re");
   for (const auto& Entry : fs::recursive_directory_iterator(Root)) {
     if (Entry.path().extension() != ".md") continue;
-    const std::string Text = ReadText(Entry.path());
-    for (auto At = std::sregex_iterator(Text.begin(), Text.end(), Link); At != std::sregex_iterator(); ++At) {
-      const std::string Target = (*At)[1].matched ? (*At)[1].str() : (*At)[2].str();
+    for (const std::string& Target : LinkTargets(ReadText(Entry.path()))) {
       if (Target.find("://") != std::string::npos || Target.starts_with("mailto:")) continue;
       ++Followed;
       const std::size_t Hash = Target.find('#');
