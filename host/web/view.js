@@ -245,7 +245,9 @@ function fromAddress() {
     show();
   }
   if (params.has('seed')) $('seed').value = params.get('seed');
-  if (params.has('seamless')) $('seamless').checked = params.get('seamless') === '1';
+  const seamless = params.get('seamless');
+  if (seamless === '0' || seamless === '1') $('seamless').checked = seamless === '1';
+  else if (seamless !== null) ignored.push(`seamless=${seamless}`);
   return ignored;
 }
 

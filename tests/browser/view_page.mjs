@@ -171,6 +171,16 @@ try {
   check(new URL(shared.url()).searchParams.get('seed') === drawn, `the address lacks the drawn seed: ${shared.url()}`);
   const drawnStatus = await shared.$eval('#status', (element) => element.textContent);
   check(drawnStatus.includes(`seed ${drawn},`) && drawnStatus.includes(`seed drawn: ${drawn},`), `the status does not name the drawn seed: ${drawnStatus}`);
+
+  // What the address holds that a control cannot show is named, and the
+  // rest is taken.
+  await shared.goto(`${address.origin}/?shape=torus&height=500&scale=7&seamless=yes`, { waitUntil: 'load' });
+  await waitForMeshAfter(shared, 0);
+  const partly = await controls(shared);
+  check(partly.shape === 'torus' && partly.values[0] === '24' && partly.values[2] === '7' && !partly.seamless,
+        `the address was not taken as far as it could be: ${JSON.stringify(partly)}`);
+  const named = await shared.$eval('#status', (element) => element.textContent);
+  check(named.startsWith('Not taken from the address: height=500, seamless=yes'), `not named: ${named}`);
   await shared.close();
 
   // Reset view: an orbit with the mouse moves the camera; the button brings
