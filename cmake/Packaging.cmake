@@ -11,12 +11,12 @@ install(TARGETS Grelt LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 if(TARGET grelt)
   install(TARGETS grelt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-# The README links docs/*.md, and they link docs/images/; they keep that layout.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-file(GLOB GRELT_DOCS ${PROJECT_SOURCE_DIR}/docs/*.md)
-install(FILES ${GRELT_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-file(GLOB GRELT_DOC_IMAGES ${PROJECT_SOURCE_DIR}/docs/images/*.png)
-install(FILES ${GRELT_DOC_IMAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/images)
+# The README links docs/*.md, and they link pictures beside them and in
+# docs/images/: the whole folder is installed in that layout, so every link
+# of an installed document resolves (the install test follows them all).
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
 set(CPACK_PACKAGE_NAME grelt)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -24,6 +24,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "Noisy relief for surface grids: the libGrelt plug-in and its stand-in host grelt")
 set(CPACK_PACKAGE_CONTACT "libGrelt maintainers <maintainers@grelt.invalid>")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -31,4 +32,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # The shared libraries grelt and the plug-in link (libpng, tinygltf, the C++
 # runtime) become the package's dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What is read at run time rather than linked: grelt view serves three.js
+# from Debian's libjs-three (/usr/share/javascript/three/).
+if(TARGET grelt)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS libjs-three)
+endif()
 include(CPack)

@@ -87,3 +87,10 @@ add_test(NAME blender_addon
                  --blender "${GRELT_BLENDER}" --sanitized ${GRELT_SANITIZED}
                  --zip ${GRELT_ADDON_ZIP} --plugin $<TARGET_FILE:Grelt> --host $<TARGET_FILE:grelt>)
 set_tests_properties(blender_addon PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+
+# grelt's mesh files as Blender imports them: a default sheet lies flat in
+# each format.
+add_test(NAME blender_formats
+         COMMAND ${GRELT_PYTHON} ${PROJECT_SOURCE_DIR}/tests/blender/run_formats_test.py
+                 --blender "${GRELT_BLENDER}" --host $<TARGET_FILE:grelt> --plugin $<TARGET_FILE:Grelt>)
+set_tests_properties(blender_formats PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)

@@ -199,16 +199,19 @@ TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOut
 
   const auto After = std::make_shared<const TColouredMesh>(ResultMesh(Applied));
   const std::string Title = MeshTitle(Outcome.Summary);
-  const TUpAxis Up = Options.Up;
   if (!Options.Obj.empty())
-    Outputs.Set(Options.Obj, [After, Title, Up](std::FILE* Out) { WriteObj(Out, After->Mesh, Title, Up); });
+    Outputs.Set(Options.Obj, [After, Title, Up = Options.Up.value_or(ObjUp)](std::FILE* Out) {
+      WriteObj(Out, After->Mesh, Title, Up);
+    });
   if (!Options.Ply.empty())
-    Outputs.Set(Options.Ply, [After, Title, Up](std::FILE* Out) {
+    Outputs.Set(Options.Ply, [After, Title, Up = Options.Up.value_or(PlyUp)](std::FILE* Out) {
       WritePly(Out, After->Mesh, After->Colours, Title, Up);
     });
   if (!Options.Stl.empty()) {
     RequireFiniteFloats(After->Mesh, "STL", Options.Stl);
-    Outputs.Set(Options.Stl, [After, Title, Up](std::FILE* Out) { WriteStl(Out, After->Mesh, Title, Up); });
+    Outputs.Set(Options.Stl, [After, Title, Up = Options.Up.value_or(StlUp)](std::FILE* Out) {
+      WriteStl(Out, After->Mesh, Title, Up);
+    });
   }
   if (!Options.Glb.empty()) {
     // Serialised here, so that a mesh glTF cannot hold stops the command
@@ -217,11 +220,13 @@ TApplyOutcome RunApply(const TApplyOptions& Options, const TPlugin& Plugin, TOut
     Outputs.Set(Options.Glb, [Bytes](std::FILE* Out) { std::fwrite(Bytes->data(), 1, Bytes->size(), Out); });
   }
   if (!Options.Png.empty()) {
-    // A shape that shrank to little or nothing is drawn at the size it had.
+    // A shape that shrank to little or nothing is drawn at the size it had;
+    // the ramp's ends in 1/128 of a unit, as the summary gives them.
     const TMesh Drawn = PictureMesh(After->Mesh, BuildMesh(*Applied.Before));
     std::vector<TRgb> Colours = After->Colours;
     Colours.resize(Drawn.Positions.size());
-    Outcome.Picture = RenderMesh(Drawn, Colours, PictureSize, PictureSize);
+    Outcome.Picture = RenderMesh(Drawn, Colours, PictureSize, PictureSize,
+                                 TRampEnds{Applied.Summary.Least * 128, Applied.Summary.Most * 128});
     auto Picture = std::make_shared<const TImage>(*Outcome.Picture);
     Outputs.Set(Options.Png, [Picture, Name = Options.Png](std::FILE* Out) { WritePng(Out, *Picture, Name); });
   }

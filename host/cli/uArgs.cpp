@@ -243,7 +243,7 @@ class TGrammar {
     Value(Apply, "--stl", "FILE", "binary STL with facet normals, for 3-D printing", Output, File("--stl", A.Stl));
     Value(Apply, "--glb", "FILE", "binary glTF 2.0 (+Y up), coloured by displacement", Output,
           File("--glb", A.Glb));
-    Value(Apply, "--up", "z|y", "up axis of --obj, --ply and --stl (default z)", Output,
+    Value(Apply, "--up", "z|y", "up axis of OBJ, PLY and STL (default y, z and z)", Output,
           [&A](const std::string& V) { A.Up = TakeOption(UpOption(V)); });
     Value(Apply, "--png", "FILE", "shaded picture, coloured by how far each point moved", Output,
           File("--png", A.Png));

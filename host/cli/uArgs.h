@@ -30,7 +30,9 @@ struct TApplyOptions {
   std::vector<TRect> Disables;
   std::string Obj, Ply, Stl, Glb, Png, SaveRecord;
   std::string DisplacementPng;  // one 16-bit grey pixel per grid point
-  TUpAxis Up = TUpAxis::Z;  // of OBJ, PLY and STL; glTF is always +Y up
+  // Of OBJ, PLY and STL; unset, each takes its own (uUpAxis.h). glTF is
+  // always +Y up, as the format defines.
+  std::optional<TUpAxis> Up;
   int Repeat = 1;
   bool Force = false;  // replace an output file that is read-only
 };

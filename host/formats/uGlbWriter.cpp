@@ -72,14 +72,14 @@ TVertexData GatherVertices(const TMesh& Mesh, const std::vector<TRgb>& Colours) 
     if (GltfIndex[Point] < 0) continue;
     GltfIndex[Point] = Next++;
     const int Vertex = Mesh.VertexOfPoint[Point];
-    const TDbl3D P = Upright(Mesh.Positions[Vertex], TUpAxis::Y);
+    const TDbl3D P = Upright(Mesh.Positions[Vertex], GlbUp);
     for (int Axis = 0; Axis < 3; ++Axis) {
       const float Value = static_cast<float>(Axis == 0 ? P.x : Axis == 1 ? P.y : P.z);
       Data.Positions.push_back(Value);
       Data.Min[Axis] = std::min(Data.Min[Axis], Value);
       Data.Max[Axis] = std::max(Data.Max[Axis], Value);
     }
-    for (float Value : UnitNormal(Upright(Mesh.Normals[Vertex], TUpAxis::Y))) Data.Normals.push_back(Value);
+    for (float Value : UnitNormal(Upright(Mesh.Normals[Vertex], GlbUp))) Data.Normals.push_back(Value);
     const auto [U, V] = TexCoord(Mesh, static_cast<int>(Point));
     Data.TexCoords.push_back(static_cast<float>(U));
     Data.TexCoords.push_back(static_cast<float>(V));

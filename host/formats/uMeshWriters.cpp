@@ -51,6 +51,8 @@ void WriteObj(std::FILE* Out, const TMesh& Mesh, const std::string& Title, TUpAx
 void WritePly(std::FILE* Out, const TMesh& Mesh, const std::vector<TRgb>& Colours, const std::string& Title,
               TUpAxis Up) {
   // PLY is little-endian here; the tool runs on little-endian machines only.
+  // The texture coordinates are s and t, the names PLY readers look for
+  // (Blender's importer drops any others).
   static_assert(std::endian::native == std::endian::little);
   std::string Body;
   Body.reserve(Mesh.Positions.size() * 35 + Mesh.Triangles.size() * 13);
@@ -71,7 +73,7 @@ void WritePly(std::FILE* Out, const TMesh& Mesh, const std::vector<TRgb>& Colour
                "ply\nformat binary_little_endian 1.0\ncomment %s\ncomment %s\n"
                "element vertex %zu\nproperty float x\nproperty float y\nproperty float z\n"
                "property float nx\nproperty float ny\nproperty float nz\n"
-               "property float u\nproperty float v\n"
+               "property float s\nproperty float t\n"
                "property uchar red\nproperty uchar green\nproperty uchar blue\n"
                "element face %zu\nproperty list uchar int vertex_indices\nend_header\n",
                OneLine(Title).c_str(), UpLabel(Up), Mesh.Positions.size(), Mesh.Triangles.size());

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 
+#include "uDigitFont.h"
 #include "uVector.h"
 
 namespace {
@@ -14,7 +17,8 @@ TDbl3D Direction(TDbl3D A) { return VecScaled(A, 1.0 / VecLength(A)); }
 
 constexpr std::uint8_t Background[3] = {28, 30, 36};
 constexpr double Ambient = 0.22;
-constexpr int RampStrip = 8;
+constexpr int RampStrip = 8;  // rows below the mesh: the ramp and its end values
+constexpr TRgb LabelColour = {214, 216, 222};
 
 // Looking down at the shapes from the front right, z up.
 struct TCamera {
@@ -113,8 +117,26 @@ void FillTriangle(TCanvas& Canvas, const std::array<int, 3>& T, const std::vecto
     }
 }
 
-void DrawRampStrip(TImage& Image) {
-  const int Left = Image.Width / 10, Right = Image.Width - Image.Width / 10;
+std::string EndText(double Value) {
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%.4g", Value);
+  return Text;
+}
+
+// The ramp, and its end values beside it in the margins, which widen for a
+// long number. The digits sit in the band below the mesh, so the mesh's
+// framing is the same with or without them.
+void DrawRampStrip(TImage& Image, const std::optional<TRampEnds>& Ends) {
+  constexpr int Gap = 3;
+  int Left = Image.Width / 10, Right = Image.Width - Image.Width / 10;
+  if (Ends && std::isfinite(Ends->Least) && std::isfinite(Ends->Most)) {
+    const std::string Low = EndText(Ends->Least), High = EndText(Ends->Most);
+    Left = std::max(Left, TextWidth(Low) + 2 * Gap);
+    Right = std::min(Right, Image.Width - TextWidth(High) - 2 * Gap);
+    const int Top = Image.Height - RampStrip;
+    DrawText(Image, Left - Gap - TextWidth(Low), Top, Low, LabelColour);
+    DrawText(Image, Right + Gap, Top, High, LabelColour);
+  }
   for (int Y = Image.Height - RampStrip + 2; Y < Image.Height - 1; ++Y)
     for (int X = Left; X < Right; ++X) {
       const TRgb C = RampColour(static_cast<double>(X - Left) / std::max(1, Right - Left - 1));
@@ -124,7 +146,8 @@ void DrawRampStrip(TImage& Image) {
 
 }  // namespace
 
-TImage RenderMesh(const TMesh& Mesh, const std::vector<TRgb>& Colours, int Width, int Height) {
+TImage RenderMesh(const TMesh& Mesh, const std::vector<TRgb>& Colours, int Width, int Height,
+                  std::optional<TRampEnds> Ends) {
   TImage Image{Width, Height, {}};
   Image.Rgb.resize(static_cast<std::size_t>(Width) * Height * 3);
   for (std::size_t I = 0; I < Image.Rgb.size(); ++I) Image.Rgb[I] = Background[I % 3];
@@ -133,7 +156,7 @@ TImage RenderMesh(const TMesh& Mesh, const std::vector<TRgb>& Colours, int Width
   TCanvas Canvas{Image, std::vector<double>(static_cast<std::size_t>(Width) * (Height - RampStrip),
                                             -std::numeric_limits<double>::infinity())};
   for (const auto& T : Mesh.Triangles) FillTriangle(Canvas, T, Screen, Mesh, Colours, Camera);
-  DrawRampStrip(Image);
+  DrawRampStrip(Image, Ends);
   return Image;
 }
 

@@ -11,4 +11,4 @@
 // Written to an open stream; the caller checks it for errors, and first
 // refuses a mesh whose points do not fit a float (RequireFiniteFloats), as
 // STL has nothing else.
-void WriteStl(std::FILE* Out, const TMesh& Mesh, const std::string& Title, TUpAxis Up = TUpAxis::Z);
+void WriteStl(std::FILE* Out, const TMesh& Mesh, const std::string& Title, TUpAxis Up = StlUp);

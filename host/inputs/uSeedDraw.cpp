@@ -6,12 +6,12 @@
 std::uint32_t DrawSeed() {
   try {
     std::random_device Source;
-    return static_cast<std::uint32_t>(Source());
+    return std::uniform_int_distribution<std::uint32_t>(0, DrawnSeedMaximum)(Source);
   } catch (...) {
     // No random source: the clock still differs from run to run.
     const auto Ticks = std::chrono::steady_clock::now().time_since_epoch().count() ^
                        std::chrono::system_clock::now().time_since_epoch().count();
-    return static_cast<std::uint32_t>(Ticks ^ (Ticks >> 32));
+    return static_cast<std::uint32_t>(Ticks ^ (Ticks >> 32)) & DrawnSeedMaximum;
   }
 }
 

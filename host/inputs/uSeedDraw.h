@@ -7,8 +7,12 @@
 
 #include "uSettingsWriter.h"
 
-// A fresh 32-bit seed from the system's random source (the clock where that
-// source fails).
+// Drawn seeds stay at or below this, so every one is a plain decimal that any
+// settings reader and --seed take as written.
+constexpr std::uint32_t DrawnSeedMaximum = 2147483647;
+
+// A fresh seed, 0 to DrawnSeedMaximum, from the system's random source (the
+// clock where that source fails).
 std::uint32_t DrawSeed();
 
 // Gives Values a drawn seed when it has none; true when it drew one.

@@ -38,9 +38,9 @@ TJson FiniteOrNull(double Value) { return std::isfinite(Value) ? TJson(Value) : 
 // A single-precision setting as the plug-in stores it, in its shortest text.
 double SingleValue(float Value) { return std::stod(SingleText(Value)); }
 
-TJson IntegerRule(const char* Name, const char* Label, const TIntegerSettingRule& Rule) {
+TJson IntegerRule(const char* Name, const char* Label, const TIntegerSettingRule& Rule, int Start) {
   return {{"name", Name}, {"label", Label}, {"min", Rule.Minimum}, {"max", Rule.Maximum}, {"step", 1},
-          {"default", Rule.Default}};
+          {"default", Rule.Default}, {"start", Start}};
 }
 
 TJson RealRule(const char* Name, const char* Label, const TRealSettingRule& Rule) {
@@ -49,7 +49,8 @@ TJson RealRule(const char* Name, const char* Label, const TRealSettingRule& Rule
           {"min", SingleValue(Rule.Minimum)},
           {"max", SingleValue(Rule.Maximum)},
           {"step", SingleValue(PersistenceStep)},
-          {"default", SingleValue(Rule.Default)}};
+          {"default", SingleValue(Rule.Default)},
+          {"start", SingleValue(Rule.Default)}};
 }
 
 std::string RampHex(double Position) {
@@ -66,7 +67,7 @@ void Append(std::string& Out, T Value) {
   Out.append(Bytes, sizeof Bytes);
 }
 
-std::string MeshHeader(const TAppliedGrid& Applied, const TColouredMesh& Mesh) {
+std::string MeshHeader(const TAppliedGrid& Applied, const TColouredMesh& Mesh, std::optional<std::uint32_t> Seed) {
   const TSummary& S = Applied.Summary;
   const double Milliseconds = S.CallSeconds.empty() ? 0.0 : S.CallSeconds.front() * 1e3;
   const TJson Header = {{"title", S.Title},
@@ -80,6 +81,7 @@ std::string MeshHeader(const TAppliedGrid& Applied, const TColouredMesh& Mesh) {
                         {"least", FiniteOrNull(S.Least)},
                         {"most", FiniteOrNull(S.Most)},
                         {"settings", S.Settings},
+                        {"seed", Seed ? TJson(*Seed) : TJson(nullptr)},
                         {"callMs", FiniteOrNull(Milliseconds)}};
   // Invalid UTF-8 (a title from a file name, say) is replaced, not thrown on.
   return Header.dump(-1, ' ', false, TJson::error_handler_t::replace);
@@ -100,16 +102,17 @@ std::string RulesJson() {
   const TJson Rules = {{"shapes", Shapes},
                        {"size", {{"min", 2}, {"max", GridMax}}},
                        {"settings",
-                        {IntegerRule("height", "Height", HeightRule), IntegerRule("offset", "Offset", OffsetRule),
-                         IntegerRule("scale", "Scale", ScaleRule),
+                        {IntegerRule("height", "Height", HeightRule, PageStartHeight),
+                         IntegerRule("offset", "Offset", OffsetRule, OffsetRule.Default),
+                         IntegerRule("scale", "Scale", ScaleRule, ScaleRule.Default),
                          RealRule("persistence", "Persistence", PersistenceRule)}},
                        {"seed", {{"min", SeedMinimum}, {"max", SeedMaximum}}},
                        {"ramp", Ramp}};
   return Rules.dump();
 }
 
-std::string MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh) {
-  std::string Header = MeshHeader(Applied, Mesh);
+std::string MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, std::optional<std::uint32_t> Seed) {
+  std::string Header = MeshHeader(Applied, Mesh, Seed);
   while ((4 + Header.size()) % 8 != 0) Header += ' ';
   const TMesh& M = Mesh.Mesh;
   std::string Body;

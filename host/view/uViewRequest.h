@@ -1,8 +1,9 @@
 // What one request of the preview page may carry: a shape, a grid size and
-// the five settings and the seamless mode, each checked exactly as the
-// command line checks it.
+// the five settings and the seamless mode, each checked by the command
+// line's own rule and refused in the page's words.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +15,9 @@ using TViewParams = std::vector<std::pair<std::string, std::string>>;
 
 // The apply options the request stands for. Only the shape, the size and the
 // settings are ever set: no file name, record or other option can come from
-// a request. Throws a usage HostError with the command line's message for a
-// bad value (each goes through its option's check in uOptionRules), and one
-// naming an unknown, repeated or missing parameter.
+// a request. A seed left out or empty is drawn here (DrawSeed), so the
+// answer can report it and the page show it. Throws a usage HostError whose
+// message is for the page's user ("Size must be ..."), for a bad value (each
+// goes through its option's check in uOptionRules) and for an unknown,
+// repeated or missing parameter.
 TApplyOptions ViewRequestOptions(const TViewParams& Params);

@@ -202,7 +202,7 @@ struct TViewServer::TState {
       const TAppliedGrid Applied = ApplyToGrid(Options, Plugin.Plugin);
       const TColouredMesh Mesh = ResultMesh(Applied);
       switch (Kind) {
-        case TAnswerKind::Mesh: Body = MeshBody(Applied, Mesh); break;
+        case TAnswerKind::Mesh: Body = MeshBody(Applied, Mesh, Options.Settings.Seed); break;
         case TAnswerKind::Obj: Body = ObjBody(Applied, Mesh); break;
         case TAnswerKind::Glb: Body = GlbBody(Applied, Mesh, Name); break;
       }

@@ -1,7 +1,8 @@
 // grelt view: controls for the four settings, and the plug-in's result drawn
 // with three.js. Every change asks the server for a new mesh; one request is
 // in flight at a time, and an answer that a later change has overtaken is
-// dropped.
+// dropped. The settings live in the page's address too (the API's own
+// query), so a reload or a shared link brings the same relief back.
 import * as THREE from '/three/build/three.module.js';
 import { OrbitControls } from '/three/examples/jsm/controls/OrbitControls.js';
 
@@ -9,7 +10,7 @@ const $ = (id) => document.getElementById(id);
 const status = $('status');
 
 // What the browser test and a curious user can read off the page.
-const progress = { meshes: 0, dropped: 0, title: '' };
+const progress = { meshes: 0, dropped: 0, title: '', camera: () => camera.position.toArray() };
 window.greltView = progress;
 
 function showStatus(text, kind = '') {
@@ -35,8 +36,13 @@ key.position.set(1, -1, 2);
 camera.add(key);  // the light moves with the viewer, so the side in view is lit
 scene.add(camera);
 
+// The controls keep the first view, which Reset view brings back.
 const controls = new OrbitControls(camera, renderer.domElement);
 controls.addEventListener('change', render);
+$('resetView').addEventListener('click', () => {
+  controls.reset();
+  render();  // reset draws before it settles the camera, and not after
+});
 
 const material = new THREE.MeshStandardMaterial({
   vertexColors: THREE.VertexColors, side: THREE.DoubleSide, roughness: 0.75, metalness: 0.0,
@@ -154,26 +160,20 @@ function buildControls() {
     const decimals = decimalsOf(rule.step);
     const box = document.createElement('div');
     box.className = 'setting';
-    const row = document.createElement('div');
-    row.className = 'row';
+    box.title = `${rule.label}: ${rule.min} to ${rule.max}`;
     const label = document.createElement('label');
     label.textContent = rule.label;
     label.htmlFor = rule.name;
     const output = document.createElement('output');
     const input = document.createElement('input');
     Object.assign(input, { type: 'range', id: rule.name, min: rule.min, max: rule.max, step: rule.step });
-    input.value = rule.default;
+    input.value = rule.start ?? rule.default;
     const show = () => { output.textContent = Number(input.value).toFixed(decimals); };
     input.addEventListener('input', () => { show(); changed(); });
     show();
-    const range = document.createElement('div');
-    range.className = 'range';
-    range.append(Object.assign(document.createElement('span'), { textContent: rule.min }),
-                 Object.assign(document.createElement('span'), { textContent: rule.max }));
-    row.append(label, output);
-    box.append(row, input, range);
+    box.append(label, input, output);
     settings.insertBefore(box, $('seamlessRow'));
-    inputs[rule.name] = { input, decimals };
+    inputs[rule.name] = { input, decimals, show, rule };
   }
 
   $('seed').value = newSeed();
@@ -195,15 +195,64 @@ function newSeed() {
   return Math.floor(Math.random() * 2147483648);
 }
 
+// An empty seed is left out: the server draws one and says which.
 function query() {
   const params = new URLSearchParams();
   params.set('shape', document.querySelector('input[name="shape"]:checked').value);
   params.set('size', `${$('numU').value}x${$('numV').value}`);
   for (const [name, { input, decimals }] of Object.entries(inputs))
     params.set(name, Number(input.value).toFixed(decimals));
-  params.set('seed', $('seed').value.trim());
+  const seed = $('seed').value.trim();
+  if (seed !== '') params.set('seed', seed);
   params.set('seamless', $('seamless').checked ? '1' : '0');
   return params.toString();
+}
+
+// ---- the page's address ---------------------------------------------------
+
+// Takes the settings from the address into the controls. The shape, size and
+// seed are taken as they are (a bad one gets the server's message); a
+// slider's value that the slider cannot show is left at its start, and named.
+function fromAddress() {
+  const params = new URLSearchParams(window.location.search);
+  const ignored = [];
+  const shape = params.get('shape');
+  if (shape !== null) {
+    const found = rules.shapes.find((s) => s.name === shape);
+    if (found) {
+      document.querySelector(`input[name="shape"][value="${found.name}"]`).checked = true;
+      showShape(found);
+    } else {
+      ignored.push(`shape=${shape}`);
+    }
+  }
+  const size = params.get('size');
+  if (size !== null) {
+    const [u, v = u] = size.split('x');
+    $('numU').value = u;
+    $('numV').value = v;
+  }
+  for (const [name, { input, decimals, show, rule }] of Object.entries(inputs)) {
+    const text = params.get(name);
+    if (text === null) continue;
+    const value = Number(text);
+    const onStep = Math.abs(Math.round((value - rule.min) / rule.step) * rule.step + rule.min - value) < 1e-9;
+    if (text.trim() === '' || !(value >= rule.min && value <= rule.max) || !onStep) {
+      ignored.push(`${name}=${text}`);
+      continue;
+    }
+    input.value = value.toFixed(decimals);
+    show();
+  }
+  if (params.has('seed')) $('seed').value = params.get('seed');
+  const seamless = params.get('seamless');
+  if (seamless === '0' || seamless === '1') $('seamless').checked = seamless === '1';
+  else if (seamless !== null) ignored.push(`seamless=${seamless}`);
+  return ignored;
+}
+
+function toAddress(q) {
+  window.history.replaceState(null, '', `${window.location.pathname}?${q}`);
 }
 
 // ---- requests: one in flight, the latest wins -----------------------------
@@ -211,14 +260,25 @@ function query() {
 let wanted = 0;      // number of the latest change
 let inFlight = false;
 
-function changed() {
-  wanted++;
-  const q = query();
+// The downloads and the address follow the controls.
+function showQuery(q) {
   $('saveSettings').href = '/api/settings.ini?' + q;
   $('saveObj').href = '/api/mesh.obj?' + q;
   $('saveGlb').href = '/api/mesh.glb?' + q;
+  toAddress(q);
+}
+
+let started = false;
+
+function changed() {
+  if (started) notes = '';  // the page's own change: the address's notes are old news
+  started = true;
+  wanted++;
+  showQuery(query());
   if (!inFlight) send();
 }
+
+let notes = '';  // what the address held that the page could not take
 
 async function send() {
   inFlight = true;
@@ -228,7 +288,7 @@ async function send() {
     const response = await fetch('/api/mesh?' + query());
     if (!response.ok) {
       const message = (await response.text()).trim();
-      if (asked === wanted) showStatus(message, 'error');
+      if (asked === wanted) showStatus(`${notes}${message}`, 'error');
       return;
     }
     const buffer = await response.arrayBuffer();
@@ -239,9 +299,16 @@ async function send() {
     const result = parseMesh(buffer);
     showMesh(result);
     const h = result.header;
+    // A seed the server drew is shown, so the relief can be had again.
+    const drawn = $('seed').value.trim() === '' && h.seed !== null;
+    if (drawn) {
+      $('seed').value = h.seed;
+      showQuery(query());
+    }
     showLegend(rules.ramp, h.least ?? 0, h.most ?? 0);  // null: no point could move
-    showStatus(`${h.title}: ${h.points} points, ${h.moved} of ${h.movable} movable moved\n` +
-               `${h.settings}\ncall ${h.callMs.toFixed(2)} ms`);
+    showStatus(`${notes}${h.title}: ${h.points} points, ${h.moved} of ${h.movable} movable moved\n` +
+               `${h.settings}\n${drawn ? `seed drawn: ${h.seed}, kept in the Seed box\n` : ''}` +
+               `call ${h.callMs.toFixed(2)} ms`);
     progress.meshes++;
     progress.title = h.title;
     document.body.dataset.meshes = progress.meshes;
@@ -255,5 +322,7 @@ async function send() {
 }
 
 buildControls();
+const ignored = fromAddress();
+if (ignored.length) notes = `Not taken from the address: ${ignored.join(', ')}\n`;
 resize();
 changed();

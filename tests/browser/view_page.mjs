@@ -1,7 +1,11 @@
 // grelt view's page in headless Chromium: waits for the first mesh, moves the
 // Height slider with the mouse, checks that a new mesh arrived and the
 // picture changed, that quick changes end on the latest one, that ticking
-// Seamless brings a seamless mesh, and saves a screenshot.
+// Seamless brings a seamless mesh, that the address brings the same relief
+// back in a fresh page, that an empty seed is drawn and shown, that Reset
+// view undoes an orbit, that the whole panel fits 800 x 600, that a bad
+// value gets the page's words, and saves a screenshot (and one at 800 x 600
+// beside it).
 //
 //   node view_page.mjs URL SCREENSHOT.png
 //
@@ -72,6 +76,8 @@ try {
   await page.goto(url, { waitUntil: 'load' });
 
   await waitForMeshAfter(page, 0);
+  const start = Number(await page.$eval('#height', (input) => input.value));
+  check(start === 24, `the page does not start at the demo's height 24: ${start}`);
   const canvas = await page.$('#view canvas');
   check(canvas, 'no canvas on the page');
   const before = await canvas.screenshot();
@@ -123,8 +129,119 @@ try {
     check(href.includes('seamless=1'), `the ${id} link does not ask for the seamless mode: ${href}`);
   }
 
+  // The address holds every setting: opened afresh (a reload, a shared
+  // link), it brings back the same controls and the same picture.
+  const address = new URL(page.url());
+  const seed = await page.$eval('#seed', (input) => input.value);
+  for (const [name, value] of [['height', String(height)], ['scale', '9'], ['seamless', '1'], ['seed', seed],
+                               ['shape', 'sphere']])
+    check(address.searchParams.get(name) === value,
+          `the address does not hold ${name}=${value}: ${address.search}`);
+  const controls = (p) => p.evaluate(() => ({
+    shape: document.querySelector('input[name="shape"]:checked').value,
+    size: `${document.getElementById('numU').value}x${document.getElementById('numV').value}`,
+    values: ['height', 'offset', 'scale', 'persistence', 'seed'].map((id) => document.getElementById(id).value),
+    seamless: document.getElementById('seamless').checked,
+    shown: document.getElementById('status').textContent.split('\n').slice(0, 2).join('\n'),
+  }));
+  const settingsShown = await controls(page);
+  const picture = await canvas.screenshot();
+  const shared = await browser.newPage();
+  shared.setDefaultTimeout(waitMs);
+  shared.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  await shared.setViewport({ width: 960, height: 680 });
+  await shared.goto(address.href, { waitUntil: 'load' });
+  await waitForMeshAfter(shared, 0);
+  const settingsBack = await controls(shared);
+  check(JSON.stringify(settingsBack) === JSON.stringify(settingsShown),
+        `the address did not bring the same settings back:\n${JSON.stringify(settingsShown)}\n${JSON.stringify(settingsBack)}`);
+  check(picture.equals(await (await shared.$('#view canvas')).screenshot()),
+        'the address did not bring the same picture back');
+
+  // An empty seed: the server draws one, the page shows it and keeps it.
+  const emptied = await meshes(shared);
+  await shared.evaluate(() => {
+    const input = document.getElementById('seed');
+    input.value = '';
+    input.dispatchEvent(new Event('input'));
+  });
+  await waitForMeshAfter(shared, emptied);
+  const drawn = await shared.$eval('#seed', (input) => input.value);
+  check(/^\d+$/.test(drawn), `no drawn seed shown: '${drawn}'`);
+  check(new URL(shared.url()).searchParams.get('seed') === drawn, `the address lacks the drawn seed: ${shared.url()}`);
+  const drawnStatus = await shared.$eval('#status', (element) => element.textContent);
+  check(drawnStatus.includes(`seed ${drawn},`) && drawnStatus.includes(`seed drawn: ${drawn},`), `the status does not name the drawn seed: ${drawnStatus}`);
+
+  // What the address holds that a control cannot show is named, and the
+  // rest is taken.
+  await shared.goto(`${address.origin}/?shape=torus&height=500&scale=7&seamless=yes`, { waitUntil: 'load' });
+  await waitForMeshAfter(shared, 0);
+  const partly = await controls(shared);
+  check(partly.shape === 'torus' && partly.values[0] === '24' && partly.values[2] === '7' && !partly.seamless,
+        `the address was not taken as far as it could be: ${JSON.stringify(partly)}`);
+  const named = await shared.$eval('#status', (element) => element.textContent);
+  check(named.startsWith('Not taken from the address: height=500, seamless=yes'), `not named: ${named}`);
+  await shared.close();
+
+  // Reset view: an orbit with the mouse moves the camera; the button brings
+  // the first view back, to the pixel.
+  // The button lies over the view, and a click leaves it drawn otherwise:
+  // the pictures compared are taken without it.
+  const viewPicture = async () => {
+    await page.$eval('#resetView', (button) => { button.style.visibility = 'hidden'; });
+    const shot = await canvas.screenshot();
+    await page.$eval('#resetView', (button) => { button.style.visibility = ''; });
+    return shot;
+  };
+  const firstView = await page.evaluate(() => window.greltView.camera());
+  const unmoved = await viewPicture();
+  const area = await canvas.boundingBox();
+  await page.mouse.move(area.x + area.width / 2, area.y + area.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(area.x + area.width / 2 + 120, area.y + area.height / 2 + 40, { steps: 6 });
+  await page.mouse.up();
+  const orbited = await page.evaluate(() => window.greltView.camera());
+  check(JSON.stringify(orbited) !== JSON.stringify(firstView), 'dragging on the view did not turn it');
+  check(!unmoved.equals(await viewPicture()), 'the picture did not turn');
+  await page.click('#resetView');
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  check(JSON.stringify(await page.evaluate(() => window.greltView.camera())) === JSON.stringify(firstView),
+        'Reset view did not bring the camera back');
+  check(unmoved.equals(await viewPicture()), 'Reset view did not bring the first picture back');
+
+  // 800 x 600: every control, the downloads and the status in view, and
+  // nothing of the panel below the fold.
+  await page.setViewport({ width: 800, height: 600 });
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  const outside = await page.evaluate(() => {
+    const panel = document.getElementById('panel');
+    const wanted = [...panel.querySelectorAll('input, button, a, #status'), document.getElementById('resetView'),
+                    document.getElementById('legend')];
+    const out = wanted.filter((element) => {
+      const box = element.getBoundingClientRect();
+      return box.bottom > window.innerHeight || box.right > window.innerWidth || box.height === 0;
+    }).map((element) => element.id || element.textContent);
+    if (panel.scrollHeight > panel.clientHeight) out.push(`the panel scrolls (${panel.scrollHeight} > ${panel.clientHeight})`);
+    return out;
+  });
+  check(outside.length === 0, `out of view at 800 x 600: ${outside.join(', ')}`);
+  await page.screenshot({ path: screenshotPath.replace(/\.png$/, '-800x600.png') });
+  await page.setViewport({ width: 960, height: 680 });
+
   check(problems.length === 0, problems.join('\n'));
   await page.screenshot({ path: screenshotPath });
+
+  // A bad value: the server's message in the page's own words.
+  const refused = await meshes(page);
+  await page.evaluate(() => {
+    const input = document.getElementById('numU');
+    input.value = '300';
+    input.dispatchEvent(new Event('input'));
+  });
+  await page.waitForFunction(() => document.getElementById('status').classList.contains('error'));
+  const message = await page.$eval('#status', (element) => element.textContent);
+  check(message.startsWith('Size must be a whole number from 2 to 257'), `not the page's words: ${message}`);
+  check(await meshes(page) === refused, 'a refused value drew a mesh');
   console.log(`page passed: ${await meshes(page)} meshes drawn, screenshot ${screenshotPath}`);
 } catch (error) {
   failed = true;

@@ -19,6 +19,7 @@ struct TVec3 {
 };
 
 struct TObj {
+  bool YUp = false;  // the file's header says "+Y up"
   std::vector<TVec3> Positions;
   std::vector<TVec3> Normals;
   std::vector<std::array<double, 2>> TexCoords;
@@ -26,7 +27,8 @@ struct TObj {
   std::vector<std::array<int, 3>> FaceTexCoords;  // zero-based vt indices, -1 where a corner has none
 };
 
-inline TObj ParseObj(const std::string& Text) {
+// The file as written.
+inline TObj ParseObjAsWritten(const std::string& Text) {
   TObj Obj;
   std::istringstream In(Text);
   std::string Line;
@@ -34,7 +36,9 @@ inline TObj ParseObj(const std::string& Text) {
     std::istringstream Words(Line);
     std::string Tag;
     Words >> Tag;
-    if (Tag == "v" || Tag == "vn") {
+    if (Tag == "#" && Line == "# +Y up") {
+      Obj.YUp = true;
+    } else if (Tag == "v" || Tag == "vn") {
       TVec3 P{};
       Words >> P.x >> P.y >> P.z;
       (Tag == "v" ? Obj.Positions : Obj.Normals).push_back(P);
@@ -58,6 +62,17 @@ inline TObj ParseObj(const std::string& Text) {
       Obj.FaceTexCoords.push_back(Texture);
     }
   }
+  return Obj;
+}
+
+// The file in the tool's own frame, +Z up, whichever up it was written for
+// (OBJ is +Y up unless --up z): a +Y up file's (x, y, z) is (x, -z, y) there,
+// exactly.
+inline TObj ParseObj(const std::string& Text) {
+  TObj Obj = ParseObjAsWritten(Text);
+  if (!Obj.YUp) return Obj;
+  for (std::vector<TVec3>* Vectors : {&Obj.Positions, &Obj.Normals})
+    for (TVec3& P : *Vectors) P = {P.x, -P.z, P.y};
   return Obj;
 }
 

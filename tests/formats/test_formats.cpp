@@ -131,13 +131,13 @@ TEST_P(FormatTest, PlyReadsBackAsTheObjWithTextureCoordinates) {
   const TPly Ply = ParsePly(ReadFile(Dir / "z.ply"));
   ASSERT_EQ(Ply.Error, "");
   EXPECT_EQ(Ply.VertexProperties,
-            (std::vector<std::string>{"x", "y", "z", "nx", "ny", "nz", "u", "v", "red", "green", "blue"}));
+            (std::vector<std::string>{"x", "y", "z", "nx", "ny", "nz", "s", "t", "red", "green", "blue"}));
   ASSERT_EQ(Ply.Vertices.size(), Obj.Positions.size());
   EXPECT_EQ(Ply.Faces, Obj.Faces);
   ExpectClosedAsTheShapeIs(Ply.Faces, Case, "PLY");
   for (std::size_t I = 0; I < Ply.Vertices.size(); ++I) {
     ExpectSame({Ply.Get(I, "x"), Ply.Get(I, "y"), Ply.Get(I, "z")}, AsFloats(Obj.Positions[I]), "PLY position");
-    for (const char* Name : {"u", "v"}) {
+    for (const char* Name : {"s", "t"}) {
       EXPECT_GE(Ply.Get(I, Name), 0.0);
       EXPECT_LE(Ply.Get(I, Name), 1.0);
     }
@@ -174,10 +174,14 @@ TEST_P(FormatTest, StlIsTheObjsSurfaceWithOutwardFacetNormals) {
 }
 
 TEST_P(FormatTest, UpYTurnsEveryFormatAQuarterTurnAboutX) {
-  ASSERT_NO_FATAL_FAILURE(Apply({"--obj", Dir / "z.obj", "--ply", Dir / "z.ply", "--stl", Dir / "z.stl"}));
+  ASSERT_NO_FATAL_FAILURE(
+      Apply({"--up", "z", "--obj", Dir / "z.obj", "--ply", Dir / "z.ply", "--stl", Dir / "z.stl"}));
   ASSERT_NO_FATAL_FAILURE(
       Apply({"--up", "y", "--obj", Dir / "y.obj", "--ply", Dir / "y.ply", "--stl", Dir / "y.stl"}));
-  const cli::TObj ObjZ = cli::ParseObj(ReadFile(Dir / "z.obj")), ObjY = cli::ParseObj(ReadFile(Dir / "y.obj"));
+  const cli::TObj ObjZ = cli::ParseObjAsWritten(ReadFile(Dir / "z.obj"));
+  const cli::TObj ObjY = cli::ParseObjAsWritten(ReadFile(Dir / "y.obj"));
+  EXPECT_FALSE(ObjZ.YUp);
+  EXPECT_TRUE(ObjY.YUp);
   ASSERT_EQ(ObjY.Positions.size(), ObjZ.Positions.size());
   EXPECT_EQ(ObjY.Faces, ObjZ.Faces);
   for (std::size_t I = 0; I < ObjZ.Positions.size(); ++I) {
@@ -191,12 +195,40 @@ TEST_P(FormatTest, UpYTurnsEveryFormatAQuarterTurnAboutX) {
   for (std::size_t I = 0; I < PlyZ.Vertices.size(); ++I) {
     ExpectSame({PlyY.Get(I, "x"), PlyY.Get(I, "y"), PlyY.Get(I, "z")},
                ToYUp({PlyZ.Get(I, "x"), PlyZ.Get(I, "y"), PlyZ.Get(I, "z")}), "PLY position");
-    EXPECT_EQ(PlyY.Get(I, "u"), PlyZ.Get(I, "u"));
+    EXPECT_EQ(PlyY.Get(I, "s"), PlyZ.Get(I, "s"));
   }
   const TStl StlZ = ParseStl(ReadFile(Dir / "z.stl")), StlY = ParseStl(ReadFile(Dir / "y.stl"));
   ASSERT_EQ(StlY.Facets.size(), StlZ.Facets.size());
   for (std::size_t F = 0; F < StlZ.Facets.size(); ++F)
     for (int K = 0; K < 3; ++K) ExpectSame(StlY.Facets[F][K], ToYUp(StlZ.Facets[F][K]), "STL corner");
+}
+
+// Without --up each format takes its readers' up axis (OBJ +Y, PLY and STL
+// +Z); --up sets OBJ, PLY and STL alike, and glTF stays +Y up as it defines.
+TEST_P(FormatTest, EachFormatHasItsOwnUpAxisUnlessUpIsGiven) {
+  const auto Outputs = [this](const std::string& Name) {
+    return std::vector<std::string>{"--obj", Dir / (Name + ".obj"), "--ply", Dir / (Name + ".ply"),
+                                    "--stl", Dir / (Name + ".stl"), "--glb", Dir / (Name + ".glb")};
+  };
+  ASSERT_NO_FATAL_FAILURE(Apply(Outputs("own")));
+  for (const char* Up : {"z", "y"}) {
+    std::vector<std::string> Arguments = {"--up", Up};
+    for (const std::string& Output : Outputs(Up)) Arguments.push_back(Output);
+    ASSERT_NO_FATAL_FAILURE(Apply(Arguments));
+  }
+  const struct {
+    const char* Format;
+    const char* Own;
+  } Expected[] = {{"obj", "y"}, {"ply", "z"}, {"stl", "z"}};
+  for (const auto& [Format, Own] : Expected) {
+    const std::string Default = ReadFile(Dir / (std::string("own.") + Format));
+    EXPECT_EQ(Default, ReadFile(Dir / (std::string(Own) + "." + Format))) << Format << " is not +" << Own << " up";
+    EXPECT_NE(Default, ReadFile(Dir / (std::string(Own[0] == 'z' ? "y" : "z") + "." + Format))) << Format;
+  }
+  EXPECT_TRUE(cli::ParseObjAsWritten(ReadFile(Dir / "own.obj")).YUp);
+  const std::string Glb = ReadFile(Dir / "own.glb");
+  EXPECT_EQ(Glb, ReadFile(Dir / "z.glb"));
+  EXPECT_EQ(Glb, ReadFile(Dir / "y.glb"));
 }
 
 // The validator's verdict on a file: its first line, then the issues.

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,78 @@ std::vector<std::string> FilesBelow(const fs::path& Root) {
     if (!Entry.is_directory()) Files.push_back(fs::relative(Entry.path(), Root).string());
   std::sort(Files.begin(), Files.end());
   return Files;
+}
+
+std::string ReadText(const fs::path& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+// The anchor a Markdown heading gets: lower case, letters, digits, '-' and
+// '_' kept (bytes beyond ASCII too), spaces turned into '-', the rest dropped.
+std::string Anchor(const std::string& Heading) {
+  std::string Slug;
+  for (const char C : Heading) {
+    const unsigned char Byte = static_cast<unsigned char>(C);
+    if (Byte >= 0x80 || std::isalnum(Byte) || C == '-' || C == '_')
+      Slug += static_cast<char>(std::tolower(Byte));
+    else if (C == ' ')
+      Slug += '-';
+  }
+  return Slug;
+}
+
+std::set<std::string> Anchors(const std::string& Markdown) {
+  std::set<std::string> Found;
+  std::istringstream Lines(Markdown);
+  std::string Line;
+  while (std::getline(Lines, Line)) {
+    const std::size_t Text = Line.find_first_not_of('#');
+    if (Text == 0 || Text == std::string::npos || Line[Text] != ' ') continue;
+    const std::size_t First = Line.find_first_not_of(' ', Text), Last = Line.find_last_not_of(' ');
+    if (First != std::string::npos) Found.insert(Anchor(Line.substr(First, Last - First + 1)));
+  }
+  return Found;
+}
+
+// The targets of a Markdown text's links, [text](TARGET), and of its
+// <img src="TARGET">.
+std::vector<std::string> LinkTargets(const std::string& Text) {
+  std::vector<std::string> Targets;
+  for (std::size_t At = Text.find("]("); At != std::string::npos; At = Text.find("](", At + 2)) {
+    const std::size_t End = Text.find_first_of(") \n", At + 2);
+    if (End != std::string::npos && Text[End] == ')') Targets.push_back(Text.substr(At + 2, End - At - 2));
+  }
+  for (std::size_t At = Text.find("<img "); At != std::string::npos; At = Text.find("<img ", At + 5)) {
+    const std::size_t Src = Text.find("src=\"", At), Close = Text.find('>', At);
+    if (Src == std::string::npos || Src > Close) continue;
+    Targets.push_back(Text.substr(Src + 5, Text.find('"', Src + 5) - Src - 5));
+  }
+  return Targets;
+}
+
+// Every link of every Markdown file below Root that leads nowhere: a file
+// that is not there, or a heading that its target does not have. Links to
+// the web are left to the reader.
+std::vector<std::string> BrokenLinks(const fs::path& Root, int& Followed) {
+  std::vector<std::string> Broken;
+  for (const auto& Entry : fs::recursive_directory_iterator(Root)) {
+    if (Entry.path().extension() != ".md") continue;
+    for (const std::string& Target : LinkTargets(ReadText(Entry.path()))) {
+      if (Target.find("://") != std::string::npos || Target.starts_with("mailto:")) continue;
+      ++Followed;
+      const std::size_t Hash = Target.find('#');
+      const std::string File = Target.substr(0, Hash);
+      const fs::path Path = File.empty() ? Entry.path() : Entry.path().parent_path() / File;
+      const std::string Where = fs::relative(Entry.path(), Root).string() + ": " + Target;
+      if (!fs::is_regular_file(Path)) {
+        Broken.push_back(Where + " (no such file)");
+      } else if (Hash != std::string::npos && !Anchors(ReadText(Path)).contains(Target.substr(Hash + 1))) {
+        Broken.push_back(Where + " (no such heading)");
+      }
+    }
+  }
+  return Broken;
 }
 
 class InstallTest : public ::testing::Test {
@@ -72,17 +149,21 @@ TEST_F(InstallTest, InstalledGreltRunsItsDemoFromAnotherFolderWithoutPluginOptio
   for (const std::string& File : FilesBelow(Stage / "usr"))
     (File.find("/dist-packages/grelt/") != std::string::npos ? PythonModule : Files).push_back(File);
   EXPECT_FALSE(PythonModule.empty());
-  ASSERT_GE(Files.size(), 4u) << ::testing::PrintToString(Files);
+  ASSERT_GE(Files.size(), 5u) << ::testing::PrintToString(Files);
   EXPECT_EQ(Files[0], "bin/grelt");
   EXPECT_TRUE(Files[1].starts_with("lib") && Files[1].ends_with("/libGrelt.so")) << Files[1];
-  EXPECT_EQ(Files[2], "share/doc/grelt/README.md");
-  for (std::size_t At = 3; At < Files.size(); ++At)
+  EXPECT_EQ(Files[2], "share/doc/grelt/LICENSE");
+  EXPECT_EQ(Files[3], "share/doc/grelt/README.md");
+  for (std::size_t At = 4; At < Files.size(); ++At)
     EXPECT_TRUE(Files[At].starts_with("share/doc/grelt/docs/") ||
                 (Files[At].starts_with("share/doc/grelt/grelt") && Files[At].ends_with(".zip")))
         << Files[At];
   EXPECT_NE(std::find(Files.begin(), Files.end(), "share/doc/grelt/docs/host.md"), Files.end());
-  // The pictures the documents show are installed beside them.
-  EXPECT_NE(std::find(Files.begin(), Files.end(), "share/doc/grelt/docs/images/contact-sheet.png"), Files.end());
+  // Everything the installed documents link to is installed with them.
+  int Followed = 0;
+  const std::vector<std::string> Broken = BrokenLinks(Stage / "usr/share/doc/grelt", Followed);
+  EXPECT_TRUE(Broken.empty()) << ::testing::PrintToString(Broken);
+  EXPECT_GE(Followed, 10) << "the documents' links were not found";
 
   const std::string Grelt = (Stage / "usr/bin/grelt").string();
   const spawn::TRun Demo = Run({Grelt, "demo", "pictures"});
@@ -156,6 +237,9 @@ TEST_F(InstallTest, CPackMakesADebAndATarball) {
   EXPECT_NE(DebFiles.Out.find(" ./usr/share/doc/grelt/docs/host.md\n"), std::string::npos) << DebFiles.Out;
   const spawn::TRun Depends = Run({"/usr/bin/dpkg-deb", "--field", Deb.string(), "Depends"});
   EXPECT_NE(Depends.Out.find("libpng"), std::string::npos) << Depends.Out;
+  // grelt view reads three.js from it at start.
+  EXPECT_NE(Depends.Out.find("libjs-three"), std::string::npos) << Depends.Out;
+  EXPECT_NE(DebFiles.Out.find(" ./usr/share/doc/grelt/LICENSE\n"), std::string::npos) << DebFiles.Out;
   const spawn::TRun TarFiles = Run({"/bin/tar", "--list", "--gzip", "--file", Tarball.string()});
   ASSERT_EQ(TarFiles.ExitCode, 0) << TarFiles.Err;
   EXPECT_NE(TarFiles.Out.find("/bin/grelt\n"), std::string::npos) << TarFiles.Out;

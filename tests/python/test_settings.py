@@ -44,4 +44,11 @@ def test_settings_text_equals_grelts_file(view, settings, query):
     address = f"{view}/api/settings.ini?" + urllib.parse.urlencode(dict(shape="sphere", **query))
     with urllib.request.urlopen(address, timeout=10) as answer:
         expected = answer.read().decode("utf-8")
+    if "seed" not in query:
+        # grelt view draws a seed when it is given none and writes it; the
+        # module leaves it out, for the plug-in to seed itself.
+        lines = expected.splitlines(keepends=True)
+        drawn = [line for line in lines if line.startswith("GreltSeed=")]
+        assert len(drawn) == 1, expected
+        expected = "".join(line for line in lines if line not in drawn)
     assert grelt.settings_text(**settings) == expected

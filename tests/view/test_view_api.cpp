@@ -1,5 +1,6 @@
 // grelt view's API against a server on a free loopback port: results equal
-// grelt apply's bit for bit, bad requests get the command line's message,
+// grelt apply's bit for bit, bad requests are refused by the command line's
+// rules in the page's words, a seed left out is drawn and reported,
 // nothing outside the fixed list of files is served, and many clients at
 // once get whole answers.
 #include <arpa/inet.h>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 
 #include "view_server.h"
 
@@ -102,8 +105,8 @@ TEST_F(ViewApi, SettingsFileIsWhatApplyHandsThePlugin) {
   EXPECT_NE(Answer->get_header_value("Content-Disposition").find("attachment"), std::string::npos);
 
   // Written as the number it is, whatever zeros it came with.
-  EXPECT_EQ(Get("/api/settings.ini?shape=sphere&persistence=0.5" + std::string(3000, '0'))->body,
-            "[Setup]\nGreltPers=5E-1\n");
+  EXPECT_EQ(Get("/api/settings.ini?shape=sphere&seed=1&persistence=0.5" + std::string(3000, '0'))->body,
+            "[Setup]\nGreltPers=5E-1\nGreltSeed=1\n");
   EXPECT_EQ(Get("/api/settings.ini?shape=sphere&persistence=0.5" + std::string(600, '0') + "1")->status, 400);
 
   // The seamless mode is written when it is on, and only then.
@@ -130,63 +133,113 @@ TEST_F(ViewApi, SeamlessChangesTheClosedShapesOnly) {
   }
 }
 
-// Each bad value against the command line's own message for it.
+// Each bad value: refused by the command line's rule for it too (exit 2),
+// and answered in the page's words.
 struct TBadCase {
   const char* Query;
   std::vector<std::string> Arguments;  // the same value on the command line; empty: no counterpart
-  const char* Message;                 // the message when there is no counterpart
+  const char* Message;
 };
 
 const TBadCase BadCases[] = {
-    {"shape=cube", {"apply", "cube"}, nullptr},
-    {"shape=sphere&size=1", {"apply", "sphere", "--size", "1"}, nullptr},
-    {"shape=sphere&size=300x2", {"apply", "sphere", "--size", "300x2"}, nullptr},
-    {"shape=sphere&size=3x9", {"apply", "sphere", "--size", "3x9"}, nullptr},
-    {"shape=sphere&size=", {"apply", "sphere", "--size="}, nullptr},
-    {"shape=sphere&height=129", {"apply", "sphere", "--height", "129"}, nullptr},
-    {"shape=sphere&height=1e2", {"apply", "sphere", "--height", "1e2"}, nullptr},
-    {"shape=sphere&offset=-129", {"apply", "sphere", "--offset", "-129"}, nullptr},
-    {"shape=sphere&scale=0", {"apply", "sphere", "--scale", "0"}, nullptr},
-    {"shape=sphere&persistence=0.95", {"apply", "sphere", "--persistence", "0.95"}, nullptr},
-    {"shape=sphere&persistence=0%2C5", {"apply", "sphere", "--persistence", "0,5"}, nullptr},
-    {"shape=sphere&seed=4294967296", {"apply", "sphere", "--seed", "4294967296"}, nullptr},
-    {"shape=sphere&persistence=nan", {"apply", "sphere", "--persistence", "nan"}, nullptr},
-    {"shape=sphere&persistence=inf", {"apply", "sphere", "--persistence", "inf"}, nullptr},
-    {"shape=sphere&persistence=-inf", {"apply", "sphere", "--persistence=-inf"}, nullptr},
-    {"shape=sphere&height=nan", {"apply", "sphere", "--height", "nan"}, nullptr},
-    {"shape=sphere&seed=--obj%3D%2Ftmp%2Fx", {"apply", "sphere", "--seed=--obj=/tmp/x"}, nullptr},
-    {"shape=--obj%3Dx.obj", {"apply", "--", "--obj=x.obj"}, nullptr},
-    {"height=3", {}, "a request needs a shape (sphere, torus, sheet or tube)"},
-    {"shape=sphere&seamless=yes", {}, "--seamless wants an integer from 0 to 1, not 'yes'"},
-    {"shape=sphere&seamless=2", {}, "--seamless wants an integer from 0 to 1, not '2'"},
-    {"shape=sphere&seamless=", {}, "--seamless wants an integer from 0 to 1, not ''"},
+    {"shape=cube", {"apply", "cube"}, "Shape must be sphere, torus, sheet or tube, not 'cube'"},
+    {"shape=sphere&size=1", {"apply", "sphere", "--size", "1"},
+     "Size must be a whole number from 2 to 257 (or two of them, as UxV), not '1'"},
+    {"shape=sphere&size=300x2", {"apply", "sphere", "--size", "300x2"},
+     "Size must be a whole number from 2 to 257 (or two of them, as UxV), not '300x2'"},
+    {"shape=sphere&size=3x9", {"apply", "sphere", "--size", "3x9"},
+     "Size 3 × 9 is too small for a sphere: the smallest is 4 × 3"},
+    {"shape=sphere&size=", {"apply", "sphere", "--size="},
+     "Size must be a whole number from 2 to 257 (or two of them, as UxV), not ''"},
+    {"shape=sphere&height=129", {"apply", "sphere", "--height", "129"},
+     "Height must be a whole number from 0 to 128, not '129'"},
+    {"shape=sphere&height=1e2", {"apply", "sphere", "--height", "1e2"},
+     "Height must be a whole number from 0 to 128, not '1e2'"},
+    {"shape=sphere&offset=-129", {"apply", "sphere", "--offset", "-129"},
+     "Offset must be a whole number from -128 to 128, not '-129'"},
+    {"shape=sphere&scale=0", {"apply", "sphere", "--scale", "0"}, "Scale must be a whole number from 1 to 20, not '0'"},
+    {"shape=sphere&persistence=0.95", {"apply", "sphere", "--persistence", "0.95"},
+     "Persistence must be a number from 0.1 to 0.9, not '0.95'"},
+    {"shape=sphere&persistence=0%2C5", {"apply", "sphere", "--persistence", "0,5"},
+     "Persistence must be a number from 0.1 to 0.9, not '0,5'"},
+    {"shape=sphere&seed=4294967296", {"apply", "sphere", "--seed", "4294967296"},
+     "Seed must be a whole number from -2147483648 to 4294967295, or empty for a new one, not '4294967296'"},
+    {"shape=sphere&persistence=nan", {"apply", "sphere", "--persistence", "nan"},
+     "Persistence must be a number from 0.1 to 0.9, not 'nan'"},
+    {"shape=sphere&persistence=inf", {"apply", "sphere", "--persistence", "inf"},
+     "Persistence must be a number from 0.1 to 0.9, not 'inf'"},
+    {"shape=sphere&persistence=-inf", {"apply", "sphere", "--persistence=-inf"},
+     "Persistence must be a number from 0.1 to 0.9, not '-inf'"},
+    {"shape=sphere&height=nan", {"apply", "sphere", "--height", "nan"},
+     "Height must be a whole number from 0 to 128, not 'nan'"},
+    {"shape=sphere&seed=--obj%3D%2Ftmp%2Fx", {"apply", "sphere", "--seed=--obj=/tmp/x"},
+     "Seed must be a whole number from -2147483648 to 4294967295, or empty for a new one, not '--obj=/tmp/x'"},
+    {"shape=--obj%3Dx.obj", {"apply", "--", "--obj=x.obj"},
+     "Shape must be sphere, torus, sheet or tube, not '--obj=x.obj'"},
+    {"height=3", {}, "Choose a shape: sphere, torus, sheet or tube"},
+    {"shape=sphere&seamless=yes", {}, "Seamless must be 0 (off) or 1 (on), not 'yes'"},
+    {"shape=sphere&seamless=2", {}, "Seamless must be 0 (off) or 1 (on), not '2'"},
+    {"shape=sphere&seamless=", {}, "Seamless must be 0 (off) or 1 (on), not ''"},
     {"shape=sphere&obj=%2Ftmp%2Fgrelt-view.obj",
      {},
-     "unknown parameter 'obj' (shape, size, height, offset, scale, persistence, seed or seamless)"},
-    {"shape=sphere&height=3&height=4", {}, "parameter 'height' given more than once"},
+     "Unknown parameter 'obj': a request takes shape, size, height, offset, scale, persistence, seed and seamless"},
+    {"shape=sphere&height=3&height=4", {}, "Parameter 'height' is given more than once"},
 };
 
-TEST_F(ViewApi, BadParametersGetTheCommandLinesMessage) {
+TEST_F(ViewApi, BadParametersAreRefusedInThePagesWords) {
+  for (const TBadCase& Case : BadCases) {
+    if (Case.Arguments.empty()) continue;
+    SCOPED_TRACE(Case.Query);
+    EXPECT_EQ(Run(Case.Arguments).ExitCode, 2);
+  }
   for (const char* Path : {"/api/mesh", "/api/mesh.obj", "/api/mesh.glb", "/api/settings.ini"})
     for (const TBadCase& Case : BadCases) {
       SCOPED_TRACE(std::string(Path) + "?" + Case.Query);
-      std::string Expected = Case.Message ? std::string(Case.Message) + "\n" : std::string();
-      if (!Case.Arguments.empty()) {
-        const cli::TRun Line = Run(Case.Arguments);
-        ASSERT_EQ(Line.ExitCode, 2);
-        ASSERT_EQ(Line.Err.rfind("grelt: ", 0), 0u);
-        Expected = Line.Err.substr(7);
-      }
       const auto Answer = Get(std::string(Path) + "?" + Case.Query);
       ASSERT_TRUE(Answer);
       EXPECT_EQ(Answer->status, 400);
-      EXPECT_EQ(Answer->body, Expected);
+      EXPECT_EQ(Answer->body, std::string(Case.Message) + "\n");
     }
   // Nothing else changed: no file appeared, and a good request is answered.
   EXPECT_FALSE(cli::fs::exists("/tmp/grelt-view.obj"));
   const auto Good = Get(MeshTarget(Shapes[0]));
   ASSERT_TRUE(Good);
   EXPECT_EQ(Good->status, 200);
+}
+
+// A seed left out, or empty, is drawn by the server: the answer reports it,
+// and the same request with that seed gives the same mesh.
+TEST_F(ViewApi, ASeedLeftOutIsDrawnAndReported) {
+  const auto SeedOf = [](const std::string& Header) -> std::int64_t {
+    const nlohmann::json Json = nlohmann::json::parse(Header);
+    return Json["seed"].is_number_unsigned() ? Json["seed"].get<std::int64_t>() : -1;
+  };
+  const auto ArraysOf = [](const std::string& Body, const TMeshAnswer& Mesh) {
+    return Body.substr(4 + Mesh.Header.size());
+  };
+  std::set<std::int64_t> Seeds;
+  for (const char* Left : {"", "&seed="}) {
+    SCOPED_TRACE(*Left ? "empty seed" : "no seed");
+    const std::string Target = std::string("/api/mesh?shape=sphere&size=17x9&height=24") + Left;
+    const auto Drawn = Get(Target);
+    ASSERT_TRUE(Drawn && Drawn->status == 200);
+    const TMeshAnswer Mesh = ParseMeshAnswer(Drawn->body);
+    const std::int64_t Seed = SeedOf(Mesh.Header);
+    ASSERT_GE(Seed, 0) << Mesh.Header;
+    EXPECT_LE(Seed, 2147483647);
+    Seeds.insert(Seed);
+    EXPECT_NE(Mesh.Header.find("seed " + std::to_string(Seed)), std::string::npos) << Mesh.Header;
+    const auto Again = Get("/api/mesh?shape=sphere&size=17x9&height=24&seed=" + std::to_string(Seed));
+    ASSERT_TRUE(Again && Again->status == 200);
+    const TMeshAnswer Repeat = ParseMeshAnswer(Again->body);
+    EXPECT_EQ(SeedOf(Repeat.Header), Seed);
+    EXPECT_EQ(ArraysOf(Again->body, Repeat), ArraysOf(Drawn->body, Mesh));
+  }
+  EXPECT_EQ(Seeds.size(), 2u) << "two draws gave the same seed";
+  // A given seed is reported as its 32 bits, as the summary shows it.
+  EXPECT_EQ(SeedOf(ParseMeshAnswer(Get("/api/mesh?shape=sheet&size=5&seed=-1")->body).Header), 4294967295);
+  // A settings file asked without a seed carries the one drawn for it.
+  EXPECT_NE(Get("/api/settings.ini?shape=sphere")->body.find("GreltSeed="), std::string::npos);
 }
 
 TEST_F(ViewApi, ServesTheFixedFilesAndNothingElse) {
@@ -232,10 +285,10 @@ TEST_F(ViewApi, ServesTheFixedFilesAndNothingElse) {
 TEST_F(ViewApi, RulesComeFromThePluginsRanges) {
   const std::string Rules = Get("/api/rules")->body;
   for (const char* Part :
-       {"{\"name\":\"height\",\"label\":\"Height\",\"min\":0,\"max\":128,\"step\":1,\"default\":2}",
-        "{\"name\":\"offset\",\"label\":\"Offset\",\"min\":-128,\"max\":128,\"step\":1,\"default\":0}",
-        "{\"name\":\"scale\",\"label\":\"Scale\",\"min\":1,\"max\":20,\"step\":1,\"default\":2}",
-        "{\"name\":\"persistence\",\"label\":\"Persistence\",\"min\":0.1,\"max\":0.9,\"step\":0.01,\"default\":0.65}",
+       {"{\"name\":\"height\",\"label\":\"Height\",\"min\":0,\"max\":128,\"step\":1,\"default\":2,\"start\":24}",
+        "{\"name\":\"offset\",\"label\":\"Offset\",\"min\":-128,\"max\":128,\"step\":1,\"default\":0,\"start\":0}",
+        "{\"name\":\"scale\",\"label\":\"Scale\",\"min\":1,\"max\":20,\"step\":1,\"default\":2,\"start\":2}",
+        "{\"name\":\"persistence\",\"label\":\"Persistence\",\"min\":0.1,\"max\":0.9,\"step\":0.01,\"default\":0.65,\"start\":0.65}",
         "{\"name\":\"torus\",\"numU\":129,\"numV\":49,\"minU\":4,\"minV\":4}", "\"size\":{\"min\":2,\"max\":257}",
         "\"seed\":{\"min\":-2147483648,\"max\":4294967295}"})
     EXPECT_NE(Rules.find(Part), std::string::npos) << Part;

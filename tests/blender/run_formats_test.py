@@ -1,0 +1,49 @@
+"""grelt writes a default sheet (no --up) in every mesh format, then
+formats_checks.py imports each in headless Blender with a scratch user
+folder, so nothing of the machine's own Blender set-up is read or changed.
+
+Exit 77 (CTest's skip) with the reason where Blender is not installed."""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--blender", default="")
+    parser.add_argument("--host", required=True)
+    parser.add_argument("--plugin", required=True)
+    args = parser.parse_args()
+    if not args.blender or args.blender.endswith("-NOTFOUND"):
+        print("skipped: Blender is not installed (Debian package blender); the import test needs it")
+        return SKIP
+    checks = os.path.join(os.path.dirname(os.path.abspath(__file__)), "formats_checks.py")
+    with tempfile.TemporaryDirectory(prefix="grelt-blender-formats.") as scratch:
+        files = [os.path.join(scratch, "sheet." + kind) for kind in ("obj", "ply", "stl", "glb")]
+        record = os.path.join(scratch, "sheet.rec")
+        words = [args.host, "apply", "sheet", "--seed", "3",
+                 "--plugin", args.plugin, "--save-record", record]
+        for path in files:
+            words += ["--" + path.rsplit(".", 1)[-1], path]
+        made = subprocess.run(words, capture_output=True, text=True, timeout=120, check=False)
+        if made.returncode != 0:
+            print("grelt apply failed:", made.stderr)
+            return 1
+        env = {k: v for k, v in os.environ.items() if k not in ("GRELT_PLUGIN", "LD_PRELOAD")}
+        for name in ("CONFIG", "SCRIPTS", "DATAFILES"):
+            folder = os.path.join(scratch, name.lower())
+            os.mkdir(folder)
+            env[f"BLENDER_USER_{name}"] = folder
+        command = [args.blender, "-b", "--factory-startup", "--python-exit-code", "1", "--python", checks, "--",
+                   record, *files]
+        done = subprocess.run(command, env=env, cwd=scratch, timeout=540, check=False)
+        return done.returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())
