@@ -15,6 +15,7 @@
 #include "geometry/uArithPath.h"
 #include "geometry/uDbl3D.h"
 #include "geometry/uGuardedNormalize.h"
+#include "reference/uNormalizeBatch.h"
 
 namespace guard_verifier {
 

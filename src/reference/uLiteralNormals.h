@@ -9,7 +9,7 @@
 #pragma once
 
 #include "geometry/uDbl3D.h"
-#include "geometry/uNormals.h"
+#include "reference/uNormalTables.h"
 #include "plugin/uHostRecords.h"
 
 namespace literal {

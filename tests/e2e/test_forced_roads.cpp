@@ -12,7 +12,7 @@
 #include "noise/uPerlinNoise.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"
-#include "support/literal_execute.h"
+#include "reference/uLiteralExecute.h"
 #include "support/plugin_library.h"
 #include "support/temp_dir.h"
 

@@ -12,7 +12,7 @@
 #include "settings/uSettings.h"
 #include "support/child_process.h"
 #include "support/grids.h"
-#include "support/literal_execute.h"
+#include "reference/uLiteralExecute.h"
 #include "support/plugin_library.h"
 #include "support/scratch_settings.h"
 #include "support/temp_dir.h"

@@ -10,16 +10,16 @@
 
 #include "displace/uExecute.h"
 #include "geometry/uArithPath.h"
-#include "geometry/uNormals.h"
+#include "reference/uNormalTables.h"
 #include "noise/uColumnNoise.h"
-#include "noise/uNoiseLattice.h"
-#include "noise/uPerlinNoise.h"
+#include "reference/uLatticeNoise.h"
+#include "reference/uLiteralNoise.h"
 #include "seamless/literal_seamless.h"
 #include "settings/uSettings.h"
 #include "support/emulated.h"
 #include "support/grids.h"
-#include "support/literal_execute.h"
-#include "support/literal_normals.h"
+#include "reference/uLiteralExecute.h"
+#include "reference/uLiteralNormals.h"
 #include "support/sanitizers.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "settings/uSettings.h"
 #include "support/child_process.h"
 #include "support/grids.h"
-#include "support/literal_execute.h"
+#include "reference/uLiteralExecute.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "geometry/bits.h"
 #include "geometry/grid.h"
-#include "geometry/uNormals.h"
+#include "reference/uNormalTables.h"
 #include "plugin/uGridTwins.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "geometry/uArithPath.h"
-#include "noise/uPerlinNoise.h"
+#include "reference/uLiteralNoise.h"
 
 // The literal draws: the standard generator seeded with Seed, the top 53 bits
 // of each output divided by 2^53.

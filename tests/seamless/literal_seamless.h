@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "noise/uNoiseSteps.h"
-#include "noise/uPerlinNoise.h"
+#include "reference/uLiteralNoise.h"
 #include "noise/uSeamlessNoise.h"
 #include "plugin/uHostRecords.h"
 

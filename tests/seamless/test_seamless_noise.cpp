@@ -6,7 +6,7 @@
 #include <string>
 
 #include "noise/NoiseFixture.h"
-#include "noise/uPerlinNoise.h"
+#include "reference/uLiteralNoise.h"
 #include "noise/uSeamlessNoise.h"
 #include "seamless/literal_seamless.h"
 
