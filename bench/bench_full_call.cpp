@@ -15,7 +15,7 @@
 #include "counting_allocator.h"
 #include "host_view.h"
 #include "displace/uExecute.h"
-#include "geometry/uArithPath.h"
+#include "roads/uArithPath.h"
 #include "settings/uSettings.h"
 #include "plugin/uPluginAbi.h"
 #include "support/grids.h"

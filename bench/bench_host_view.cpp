@@ -21,7 +21,7 @@
 
 #include "displace/uExecute.h"
 #include "host_view.h"
-#include "plugin/uWorkBlock.h"
+#include "displace/uWorkBlock.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"
 #include "reference/uLiteralExecute.h"

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "displace/uPasses.h"
-#include "geometry/uArithPath.h"
-#include "geometry/uGuardedNormalize.h"
+#include "roads/uArithPath.h"
+#include "normals/uGuardedNormalize.h"
 #include "reference/uNormalTables.h"
 #include "reference/uLatticeNoise.h"
 #include "reference/uLiteralNoise.h"

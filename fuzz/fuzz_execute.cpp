@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "displace/uExecute.h"
-#include "geometry/uArithPath.h"
+#include "roads/uArithPath.h"
 #include "reference/uLiteralExecute.h"
 #include "settings/uSettings.h"
 #include "support/guarded_record.h"

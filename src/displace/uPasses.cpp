@@ -4,7 +4,7 @@
 #include "displace/uPasses.h"
 
 #include "noise/uColumnNoise.h"
-#include "plugin/uGridTwins.h"
+#include "grid/uGridTwins.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "displace/uDisplacement.h"
-#include "geometry/uDbl3D.h"
+#include "grid/uDbl3D.h"
 #include "noise/uNoiseLattice.h"
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 
 // Fills Noise (NumU * NumV doubles, [u * NumV + v]) with each point's noise,
 // evaluated once per point at the indices of its seam original, and returns

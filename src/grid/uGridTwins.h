@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 
 struct TGridIndex {
   int U, V;

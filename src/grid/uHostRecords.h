@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "geometry/uDbl3D.h"
+#include "grid/uDbl3D.h"
 
 inline constexpr int GridMax = 257;  // points per direction the arrays hold
 

@@ -10,7 +10,7 @@
 #include <immintrin.h>
 #endif
 
-#include "geometry/uArithPath.h"
+#include "roads/uArithPath.h"
 #include "noise/uPerlinNoise.h"
 
 using namespace noise_steps;

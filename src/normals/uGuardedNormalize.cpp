@@ -1,14 +1,14 @@
 // The normal kernels on each road. The SIMD kernels are written once
 // (uGuardedSteps.inc, uNormalLanes.inc) and compiled here per
 // instruction set.
-#include "geometry/uGuardedNormalize.h"
+#include "normals/uGuardedNormalize.h"
 
-#include "geometry/uDbl3D.h"
-#include "geometry/uQuietTinyLanes.h"
-#include "geometry/uSimdLanes.h"
+#include "grid/uDbl3D.h"
+#include "roads/uQuietTinyLanes.h"
+#include "roads/uSimdLanes.h"
 
-#define GRELT_LANES_KERNELS "geometry/uNormalLanes.inc"
-#include "geometry/uLanesPerSet.inc"
+#define GRELT_LANES_KERNELS "normals/uNormalLanes.inc"
+#include "roads/uLanesPerSet.inc"
 
 int FaceRowOn(TArithPath Path, const TDbl3D* Here, const TDbl3D* Next, int Cv, TDbl3D* Row) {
   switch (Path) {

@@ -2,8 +2,8 @@
 // road or a given one: the bits of each result are those of the x87 road.
 #pragma once
 
-#include "geometry/uArithPath.h"
-#include "geometry/uDbl3D.h"
+#include "roads/uArithPath.h"
+#include "grid/uDbl3D.h"
 
 // Row[v] = Normal4(Here[v], Next[v], Here[v + 1], Next[v + 1]) for v = 0 ..
 // Cv - 1: one row of cell normals, Here and Next being two neighbouring rows

@@ -11,8 +11,8 @@
 #include "displace/uDisplacement.h"
 #include "reference/uNormalTables.h"
 #include "reference/uLiteralNoise.h"
-#include "plugin/uGridTwins.h"
-#include "plugin/uHostRecords.h"
+#include "grid/uGridTwins.h"
+#include "grid/uHostRecords.h"
 #include "settings/uSettingRules.h"
 #include "reference/uLiteralNormals.h"
 

@@ -8,9 +8,9 @@
 // production form takes faster roads and must land on these bits.
 #pragma once
 
-#include "geometry/uDbl3D.h"
+#include "grid/uDbl3D.h"
 #include "reference/uNormalTables.h"
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 
 namespace literal {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "displace/uPasses.h"
-#include "geometry/uNormalSweep.h"
+#include "normals/uNormalSweep.h"
 
 TANr FaceNormals;
 TANr VertexNormals;

@@ -1,14 +1,14 @@
 // The normals as tables: the vertex normal of every point of a grid at once,
 // and the displacement pass that reads them. The call forms the normals a
-// row at a time (geometry/uNormalSweep.h) and never builds these tables;
+// row at a time (normals/uNormalSweep.h) and never builds these tables;
 // the tests and benchmarks do, to hold the sweep against them.
 #pragma once
 
 #include <vector>
 
-#include "geometry/uDbl3D.h"
+#include "grid/uDbl3D.h"
 #include "displace/uDisplacement.h"
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 
 using TNr = std::vector<TDbl3D>;  // one row
 using TANr = std::vector<TNr>;    // rows indexed by u

@@ -2,12 +2,12 @@
 // from the same guarded steps the plug-in's kernels use.
 #include "reference/uNormalizeBatch.h"
 
-#include "geometry/uDbl3D.h"
-#include "geometry/uQuietTinyLanes.h"
-#include "geometry/uSimdLanes.h"
+#include "grid/uDbl3D.h"
+#include "roads/uQuietTinyLanes.h"
+#include "roads/uSimdLanes.h"
 
 #define GRELT_LANES_KERNELS "reference/uNormalizeLanes.inc"
-#include "geometry/uLanesPerSet.inc"
+#include "roads/uLanesPerSet.inc"
 
 int NormalizeBatchOn(TArithPath Path, double* X, double* Y, double* Z, int Count) {
   switch (Path) {

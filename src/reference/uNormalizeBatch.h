@@ -1,9 +1,9 @@
 // The guarded normalisation alone, over many vectors on a given road: what
 // the verifier and the benchmarks drive. The plug-in normalises only inside
-// the sum kernels (geometry/uGuardedNormalize.h).
+// the sum kernels (normals/uGuardedNormalize.h).
 #pragma once
 
-#include "geometry/uArithPath.h"
+#include "roads/uArithPath.h"
 
 // Dbl3DNormalize of the Count vectors (X[i], Y[i], Z[i]) in place, on the
 // given road, which must be available; returns how many vectors the guard

@@ -14,7 +14,7 @@
 #include "displace/uExecute.h"
 #include "reference/uNormalTables.h"
 #include "noise/uPerlinNoise.h"
-#include "plugin/uWorkBlock.h"
+#include "displace/uWorkBlock.h"
 #include "seamless/literal_seamless.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "displace/uExecute.h"
-#include "geometry/uArithPath.h"
+#include "roads/uArithPath.h"
 #include "noise/uPerlinNoise.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"

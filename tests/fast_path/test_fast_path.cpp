@@ -9,7 +9,7 @@
 #include <random>
 
 #include "displace/uExecute.h"
-#include "geometry/uArithPath.h"
+#include "roads/uArithPath.h"
 #include "reference/uNormalTables.h"
 #include "noise/uColumnNoise.h"
 #include "reference/uLatticeNoise.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "displace/uExecute.h"
-#include "geometry/uArithPath.h"
+#include "roads/uArithPath.h"
 #include "settings/uSettings.h"
 #include "support/child_process.h"
 #include "support/grids.h"

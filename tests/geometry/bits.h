@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/uDbl3D.h"
+#include "grid/uDbl3D.h"
 
 inline testing::AssertionResult SameBits(const TDbl3D& Actual, const TDbl3D& Expected) {
   const bool Same = std::bit_cast<std::uint64_t>(Actual.x) == std::bit_cast<std::uint64_t>(Expected.x) &&

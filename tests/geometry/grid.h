@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 
 template <typename PointAt>
 std::unique_ptr<TSurfaceGrid> MakeGrid(std::uint8_t Kind, int NumU, int NumV, PointAt Point) {

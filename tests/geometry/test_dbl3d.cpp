@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/bits.h"
-#include "geometry/uDbl3D.h"
+#include "grid/uDbl3D.h"
 
 namespace {
 

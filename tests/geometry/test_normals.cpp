@@ -8,7 +8,7 @@
 #include "geometry/bits.h"
 #include "geometry/grid.h"
 #include "reference/uNormalTables.h"
-#include "plugin/uGridTwins.h"
+#include "grid/uGridTwins.h"
 
 namespace {
 

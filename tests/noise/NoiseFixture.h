@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/uArithPath.h"
+#include "roads/uArithPath.h"
 #include "reference/uLiteralNoise.h"
 
 // The literal draws: the standard generator seeded with Seed, the top 53 bits

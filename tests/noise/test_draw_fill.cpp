@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "NoiseFixture.h"
-#include "geometry/uArithPath.h"
+#include "roads/uArithPath.h"
 #include "noise/uDrawFill.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "NoiseFixture.h"
-#include "geometry/uArithPath.h"
+#include "roads/uArithPath.h"
 #include "noise/uNoiseLattice.h"
 #include "noise/uNoiseSteps.h"
 

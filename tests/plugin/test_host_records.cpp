@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 #include "plugin/uHostString.h"
 
 namespace {

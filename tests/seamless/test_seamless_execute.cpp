@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "plugin/uGridTwins.h"
+#include "grid/uGridTwins.h"
 #include "support/grids.h"
 #include "reference/uLiteralExecute.h"
 #include "support/plugin_library.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "plugin/uGridTwins.h"
-#include "plugin/uHostRecords.h"
+#include "grid/uGridTwins.h"
+#include "grid/uHostRecords.h"
 
 inline std::unique_ptr<TSurfaceGrid> NewGrid(std::uint8_t Kind, int NumU, int NumV) {
   auto Grid = std::make_unique<TSurfaceGrid>();
