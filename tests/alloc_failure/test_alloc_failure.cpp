@@ -12,6 +12,7 @@
 #include <string>
 
 #include "displace/uExecute.h"
+#include "support/bits.h"
 #include "reference/uNormalTables.h"
 #include "noise/uPerlinNoise.h"
 #include "displace/uWorkBlock.h"

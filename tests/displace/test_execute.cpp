@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "displace/uExecute.h"
+#include "support/bits.h"
 #include "reference/uNormalTables.h"
 #include "noise/uPerlinNoise.h"
 #include "settings/uSettings.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "displace/uExecute.h"
+#include "support/bits.h"
 #include "roads/uArithPath.h"
 #include "noise/uPerlinNoise.h"
 #include "settings/uSettings.h"

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "settings/uSettingRules.h"
+#include "support/bits.h"
 #include "settings/uSettings.h"
 #include "support/child_process.h"
 #include "support/grids.h"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "displace/uExecute.h"
+#include "support/bits.h"
 #include "roads/uArithPath.h"
 #include "settings/uSettings.h"
 #include "support/child_process.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/bits.h"
-#include "geometry/grid.h"
+#include "support/grids.h"
+#include "support/bits.h"
 #include "reference/uNormalTables.h"
 #include "grid/uGridTwins.h"
 

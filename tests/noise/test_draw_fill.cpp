@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "NoiseFixture.h"
+#include "support/bits.h"
 #include "roads/uArithPath.h"
 #include "noise/uDrawFill.h"
 

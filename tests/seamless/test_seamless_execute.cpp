@@ -8,6 +8,7 @@
 #include <string>
 
 #include "grid/uGridTwins.h"
+#include "support/bits.h"
 #include "support/grids.h"
 #include "reference/uLiteralExecute.h"
 #include "support/plugin_library.h"
