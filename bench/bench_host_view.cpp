@@ -21,10 +21,10 @@
 
 #include "displace/uExecute.h"
 #include "host_view.h"
-#include "plugin/uWorkBlock.h"
+#include "displace/uWorkBlock.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"
-#include "support/literal_execute.h"
+#include "reference/uLiteralExecute.h"
 #include "support/plugin_library.h"
 #include "support/scratch_settings.h"
 #include "support/temp_dir.h"

@@ -6,13 +6,13 @@
 #include <random>
 
 #include "displace/uPasses.h"
-#include "geometry/uArithPath.h"
-#include "geometry/uGuardedNormalize.h"
-#include "geometry/uNormals.h"
-#include "noise/uNoiseLattice.h"
-#include "noise/uPerlinNoise.h"
+#include "roads/uArithPath.h"
+#include "normals/uGuardedNormalize.h"
+#include "reference/uNormalTables.h"
+#include "reference/uLatticeNoise.h"
+#include "reference/uLiteralNoise.h"
 #include "support/grids.h"
-#include "support/literal_normals.h"
+#include "reference/uLiteralNormals.h"
 
 namespace {
 

@@ -4,6 +4,13 @@
 // mapping: every page without a byte the plug-in may touch is closed, so a
 // stray access faults; a stray write elsewhere shows in the comparison; and
 // a grid whose corner is finite must come out finite.
+//
+// The mode byte picks the road (bits 0-1: x87, AVX2, AVX-512, the best this
+// CPU has; a road the CPU lacks falls back to the x87) and the seamless mode
+// (bit 2). The result must have the bits of the reference form: the literal
+// execute for the default mode, the x87 road for the seamless mode (whose
+// literal form is too slow to run on every input). Bit 7 makes the counts
+// raw 32-bit values, in or far out of contract.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +18,8 @@
 #include <cstring>
 
 #include "displace/uExecute.h"
+#include "roads/uArithPath.h"
+#include "reference/uLiteralExecute.h"
 #include "settings/uSettings.h"
 #include "support/guarded_record.h"
 
@@ -47,11 +56,41 @@ guarded::GuardedRecord* Record = nullptr;
   std::abort();
 }
 
+// The grid as the fuzzer built it, and what the reference form makes of it.
+TSurfaceGrid* Reference = nullptr;
+
+TArithPath RoadOf(std::uint8_t Mode) {
+  static constexpr TArithPath Roads[] = {TArithPath::X87, TArithPath::Avx2, TArithPath::Avx512};
+  const int Pick = Mode & 3;
+  const TArithPath Road = Pick == 3 ? BestArithPath() : Roads[Pick];
+  return ArithPathAvailable(Road) ? Road : TArithPath::X87;
+}
+
+// Whether the points of the first NumU x NumV entries have the same bits.
+bool SamePoints(const TSurfaceGrid& A, const TSurfaceGrid& B) {
+  for (int U = 0; U < A.NumU; ++U)
+    if (std::memcmp(A.Points[U], B.Points[U], sizeof(TDbl3D) * static_cast<std::size_t>(A.NumV)) != 0) return false;
+  return true;
+}
+
+// The call on the given road; false if it let an exception out.
+bool ExecuteOn(TArithPath Road, TSurfaceGrid& Grid) {
+  ForceArithPath(Road);
+  try {
+    Execute(Grid);
+  } catch (...) {
+    // The entry point contains every error; here it only must not hide a write.
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Record = new guarded::GuardedRecord;
   if (!Record->Mapped()) Fail("cannot map the guarded record");
+  Reference = new TSurfaceGrid;
   return 0;
 }
 
@@ -72,6 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   Persistence = 0.1f + 0.8f * (In.Take<std::uint8_t>() / 255.0f);
   if (Persistence > 0.9f) Persistence = 0.9f;
   Seed = In.Take<std::int32_t>();
+  Seamless = (Mode >> 2) & 1;
+  const TArithPath Road = RoadOf(Mode);
 
   Record->Fill(Kind, NumU, NumV);
   bool CornerFinite = true;
@@ -86,14 +127,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         CornerFinite = CornerFinite && std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z);
       }
   }
+  const bool Valid = GridCountsValid(*Record->Grid);
+  if (Valid) std::memcpy(static_cast<void*>(Reference), Record->Grid, SurfaceGridKnownSize);
   Record->Arm();
-  try {
-    Execute(*Record->Grid);
-  } catch (...) {
-    // The entry point contains every error; here it only must not hide a write.
-  }
+  const bool Completed = ExecuteOn(Road, *Record->Grid);
   if (!Record->StrayWrite().empty()) Fail(Record->StrayWrite().c_str());
-  if (GridCountsValid(*Record->Grid) && CornerFinite && !Record->MovablePointsFinite())
+  if (Valid && CornerFinite && !Record->MovablePointsFinite())
     Fail("a finite grid came out with a non-finite movable point");
+  if (Valid && Completed) {
+    if (Seamless != 0) {
+      if (!ExecuteOn(TArithPath::X87, *Reference)) Fail("the x87 road let an exception out");
+    } else {
+      const LiteralSettings S{.Height = Height,
+                              .Offset = Offset,
+                              .Scale = Scale,
+                              .Persistence = Persistence,
+                              .Seed = static_cast<std::uint32_t>(Seed.value_or(0))};
+      LiteralExecute(*Reference, S);
+      NoiseSeed.reset();
+    }
+    if (!SamePoints(*Record->Grid, *Reference)) Fail("the call's bits differ from the reference form's");
+  }
+  ForceArithPath(BestArithPath());
   return 0;
 }

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "geometry/uArithPath.h"
-#include "geometry/uDbl3D.h"
-#include "geometry/uGuardedNormalize.h"
+#include "roads/uArithPath.h"
+#include "grid/uDbl3D.h"
+#include "normals/uGuardedNormalize.h"
+#include "reference/uNormalizeBatch.h"
 
 namespace guard_verifier {
 

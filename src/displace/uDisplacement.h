@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "geometry/uDbl3D.h"
+#include "grid/uDbl3D.h"
 
 // The running minimum starts at 1.0 and the maximum at 0.0, not at the first
 // value found: the range used is [min(1, smallest), max(0, largest)].

@@ -27,11 +27,11 @@
 
 #include "displace/uPasses.h"
 #include "displace/uSeamlessPasses.h"
-#include "geometry/uNormalSweep.h"
+#include "normals/uNormalSweep.h"
 #include "noise/uNoiseLattice.h"
 #include "noise/uPerlinNoise.h"
 #include "noise/uSeamlessNoise.h"
-#include "plugin/uWorkBlock.h"
+#include "displace/uWorkBlock.h"
 #include "settings/uSettings.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 
 // Moves every movable point along its vertex normal by the rescaled noise, as
 // the settings last loaded by RegLoad say. Leaves all buffers empty on every

@@ -3,9 +3,8 @@
 // the displacement pass, so each point's noise is evaluated once.
 #include "displace/uPasses.h"
 
-#include "geometry/uNormals.h"
 #include "noise/uColumnNoise.h"
-#include "plugin/uGridTwins.h"
+#include "grid/uGridTwins.h"
 
 namespace {
 
@@ -60,10 +59,4 @@ void MovePoles(TSurfaceGrid& Grid, const TMoves& Moves, const TDbl3D& South, con
     for (int U = 0; U < Grid.NumU; ++U)
       if (IsMovable(Grid, U, V)) MovePoint(Grid.Points[U][V], *Normals[End], D);
   }
-}
-
-void DisplacementPass(TSurfaceGrid& Grid, const double* Noise, NoiseRange Range, std::int32_t Height,
-                      std::int32_t Offset) {
-  const TMoves Moves{Noise, Range, Height, Offset};
-  for (int U = 0; U < Grid.NumU; ++U) MoveRow(Grid, Moves, U, VertexNormals[U].data(), 0, Grid.NumV);
 }

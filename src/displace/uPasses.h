@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "displace/uDisplacement.h"
-#include "geometry/uDbl3D.h"
+#include "grid/uDbl3D.h"
 #include "noise/uNoiseLattice.h"
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 
 // Fills Noise (NumU * NumV doubles, [u * NumV + v]) with each point's noise,
 // evaluated once per point at the indices of its seam original, and returns
@@ -32,8 +32,3 @@ void MoveRow(TSurfaceGrid& Grid, const TMoves& Moves, int U, const TDbl3D* Norma
 // Moves the movable points of a sphere's poles: [u][0] along South,
 // [u][NumV - 1] along North.
 void MovePoles(TSurfaceGrid& Grid, const TMoves& Moves, const TDbl3D& South, const TDbl3D& North);
-
-// Moves every movable point along VertexNormals[u][v] (BuildNormals' buffer),
-// row by row.
-void DisplacementPass(TSurfaceGrid& Grid, const double* Noise, NoiseRange Range, std::int32_t Height,
-                      std::int32_t Offset);

@@ -7,7 +7,7 @@
 #include "displace/uPasses.h"
 #include "noise/uPerlinNoise.h"
 #include "noise/uSeamlessNoise.h"
-#include "plugin/uGridTwins.h"
+#include "grid/uGridTwins.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory_resource>
 
 #include "displace/uDisplacement.h"
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 
 // The seamless mode changes the noise of kinds with a joined direction
 // (sphere, torus, tube); a sheet and the other kinds keep the default road.

@@ -23,15 +23,15 @@ void ColumnNoise(const TNoiseLattice& Lattice, int U, int NumV, double* Out) {
           Blended[R] = noise_steps::Blend(Rows[R], Right[R], X.F);
       Rows = Blended;
     }
-    const std::int32_t* Lo = Lattice.AxisLo.data() + LatticeAxisStride * i;
+    const std::int32_t* Lo = Lattice.AxisLo.data() + LatticeIndexCount * i;
     const double Amplitude = Lattice.Amplitude[i];
     if (Lattice.WholeOctave[i]) {
       // Every weight is 0: each point reads its smoothed value as it is.
       for (int V = 0; V < NumV; ++V) Out[V] = noise_steps::AddOctave(Rows[Lo[V]], Amplitude, Out[V]);
       continue;
     }
-    const std::int32_t* Hi = Lattice.AxisHi.data() + LatticeAxisStride * i;
-    const double* F = Lattice.AxisF.data() + LatticeAxisStride * i;
+    const std::int32_t* Hi = Lattice.AxisHi.data() + LatticeIndexCount * i;
+    const double* F = Lattice.AxisF.data() + LatticeIndexCount * i;
     for (int V = 0; V < NumV; ++V)
       Out[V] = noise_steps::AddOctave(noise_steps::Blend(Rows[Lo[V]], Rows[Hi[V]], F[V]), Amplitude, Out[V]);
   }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "geometry/uArithPath.h"
+#include "roads/uArithPath.h"
 
 // Out[i] = the top 53 bits of the generator's (i + 1)-th output after seeding
 // with Seed, times 2^-53: a real in [0, 1). Count may be any number from 0 up.

@@ -1,6 +1,6 @@
 // Filling the per-call noise lattice. The smoothing and the octave steps are
-// the arithmetic of SmoothedNoise1 and InterpolatedNoise, done once per
-// lattice point and once per grid index instead of once per use.
+// the arithmetic of the literal noise's smoothed value and octave, done once
+// per lattice point and once per grid index instead of once per use.
 #include "noise/uNoiseLattice.h"
 
 #include <cassert>
@@ -10,7 +10,7 @@
 #include <immintrin.h>
 #endif
 
-#include "geometry/uArithPath.h"
+#include "roads/uArithPath.h"
 #include "noise/uPerlinNoise.h"
 
 using namespace noise_steps;
@@ -197,7 +197,8 @@ GRELT_SMOOTH_AVX512 bool StripUnitsSetAvx512(TStripUnits& Units, const double* T
     std::uint64_t* K = Units.K[i];
     bool Exact = true;
     for (std::uint32_t j = 0; j < StripColumns; j += 8) Exact &= EntryUnits8(Row + C0 + j, K + 1 + j);
-    Exact &= EntryUnits(Row[Wrap(C0 - 1)], K[0]) & EntryUnits(Row[Wrap(C0 + StripColumns)], K[StripColumns + 1]);
+    Exact &= EntryUnits(Row[Wrap(C0 - 1)], K[0]);
+    Exact &= EntryUnits(Row[Wrap(C0 + StripColumns)], K[StripColumns + 1]);
     if (!Exact) return false;
   }
   return true;
@@ -300,7 +301,6 @@ TLatticeStep StepAt(int Index, int Octave) {
   S.Lo = Mod256(Ix);
   S.Hi = Mod256(Step(Ix, 1));
   S.F = CosineWeight(Fraction(X, Ix));
-  S.OneMinusF = 1.0L - S.F;
   return S;
 }
 
@@ -309,9 +309,9 @@ TLatticeStep StepAt(int Index, int Octave) {
 void NoiseLatticeInit(TNoiseLattice& Lattice) {
   Lattice.Smoothed.resize(NoiseTableSize);
   Lattice.Steps.resize(LatticeIndexCount * Octaves);
-  Lattice.AxisLo.resize(LatticeAxisStride * Octaves);
-  Lattice.AxisHi.resize(LatticeAxisStride * Octaves);
-  Lattice.AxisF.resize(LatticeAxisStride * Octaves);
+  Lattice.AxisLo.resize(LatticeIndexCount * Octaves);
+  Lattice.AxisHi.resize(LatticeIndexCount * Octaves);
+  Lattice.AxisF.resize(LatticeIndexCount * Octaves);
 }
 
 // Each array padded to 64 bytes: a resource aligns every allocation to its
@@ -319,8 +319,8 @@ void NoiseLatticeInit(TNoiseLattice& Lattice) {
 std::size_t NoiseLatticeBytes() {
   auto Padded = [](std::size_t Bytes) { return (Bytes + 63) / 64 * 64 + 64; };
   return Padded(NoiseTableSize * sizeof(double)) + Padded(LatticeIndexCount * Octaves * sizeof(TLatticeStep)) +
-         2 * Padded(LatticeAxisStride * Octaves * sizeof(std::int32_t)) +
-         Padded(LatticeAxisStride * Octaves * sizeof(double));
+         2 * Padded(LatticeIndexCount * Octaves * sizeof(std::int32_t)) +
+         Padded(LatticeIndexCount * Octaves * sizeof(double));
 }
 
 void NoiseLatticeSet(TNoiseLattice& Lattice, int CountU, int CountV) {
@@ -337,13 +337,13 @@ void NoiseLatticeSetFrom(TNoiseLattice& Lattice, const double* Table, int CountU
     for (int k = 0; k < Count; ++k) Lattice.Steps[LatticeIndexCount * i + k] = StepAt(k, i);
   const bool SmoothedPlain = FillSmoothed(Table, Lattice.Smoothed.data(), Lattice.Steps.data(), CountU, CountV);
   for (int i = 0; i < Octaves; ++i) {
-    std::uint32_t Blocks = 1;
-    for (int k = 0; k < LatticeAxisStride; ++k) {
-      const TLatticeStep S = k < Count ? Lattice.Steps[LatticeIndexCount * i + k] : TLatticeStep{0, 0, 0.0, 1.0L};
-      Lattice.AxisLo[LatticeAxisStride * i + k] = static_cast<std::int32_t>(S.Lo);
-      Lattice.AxisHi[LatticeAxisStride * i + k] = static_cast<std::int32_t>(S.Hi);
-      Lattice.AxisF[LatticeAxisStride * i + k] = S.F;
-      Blocks |= (std::uint32_t{1} << (S.Lo >> 3)) | (std::uint32_t{1} << (S.Hi >> 3));
+    std::uint32_t Blocks = 0;
+    for (int k = 0; k < LatticeIndexCount; ++k) {
+      const TLatticeStep S = k < Count ? Lattice.Steps[LatticeIndexCount * i + k] : TLatticeStep{0, 0, 0.0};
+      Lattice.AxisLo[LatticeIndexCount * i + k] = static_cast<std::int32_t>(S.Lo);
+      Lattice.AxisHi[LatticeIndexCount * i + k] = static_cast<std::int32_t>(S.Hi);
+      Lattice.AxisF[LatticeIndexCount * i + k] = S.F;
+      if (k < Count) Blocks |= (std::uint32_t{1} << (S.Lo >> 3)) | (std::uint32_t{1} << (S.Hi >> 3));
     }
     Lattice.RowBlocks[i] = Blocks;
   }

@@ -2,7 +2,7 @@
 // smoothed value of every lattice point, and for every grid index and octave
 // its lattice cell and cosine weight. Each is a function only of the table
 // and the two noise parameters, so a point's noise comes out exactly as
-// PerlinNoise_2D gives it, with four reads and three blends per octave.
+// the literal noise gives it, with four reads and three blends per octave.
 #pragma once
 
 #include <cstddef>
@@ -16,19 +16,13 @@
 inline constexpr int LatticeIndexCount = 257;
 
 // One grid index at one octave. The coordinate (index * NoiseFrequency) * 2^i
-// and its fraction are formed as InterpolatedNoise forms them; the same table
-// serves U and V, which are scaled alike.
+// and its fraction are formed as the literal noise forms them; the same
+// table serves U and V, which are scaled alike.
 struct TLatticeStep {
-  std::uint32_t Lo;        // lattice column (row) of the cell, mod 256
-  std::uint32_t Hi;        // the next one, mod 256
-  double F;                // cosine weight of the second value
-  long double OneMinusF;   // 1 - F, as Interpolate forms it
+  std::uint32_t Lo;  // lattice column (row) of the cell, mod 256
+  std::uint32_t Hi;  // the next one, mod 256
+  double F;          // cosine weight of the second value
 };
-
-// The octave steps again, one array per field, read along a column; each
-// octave's row is padded past the last grid index with lattice index 0
-// and weight 0.
-inline constexpr int LatticeAxisStride = 264;
 
 // The arrays come from the memory resource given at construction: the
 // call's working block, or the heap by default.
@@ -39,11 +33,14 @@ struct TNoiseLattice {
 
   std::pmr::vector<double> Smoothed;       // SmoothedNoise1(c, r) at 256 * c + r (column-major)
   std::pmr::vector<TLatticeStep> Steps;    // octave i, index k at LatticeIndexCount * i + k
-  std::pmr::vector<std::int32_t> AxisLo;   // Steps[..].Lo at LatticeAxisStride * i + k
+  // The steps again, one array per field, read along a column: Steps[..].Lo
+  // at LatticeIndexCount * i + k; indices the lattice was not set for hold
+  // lattice index 0 and weight 0.
+  std::pmr::vector<std::int32_t> AxisLo;
   std::pmr::vector<std::int32_t> AxisHi;   // Steps[..].Hi, likewise
   std::pmr::vector<double> AxisF;          // Steps[..].F, likewise
   // Per octave, bit b set when one of the lattice rows 8b .. 8b + 7 is
-  // reached by a grid index (and always block 0, which the padding reads).
+  // reached by a grid index the lattice was set for.
   std::uint32_t RowBlocks[noise_steps::Octaves] = {};
   double Amplitude[noise_steps::Octaves] = {};
   // Whether every smoothed value formed (those the grid reaches) is +0 or in
@@ -72,11 +69,6 @@ void NoiseLatticeSet(TNoiseLattice& Lattice, int CountU = LatticeIndexCount,
 // The same from a table of the caller's (65536 entries) instead of NoiseTable.
 void NoiseLatticeSetFrom(TNoiseLattice& Lattice, const double* Table, int CountU, int CountV);
 
-// Interpolate(a, b, x) with the weights of x precomputed.
-inline double LatticeBlend(double a, double b, const TLatticeStep& At) {
-  return static_cast<double>(At.OneMinusF * a + static_cast<long double>(b) * At.F);
-}
-
 // Blend(a, b, 0) is (1 - 0) * a + b * 0 = a + (+0) in extended precision,
 // rounded to double: a itself, for every a and b the blends meet in a lattice
 // of plain values (finite, never -0: smoothed values are +0 or positive, and
@@ -84,22 +76,4 @@ inline double LatticeBlend(double a, double b, const TLatticeStep& At) {
 // weight of 0 skips the blend.
 inline bool ZeroWeightBlend(const TNoiseLattice& Lattice, double Weight) {
   return Weight == 0 && Lattice.PlainValues;
-}
-
-// PerlinNoise_2D(U, V) for grid indices 0 <= U, V < LatticeIndexCount.
-inline double LatticeNoise(const TNoiseLattice& Lattice, int U, int V) {
-  const double* Smoothed = Lattice.Smoothed.data();
-  const TLatticeStep* Steps = Lattice.Steps.data();
-  double Total = 0;
-  for (int i = 0; i < noise_steps::Octaves; ++i) {
-    const TLatticeStep& X = Steps[LatticeIndexCount * i + U];
-    const TLatticeStep& Y = Steps[LatticeIndexCount * i + V];
-    const double* Left = Smoothed + 256 * X.Lo;
-    const double* Right = Smoothed + 256 * X.Hi;
-    const double Row0 = LatticeBlend(Left[Y.Lo], Right[Y.Lo], X);
-    const double Row1 = LatticeBlend(Left[Y.Hi], Right[Y.Hi], X);
-    const double N = LatticeBlend(Row0, Row1, Y);
-    Total = noise_steps::AddOctave(N, Lattice.Amplitude[i], Total);
-  }
-  return Total;
 }

@@ -57,7 +57,7 @@ inline double Smooth3x3(TAt At) {
   return static_cast<double>((Ext(Corners) + Sides) + Centre);
 }
 
-// Interpolate's blend (1 - f) * a + b * f in long double, rounded to double;
+// The cosine blend (1 - f) * a + b * f in long double, rounded to double;
 // 1 - f is formed in long double as well.
 inline double Blend(double a, double b, double f) {
   return static_cast<double>((1.0L - f) * a + static_cast<long double>(b) * f);

@@ -1,5 +1,7 @@
-// Six-octave two-dimensional value noise over a 256 x 256 table of random
-// reals that wraps at its edges.
+// The noise's table of random reals (256 x 256, wrapping at its edges) and
+// its two parameters. The literal six-octave noise over them is the
+// reference form (reference/uLiteralNoise.h); the call evaluates the noise
+// through the lattice (uNoiseLattice.h).
 #pragma once
 
 #include <cstdint>
@@ -29,9 +31,3 @@ void PerlinNoiseTableSet();
 void PerlinNoiseTableSetInto(double* Table);
 // Releases the table's storage.
 void PerlinNoiseTableDispose();
-
-double Noise(std::int32_t x, std::int32_t y);
-double SmoothedNoise1(std::int32_t x, std::int32_t y);
-double Interpolate(double a, double b, double x);
-double InterpolatedNoise(double x, double y);
-double PerlinNoise_2D(double x, double y);

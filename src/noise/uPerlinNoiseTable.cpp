@@ -1,4 +1,5 @@
-// The noise table: its storage and the generator that fills it.
+// The noise table: its storage, the generator that fills it, and the noise's
+// two parameters.
 #include <cassert>
 #include <chrono>
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include "noise/uPerlinNoise.h"
 
 std::vector<double> NoiseTable;
+double NoiseFrequency = 0.5;
+double NoisePersistence = 0.65;
 std::optional<std::uint32_t> NoiseSeed;
 
 namespace {

@@ -102,7 +102,7 @@ void FillPoles(TSeamlessLattice& Lattice) {
     const int m = v < Cells - v ? v : Cells - v;
     Lattice.PoleWeight[v] = CosineWeight(static_cast<double>(static_cast<long double>(2 * m) / Cells));
     const double T = CosineWeight(static_cast<double>(static_cast<long double>(v) / Cells));
-    Lattice.PoleValue[v] = SeamBlend(South, North, T);
+    Lattice.PoleValue[v] = Blend(South, North, T);
   }
 }
 

@@ -105,11 +105,6 @@ inline double SeamSmoothed(const TSeamlessLattice& Lattice, int Octave, unsigned
   return Block[2 * SlotCount + 256 * (Row - 256) + Column];
 }
 
-// (1 - F) * a + b * F, as Interpolate forms it from its weight F.
-inline double SeamBlend(double a, double b, double F) {
-  return static_cast<double>((1.0L - F) * a + static_cast<long double>(b) * F);
-}
-
 // The six-octave lattice noise at grid indices U < CountU, V < CountV, before
 // the pole blend.
 inline double SeamlessLatticeNoise(const TSeamlessLattice& Lattice, int U, int V) {
@@ -119,10 +114,10 @@ inline double SeamlessLatticeNoise(const TSeamlessLattice& Lattice, int U, int V
   for (int i = 0; i < noise_steps::Octaves; ++i) {
     const TSeamStep& X = StepsU[SeamIndexCount * i + U];
     const TSeamStep& Y = StepsV[SeamIndexCount * i + V];
-    const double Row0 = SeamBlend(SeamSmoothed(Lattice, i, X.Lo, Y.Lo), SeamSmoothed(Lattice, i, X.Hi, Y.Lo), X.F);
-    const double Row1 = SeamBlend(SeamSmoothed(Lattice, i, X.Lo, Y.Hi), SeamSmoothed(Lattice, i, X.Hi, Y.Hi), X.F);
-    const double N = SeamBlend(Row0, Row1, Y.F);
-    Total = static_cast<double>(static_cast<long double>(N) * Lattice.Amplitude[i] + Total);
+    const double Row0 = noise_steps::Blend(SeamSmoothed(Lattice, i, X.Lo, Y.Lo), SeamSmoothed(Lattice, i, X.Hi, Y.Lo), X.F);
+    const double Row1 = noise_steps::Blend(SeamSmoothed(Lattice, i, X.Lo, Y.Hi), SeamSmoothed(Lattice, i, X.Hi, Y.Hi), X.F);
+    const double N = noise_steps::Blend(Row0, Row1, Y.F);
+    Total = noise_steps::AddOctave(N, Lattice.Amplitude[i], Total);
   }
   return Total;
 }
@@ -132,5 +127,5 @@ inline double SeamlessLatticeNoise(const TSeamlessLattice& Lattice, int U, int V
 inline double SeamlessNoise(const TSeamlessLattice& Lattice, int U, int V) {
   const double N = SeamlessLatticeNoise(Lattice, U, V);
   if (!Lattice.Poles) return N;
-  return SeamBlend(Lattice.PoleValue[V], N, Lattice.PoleWeight[V]);
+  return noise_steps::Blend(Lattice.PoleValue[V], N, Lattice.PoleWeight[V]);
 }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "displace/uExecute.h"
-#include "geometry/uNormals.h"
 #include "noise/uPerlinNoise.h"
 #include "plugin/uFpuGuard.h"
 #include "plugin/uGreltDate.h"
@@ -38,8 +37,6 @@ __attribute__((constructor)) void GreltLoad() {
 __attribute__((destructor)) void GreltUnload() {
   // Nothing is left after a completed call; this only matters for a call that
   // was abandoned half-way.
-  ReleaseNormals(VertexNormals);
-  ReleaseNormals(FaceNormals);
   PerlinNoiseTableDispose();
 }
 

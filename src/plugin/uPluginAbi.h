@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 
 #if defined(__i386__)
 #define GRELT_STDCALL __attribute__((stdcall))

@@ -12,13 +12,14 @@
 #include <string>
 
 #include "displace/uExecute.h"
-#include "geometry/uNormals.h"
+#include "support/bits.h"
+#include "reference/uNormalTables.h"
 #include "noise/uPerlinNoise.h"
-#include "plugin/uWorkBlock.h"
+#include "displace/uWorkBlock.h"
 #include "seamless/literal_seamless.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"
-#include "support/literal_execute.h"
+#include "reference/uLiteralExecute.h"
 
 namespace {
 

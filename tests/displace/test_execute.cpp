@@ -7,11 +7,12 @@
 #include <limits>
 
 #include "displace/uExecute.h"
-#include "geometry/uNormals.h"
+#include "support/bits.h"
+#include "reference/uNormalTables.h"
 #include "noise/uPerlinNoise.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"
-#include "support/literal_execute.h"
+#include "reference/uLiteralExecute.h"
 
 namespace {
 

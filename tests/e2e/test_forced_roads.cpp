@@ -8,11 +8,12 @@
 #include <string>
 
 #include "displace/uExecute.h"
-#include "geometry/uArithPath.h"
+#include "support/bits.h"
+#include "roads/uArithPath.h"
 #include "noise/uPerlinNoise.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"
-#include "support/literal_execute.h"
+#include "reference/uLiteralExecute.h"
 #include "support/plugin_library.h"
 #include "support/temp_dir.h"
 

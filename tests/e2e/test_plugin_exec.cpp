@@ -9,10 +9,11 @@
 #include <string_view>
 
 #include "settings/uSettingRules.h"
+#include "support/bits.h"
 #include "settings/uSettings.h"
 #include "support/child_process.h"
 #include "support/grids.h"
-#include "support/literal_execute.h"
+#include "reference/uLiteralExecute.h"
 #include "support/plugin_library.h"
 #include "support/scratch_settings.h"
 #include "support/temp_dir.h"

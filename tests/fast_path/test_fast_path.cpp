@@ -9,22 +9,22 @@
 #include <random>
 
 #include "displace/uExecute.h"
-#include "geometry/uArithPath.h"
-#include "geometry/uNormals.h"
+#include "support/bits.h"
+#include "roads/uArithPath.h"
+#include "reference/uNormalTables.h"
 #include "noise/uColumnNoise.h"
-#include "noise/uNoiseLattice.h"
-#include "noise/uPerlinNoise.h"
+#include "reference/uLatticeNoise.h"
+#include "reference/uLiteralNoise.h"
 #include "seamless/literal_seamless.h"
 #include "settings/uSettings.h"
 #include "support/emulated.h"
 #include "support/grids.h"
-#include "support/literal_execute.h"
-#include "support/literal_normals.h"
+#include "reference/uLiteralExecute.h"
+#include "reference/uLiteralNormals.h"
 #include "support/sanitizers.h"
 
 namespace {
 
-bool SameDouble(double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; }
 
 // A grid of the kind's shape with every point nudged by a random amount at a
 // random scale, a few cells collapsed to a point, and random flags.
@@ -58,7 +58,7 @@ void ExpectColumnNoiseIsPerlinNoise(const TNoiseLattice& Lattice, int Count) {
   double Column[LatticeIndexCount];
   for (int U = 0; U < Count; ++U) {
     ColumnNoise(Lattice, U, Count, Column);
-    for (int V = 0; V < Count; ++V) ASSERT_TRUE(SameDouble(Column[V], PerlinNoise_2D(U, V))) << U << ", " << V;
+    for (int V = 0; V < Count; ++V) ASSERT_TRUE(SameBits(Column[V], PerlinNoise_2D(U, V))) << U << ", " << V;
   }
 }
 
@@ -108,8 +108,8 @@ TEST_P(FastPath, ColumnNoiseIsPerlinNoiseAtEveryGridIndex) {
       ColumnNoise(Lattice, U, LatticeIndexCount, Column);
       for (int V = 0; V < LatticeIndexCount; ++V) {
         const double Expected = PerlinNoise_2D(U, V);
-        ASSERT_TRUE(SameDouble(Column[V], Expected)) << U << ", " << V;
-        ASSERT_TRUE(SameDouble(LatticeNoise(Lattice, U, V), Expected)) << U << ", " << V;
+        ASSERT_TRUE(SameBits(Column[V], Expected)) << U << ", " << V;
+        ASSERT_TRUE(SameBits(LatticeNoise(Lattice, U, V), Expected)) << U << ", " << V;
       }
     }
     PerlinNoiseTableDispose();

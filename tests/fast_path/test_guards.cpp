@@ -13,10 +13,12 @@ namespace {
 
 using namespace guard_verifier;
 
+// 10^6 cases per kernel and road: enough to meet every guard's refusal many
+// times over; the 10^9 run is the verifier's.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::uint64_t Cases = 500'000;  // the sanitizers slow every case down
 #else
-constexpr std::uint64_t Cases = 10'000'000;
+constexpr std::uint64_t Cases = 1'000'000;
 #endif
 
 struct Road {

@@ -11,11 +11,12 @@
 #include <string>
 
 #include "displace/uExecute.h"
-#include "geometry/uArithPath.h"
+#include "support/bits.h"
+#include "roads/uArithPath.h"
 #include "settings/uSettings.h"
 #include "support/child_process.h"
 #include "support/grids.h"
-#include "support/literal_execute.h"
+#include "reference/uLiteralExecute.h"
 
 namespace {
 

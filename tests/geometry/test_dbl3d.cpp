@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/bits.h"
-#include "geometry/uDbl3D.h"
+#include "grid/uDbl3D.h"
+#include "support/bits.h"
 
 namespace {
 

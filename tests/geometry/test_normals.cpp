@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/bits.h"
-#include "geometry/grid.h"
-#include "geometry/uNormals.h"
-#include "plugin/uGridTwins.h"
+#include "support/grids.h"
+#include "support/bits.h"
+#include "reference/uNormalTables.h"
+#include "grid/uGridTwins.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/uArithPath.h"
-#include "noise/uPerlinNoise.h"
+#include "roads/uArithPath.h"
+#include "reference/uLiteralNoise.h"
 
 // The literal draws: the standard generator seeded with Seed, the top 53 bits
 // of each output divided by 2^53.

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "NoiseFixture.h"
-#include "geometry/uArithPath.h"
+#include "support/bits.h"
+#include "roads/uArithPath.h"
 #include "noise/uDrawFill.h"
 
 namespace {

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "NoiseFixture.h"
-#include "geometry/uArithPath.h"
+#include "support/bits.h"
+#include "roads/uArithPath.h"
 #include "noise/uNoiseLattice.h"
 #include "noise/uNoiseSteps.h"
 
 namespace {
 
-bool SameDouble(double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; }
 
 // A quiet NaN with a payload no smoothing produces: what an unreached point
 // must still hold after the fill.
@@ -64,7 +64,7 @@ class LatticeSmoothing : public NoiseRoadTest {
         for (int i = 0; i < noise_steps::Octaves; ++i) Reached |= Columns[i][C] && Rows[i][R];
         const double Got = Lattice.Smoothed[256 * C + R];
         const double Expected = Reached ? SmoothedNoise1(C, R) : Marker();
-        if (!SameDouble(Got, Expected) && ++Wrong <= 5)
+        if (!SameBits(Got, Expected) && ++Wrong <= 5)
           ADD_FAILURE() << "column " << C << ", row " << R << (Reached ? "" : " (not reached)") << ": "
                         << Got << " instead of " << Expected;
       }

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "noise/uNoiseSteps.h"
-#include "noise/uPerlinNoise.h"
+#include "reference/uLiteralNoise.h"
 #include "noise/uSeamlessNoise.h"
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 
 inline std::int32_t LiteralPeriod(int Cells, int Octave) {
   const long double Cycles = (static_cast<long double>(Cells) * NoiseFrequency) * static_cast<long double>(1 << Octave);

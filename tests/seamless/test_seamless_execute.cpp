@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "plugin/uGridTwins.h"
+#include "grid/uGridTwins.h"
+#include "support/bits.h"
 #include "support/grids.h"
-#include "support/literal_execute.h"
+#include "reference/uLiteralExecute.h"
 #include "support/plugin_library.h"
 #include "support/scratch_settings.h"
 #include "support/temp_dir.h"

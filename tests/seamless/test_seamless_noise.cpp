@@ -6,13 +6,13 @@
 #include <string>
 
 #include "noise/NoiseFixture.h"
-#include "noise/uPerlinNoise.h"
+#include "support/bits.h"
+#include "reference/uLiteralNoise.h"
 #include "noise/uSeamlessNoise.h"
 #include "seamless/literal_seamless.h"
 
 namespace {
 
-bool SameBits(double A, double B) { return std::memcmp(&A, &B, sizeof A) == 0; }
 
 TEST(SeamlessPeriod, IsTheRoundedNumberOfCellsAtLeastOne) {
   struct Case {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "plugin/uGridTwins.h"
-#include "plugin/uHostRecords.h"
+#include "grid/uGridTwins.h"
+#include "grid/uHostRecords.h"
 
 inline std::unique_ptr<TSurfaceGrid> NewGrid(std::uint8_t Kind, int NumU, int NumV) {
   auto Grid = std::make_unique<TSurfaceGrid>();
@@ -88,8 +88,15 @@ inline std::unique_ptr<TSurfaceGrid> CopyGrid(const TSurfaceGrid& Grid) {
   return Copy;
 }
 
-inline bool SameBits(const TDbl3D& A, const TDbl3D& B) { return std::memcmp(&A, &B, sizeof A) == 0; }
-
-inline bool SameRecord(const TSurfaceGrid& A, const TSurfaceGrid& B) {
-  return std::memcmp(&A, &B, SurfaceGridKnownSize) == 0;
+// A grid whose point [u][v] is Point(u, v).
+template <typename PointAt>
+std::unique_ptr<TSurfaceGrid> MakeGrid(std::uint8_t Kind, int NumU, int NumV, PointAt Point) {
+  auto Grid = std::make_unique<TSurfaceGrid>();
+  Grid->Kind = Kind;
+  Grid->NumU = NumU;
+  Grid->NumV = NumV;
+  for (int u = 0; u < NumU && u < GridMax; ++u) {
+    for (int v = 0; v < NumV && v < GridMax; ++v) Grid->Points[u][v] = Point(u, v);
+  }
+  return Grid;
 }

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 
 namespace guarded {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 #include "settings/uTextCodec.h"
 #include "support/temp_dir.h"
 

@@ -2,9 +2,12 @@
 // (uNormalSweep), which the execute call also takes; here they are written
 // into VertexNormals. FaceNormals stays empty: the sweep keeps only a window
 // of cell rows.
-#include "geometry/uNormals.h"
+#include "reference/uNormalTables.h"
 
-#include "geometry/uNormalSweep.h"
+#include <cstdint>
+
+#include "displace/uPasses.h"
+#include "normals/uNormalSweep.h"
 
 TANr FaceNormals;
 TANr VertexNormals;
@@ -53,4 +56,10 @@ void BuildNormals(const TSurfaceGrid& Grid) {
 void ReleaseNormals(TANr& Buffer) {
   for (TNr& Row : Buffer) TNr().swap(Row);
   TANr().swap(Buffer);
+}
+
+void DisplacementPass(TSurfaceGrid& Grid, const double* Noise, NoiseRange Range, std::int32_t Height,
+                      std::int32_t Offset) {
+  const TMoves Moves{Noise, Range, Height, Offset};
+  for (int U = 0; U < Grid.NumU; ++U) MoveRow(Grid, Moves, U, VertexNormals[U].data(), 0, Grid.NumV);
 }

@@ -1,4 +1,4 @@
-#include "geometry/uArithPath.h"
+#include "roads/uArithPath.h"
 
 namespace {
 

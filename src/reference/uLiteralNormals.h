@@ -1,16 +1,16 @@
-// The vertex normals of the four grid kinds, transcribed table by table:
-// each point's normal is written as its kind's table gives it, term by term
-// and in the written order, with the vector helpers (Dbl3DAdd, Dbl3DAdd4,
-// Dbl3DNormalize). A cell normal is either recomputed from its four corners
-// wherever a term names it, or read from the cells computed once beforehand,
-// one per cell, as the plain call does; Normal4 has no state, so both give
-// the same bits. No batching, no shared loops between the kinds: the
+// The vertex normals of the four grid kinds, written out kind by kind: each
+// point's normal is the normalised sum of the cell normals around it (two or
+// four, and the whole ring at a sphere's pole), each sum in a fixed order,
+// with the vector helpers (Dbl3DAdd, Dbl3DAdd4, Dbl3DNormalize). A cell
+// normal is either recomputed from its four corners wherever a sum names it,
+// or read from the cells computed once beforehand, one per cell, as the call
+// does; Normal4 has no state, so both give the same bits. No batching, no shared loops between the kinds: the
 // production form takes faster roads and must land on these bits.
 #pragma once
 
-#include "geometry/uDbl3D.h"
-#include "geometry/uNormals.h"
-#include "plugin/uHostRecords.h"
+#include "grid/uDbl3D.h"
+#include "reference/uNormalTables.h"
+#include "grid/uHostRecords.h"
 
 namespace literal {
 

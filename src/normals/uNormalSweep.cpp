@@ -5,10 +5,10 @@
 // copying another (a sphere's last column, a torus's first row and column)
 // is formed again from the same cells in the same order, which gives the
 // same bits.
-#include "geometry/uNormalSweep.h"
+#include "normals/uNormalSweep.h"
 
-#include "geometry/uGuardedNormalize.h"
-#include "plugin/uGridTwins.h"
+#include "normals/uGuardedNormalize.h"
+#include "grid/uGridTwins.h"
 
 namespace {
 

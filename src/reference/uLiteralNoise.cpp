@@ -5,10 +5,7 @@
 #include <cstdint>
 
 #include "noise/uNoiseSteps.h"
-#include "noise/uPerlinNoise.h"
-
-double NoiseFrequency = 0.5;
-double NoisePersistence = 0.65;
+#include "reference/uLiteralNoise.h"
 
 using namespace noise_steps;
 

@@ -1,4 +1,4 @@
-#include "plugin/uWorkBlock.h"
+#include "displace/uWorkBlock.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,16 +1,9 @@
-// Dbl3DNormalize over many vectors at once, on the active arithmetic road:
-// the bits of each result are those of Dbl3DNormalize on the same input.
+// The normal kernels over many vectors at once, on the active arithmetic
+// road or a given one: the bits of each result are those of the x87 road.
 #pragma once
 
-#include "geometry/uArithPath.h"
-#include "geometry/uDbl3D.h"
-
-// Normalises the Count vectors (X[i], Y[i], Z[i]) in place.
-void NormalizeBatch(double* X, double* Y, double* Z, int Count);
-
-// The same on the given road, which must be available; returns how many
-// vectors the guard sent back to the x87 (for the verifier and benchmarks).
-int NormalizeBatchOn(TArithPath Path, double* X, double* Y, double* Z, int Count);
+#include "roads/uArithPath.h"
+#include "grid/uDbl3D.h"
 
 // Row[v] = Normal4(Here[v], Next[v], Here[v + 1], Next[v + 1]) for v = 0 ..
 // Cv - 1: one row of cell normals, Here and Next being two neighbouring rows

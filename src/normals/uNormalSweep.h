@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "geometry/uDbl3D.h"
-#include "plugin/uHostRecords.h"
+#include "grid/uDbl3D.h"
+#include "grid/uHostRecords.h"
 
 // Room for the sweep: four rows of cell normals and one row of point normals.
 inline constexpr std::size_t NormalWindowCount = 4 * (GridMax - 1) + GridMax;

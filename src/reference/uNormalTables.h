@@ -1,10 +1,14 @@
-// Cell and vertex normal fields of a surface grid, for the four grid kinds.
+// The normals as tables: the vertex normal of every point of a grid at once,
+// and the displacement pass that reads them. The call forms the normals a
+// row at a time (normals/uNormalSweep.h) and never builds these tables;
+// the tests and benchmarks do, to hold the sweep against them.
 #pragma once
 
 #include <vector>
 
-#include "geometry/uDbl3D.h"
-#include "plugin/uHostRecords.h"
+#include "grid/uDbl3D.h"
+#include "displace/uDisplacement.h"
+#include "grid/uHostRecords.h"
 
 using TNr = std::vector<TDbl3D>;  // one row
 using TANr = std::vector<TNr>;    // rows indexed by u
@@ -23,3 +27,8 @@ void BuildNormals(const TSurfaceGrid& Grid);
 
 // Releases a normal buffer: every row first, then the outer array.
 void ReleaseNormals(TANr& Buffer);
+
+// Moves every movable point along VertexNormals[u][v] (BuildNormals' buffer),
+// row by row, by its noise in Noise ([u * NumV + v]) rescaled over Range.
+void DisplacementPass(TSurfaceGrid& Grid, const double* Noise, NoiseRange Range, std::int32_t Height,
+                      std::int32_t Offset);

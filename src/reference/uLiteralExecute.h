@@ -9,12 +9,12 @@
 #include <optional>
 
 #include "displace/uDisplacement.h"
-#include "geometry/uNormals.h"
-#include "noise/uPerlinNoise.h"
-#include "plugin/uGridTwins.h"
-#include "plugin/uHostRecords.h"
+#include "reference/uNormalTables.h"
+#include "reference/uLiteralNoise.h"
+#include "grid/uGridTwins.h"
+#include "grid/uHostRecords.h"
 #include "settings/uSettingRules.h"
-#include "support/literal_normals.h"
+#include "reference/uLiteralNormals.h"
 
 struct LiteralSettings {
   std::int32_t Height = HeightRule.Default, Offset = OffsetRule.Default, Scale = ScaleRule.Default;
