@@ -4,11 +4,9 @@
 # The order, bottom first: the host's records, the arithmetic roads, the
 # settings, the normals, the noise, the execute passes, the entry points.
 # The reference form sits beside the entry points: it may read every layer,
-# and no layer reads it. geometry/ holds only a name kept for the stand-in
-# host, which forwards to grid/.
-set(LAYERS grid geometry roads settings normals noise displace plugin reference)
+# and no layer reads it.
+set(LAYERS grid roads settings normals noise displace plugin reference)
 set(RANK_grid 0)
-set(RANK_geometry 0)
 set(RANK_roads 1)
 set(RANK_settings 2)
 set(RANK_normals 3)

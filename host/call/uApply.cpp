@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "settings/uSettingRules.h"
-#include "settings/uSettingsReport.h"
+#include "uSettingsReport.h"
 #include "uCollapse.h"
 #include "uDisplacementPng.h"
 #include "uGlbWriter.h"

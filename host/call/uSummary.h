@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 #include "uMesh.h"
 
 // Per grid point [u * NumV + v]: how far it moved, signed by the side of the

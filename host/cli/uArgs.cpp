@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "settings/uNearestName.h"
+#include "uNearestName.h"
 #include "settings/uSettingRules.h"
-#include "settings/uSettingsReport.h"
+#include "uSettingsReport.h"
 #include "uHelpFormat.h"
 #include "uHostError.h"
 

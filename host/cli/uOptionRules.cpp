@@ -4,11 +4,11 @@
 #include <cmath>
 #include <system_error>
 
-#include "plugin/uHostRecords.h"
-#include "settings/uNearestName.h"
+#include "grid/uHostRecords.h"
+#include "uNearestName.h"
 #include "settings/uReadInteger.h"
 #include "settings/uSettingRules.h"
-#include "settings/uSettingsReport.h"
+#include "uSettingsReport.h"
 #include "uHeightmap.h"
 #include "uHostError.h"
 #include "uSettingsWriter.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 
 struct TMesh {
   std::vector<TDbl3D> Positions;

@@ -1,7 +1,7 @@
 // The up axis a mesh file is written for, and each format's own.
 #pragma once
 
-#include "geometry/uDbl3D.h"
+#include "grid/uDbl3D.h"
 
 // Our shapes stand with +Z up. +Y up turns them a quarter turn about X:
 // (x, y, z) becomes (x, z, -y). That is a rotation, so windings, outward

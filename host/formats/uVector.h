@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 
 inline TDbl3D VecSum(TDbl3D A, TDbl3D B) { return {A.x + B.x, A.y + B.y, A.z + B.z}; }
 inline TDbl3D VecDifference(TDbl3D A, TDbl3D B) { return {A.x - B.x, A.y - B.y, A.z - B.z}; }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 
 // Largest image read at all (each way), for resampling; only up to GridMax
 // is used as it is.

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 
 // A zero-filled record on the heap.
 std::unique_ptr<TSurfaceGrid> NewGrid();

@@ -2,8 +2,8 @@
 // plugin/uGridTwins.h), and the few point tests the tool makes on a grid.
 #pragma once
 
-#include "plugin/uGridTwins.h"
-#include "plugin/uHostRecords.h"
+#include "grid/uGridTwins.h"
+#include "grid/uHostRecords.h"
 
 // Bit for bit, so -0.0 and 0.0 are different points and a NaN is never welded
 // to anything but its own copy.

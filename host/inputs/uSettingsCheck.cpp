@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "settings/uSettings.h"
-#include "settings/uSettingsReport.h"
+#include "uSettingsReport.h"
 #include "uHostError.h"
 #include "uInputFile.h"
 

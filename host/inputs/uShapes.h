@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "plugin/uHostRecords.h"
+#include "grid/uHostRecords.h"
 #include "uSeams.h"
 
 struct TShape {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "settings/uSettingRules.h"
-#include "settings/uSettingsReport.h"
+#include "uSettingsReport.h"
 #include "uColourRamp.h"
 #include "uGlbWriter.h"
 #include "uMeshWriters.h"

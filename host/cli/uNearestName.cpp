@@ -1,4 +1,4 @@
-#include "settings/uNearestName.h"
+#include "uNearestName.h"
 
 #include <algorithm>
 

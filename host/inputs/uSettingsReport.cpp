@@ -1,10 +1,10 @@
-#include "settings/uSettingsReport.h"
+#include "uSettingsReport.h"
 
 #include <charconv>
 #include <string_view>
 
 #include "settings/uIniLookup.h"
-#include "settings/uNearestName.h"
+#include "uNearestName.h"
 #include "settings/uReadInteger.h"
 #include "settings/uReadReal.h"
 #include "settings/uSettingRules.h"
