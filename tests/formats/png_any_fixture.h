@@ -12,7 +12,7 @@
 
 namespace formats {
 
-struct TPngSpec {
+struct TPngForm {
   int Width = 0, Height = 0;
   int ColourType = PNG_COLOR_TYPE_RGB;  // GRAY, RGB, RGB_ALPHA, PALETTE
   int BitDepth = 8;
@@ -23,34 +23,34 @@ struct TPngSpec {
   std::vector<std::uint16_t> Samples;
 };
 
-inline bool WriteAnyPng(const std::string& Path, const TPngSpec& Spec) {
+inline bool WriteAnyPng(const std::string& Path, const TPngForm& Form) {
   std::FILE* File = std::fopen(Path.c_str(), "wb");
   if (File == nullptr) return false;
   png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop Info = png_create_info_struct(Png);
-  const int Channels = Spec.ColourType == PNG_COLOR_TYPE_RGB         ? 3
-                       : Spec.ColourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+  const int Channels = Form.ColourType == PNG_COLOR_TYPE_RGB         ? 3
+                       : Form.ColourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
                                                                      : 1;
-  const std::size_t RowBytes = static_cast<std::size_t>(Spec.Width) * Channels * (Spec.BitDepth == 16 ? 2 : 1);
-  std::vector<png_byte> Bytes(RowBytes * Spec.Height);
-  for (std::size_t At = 0; At < Spec.Samples.size(); ++At) {
-    if (Spec.BitDepth == 16) {
-      Bytes[2 * At] = static_cast<png_byte>(Spec.Samples[At] >> 8);
-      Bytes[2 * At + 1] = static_cast<png_byte>(Spec.Samples[At] & 0xFF);
+  const std::size_t RowBytes = static_cast<std::size_t>(Form.Width) * Channels * (Form.BitDepth == 16 ? 2 : 1);
+  std::vector<png_byte> Bytes(RowBytes * Form.Height);
+  for (std::size_t At = 0; At < Form.Samples.size(); ++At) {
+    if (Form.BitDepth == 16) {
+      Bytes[2 * At] = static_cast<png_byte>(Form.Samples[At] >> 8);
+      Bytes[2 * At + 1] = static_cast<png_byte>(Form.Samples[At] & 0xFF);
     } else {
-      Bytes[At] = static_cast<png_byte>(Spec.Samples[At]);
+      Bytes[At] = static_cast<png_byte>(Form.Samples[At]);
     }
   }
-  std::vector<png_bytep> Rows(Spec.Height);
-  for (int Row = 0; Row < Spec.Height; ++Row) Rows[Row] = Bytes.data() + RowBytes * Row;
+  std::vector<png_bytep> Rows(Form.Height);
+  for (int Row = 0; Row < Form.Height; ++Row) Rows[Row] = Bytes.data() + RowBytes * Row;
   volatile bool Done = false;  // set between setjmp and a possible longjmp
   if (setjmp(png_jmpbuf(Png)) == 0) {
     png_init_io(Png, File);
-    png_set_IHDR(Png, Info, Spec.Width, Spec.Height, Spec.BitDepth, Spec.ColourType,
-                 Spec.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(Png, Info, Form.Width, Form.Height, Form.BitDepth, Form.ColourType,
+                 Form.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!Spec.Palette.empty())
-      png_set_PLTE(Png, Info, Spec.Palette.data(), static_cast<int>(Spec.Palette.size()));
+    if (!Form.Palette.empty())
+      png_set_PLTE(Png, Info, Form.Palette.data(), static_cast<int>(Form.Palette.size()));
     png_write_info(Png, Info);
     png_write_image(Png, Rows.data());
     png_write_end(Png, nullptr);

@@ -136,7 +136,7 @@ class HeightmapRefusalTest : public HeightmapTest, public ::testing::WithParamIn
 TEST_P(HeightmapRefusalTest, OneLineAndExitCodeOne) {
   const TRefusal& Case = GetParam();
   if (Case.Size == 0) {
-    TPngSpec Colour{4, 3, PNG_COLOR_TYPE_RGB, 8, false, {}, std::vector<std::uint16_t>(4 * 3 * 3, 128)};
+    TPngForm Colour{4, 3, PNG_COLOR_TYPE_RGB, 8, false, {}, std::vector<std::uint16_t>(4 * 3 * 3, 128)};
     for (const int Channel : {0, 1, 2}) Colour.Samples[(1 * 4 + 2) * 3 + Channel] = Channel == 0 ? 200 : 10;
     ASSERT_TRUE(WriteAnyPng(Dir / "map.png", Colour));
   }
@@ -177,8 +177,8 @@ TEST_P(GreyFormTest, ReadsAsTheGreyFile) {
   const int Width = 11, Height = 6;  // interlaced: every pass holds pixels
   const bool Wide = Form.BitDepth == 16;
   const auto Level = [&](int X, int Y) -> std::uint16_t { return Wide ? X * 5000 + Y * 777 : (X * 23 + Y * 7) % 256; };
-  TPngSpec Grey{Width, Height, PNG_COLOR_TYPE_GRAY, Form.BitDepth, false, {}, {}};
-  TPngSpec Coloured{Width, Height, Form.ColourType, Form.BitDepth, Form.Interlaced, {}, {}};
+  TPngForm Grey{Width, Height, PNG_COLOR_TYPE_GRAY, Form.BitDepth, false, {}, {}};
+  TPngForm Coloured{Width, Height, Form.ColourType, Form.BitDepth, Form.Interlaced, {}, {}};
   if (Form.ColourType == PNG_COLOR_TYPE_PALETTE)
     for (int Entry = 0; Entry < 256; ++Entry) {
       // A palette out of order, so that an index is not its level.
@@ -229,7 +229,7 @@ class HeightmapDamageTest : public HeightmapTest, public ::testing::WithParamInt
 
 TEST_P(HeightmapDamageTest, SaysWhatIsWrong) {
   const TDamage& Case = GetParam();
-  TPngSpec Grey{40, 30, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}};
+  TPngForm Grey{40, 30, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}};
   for (int I = 0; I < 40 * 30; ++I) Grey.Samples.push_back(static_cast<std::uint16_t>((I * 37) % 251));
   ASSERT_TRUE(WriteAnyPng(Dir / "map.png", Grey));
   std::string Bytes = cli::ReadFile(Dir / "map.png");
