@@ -7,7 +7,7 @@
 
 #include "displace/uPasses.h"
 #include "roads/uArithPath.h"
-#include "normals/uGuardedNormalize.h"
+#include "kernels/uRoadKernels.h"
 #include "reference/uNormalTables.h"
 #include "reference/uLatticeNoise.h"
 #include "reference/uLiteralNoise.h"
@@ -59,19 +59,19 @@ BENCHMARK(Normals)
 
 // One kernel of the normals over a whole 257 x 257 grid of the kind, called
 // straight on one road (not through the routing): 0 the cell rows
-// (FaceRowOn), 1 the vertex rows between two cell rows (VertexRowOn).
+// (FaceRow), 1 the vertex rows between two cell rows (VertexRow).
 void Kernel(benchmark::State& State) {
   const auto Path = static_cast<TArithPath>(State.range(2));
   if (!ArithPathAvailable(Path)) return State.SkipWithError("this CPU lacks the road");
   auto Grid = NewShape(static_cast<std::uint8_t>(State.range(1)), GridMax, GridMax);
   constexpr int Cells = GridMax - 1;
   std::vector<TDbl3D> Rows(static_cast<std::size_t>(Cells) * Cells), Out(GridMax);
-  for (int u = 0; u < Cells; ++u) FaceRowOn(TArithPath::X87, Grid->Points[u], Grid->Points[u + 1], Cells, &Rows[u * Cells]);
+  for (int u = 0; u < Cells; ++u) RoadKernels(TArithPath::X87).FaceRow(Grid->Points[u], Grid->Points[u + 1], Cells, &Rows[u * Cells]);
   for (auto _ : State) {
     if (State.range(0) == 0)
-      for (int u = 0; u < Cells; ++u) FaceRowOn(Path, Grid->Points[u], Grid->Points[u + 1], Cells, &Rows[u * Cells]);
+      for (int u = 0; u < Cells; ++u) RoadKernels(Path).FaceRow(Grid->Points[u], Grid->Points[u + 1], Cells, &Rows[u * Cells]);
     else
-      for (int u = 1; u < Cells; ++u) VertexRowOn(Path, &Rows[(u - 1) * Cells], &Rows[u * Cells], GridMax - 2, Out.data());
+      for (int u = 1; u < Cells; ++u) RoadKernels(Path).VertexRow(&Rows[(u - 1) * Cells], &Rows[u * Cells], GridMax - 2, Out.data());
     benchmark::ClobberMemory();
   }
 }

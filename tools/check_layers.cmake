@@ -2,18 +2,19 @@
 # of its own folder or of a folder below it. Run by ctest (SourceLayers):
 #   cmake -DSOURCE_DIR=<checkout> -P tools/check_layers.cmake
 # The order, bottom first: the host's records, the arithmetic roads, the
-# settings, the normals, the noise, the execute passes, the entry points.
+# kernels written once per road, the settings, the normals, the noise, the execute passes, the entry points.
 # The reference form sits beside the entry points: it may read every layer,
 # and no layer reads it.
-set(LAYERS grid roads settings normals noise displace plugin reference)
+set(LAYERS grid roads kernels settings normals noise displace plugin reference)
 set(RANK_grid 0)
 set(RANK_roads 1)
-set(RANK_settings 2)
-set(RANK_normals 3)
-set(RANK_noise 4)
-set(RANK_displace 5)
-set(RANK_plugin 6)
-set(RANK_reference 7)
+set(RANK_kernels 2)
+set(RANK_settings 3)
+set(RANK_normals 4)
+set(RANK_noise 5)
+set(RANK_displace 6)
+set(RANK_plugin 7)
+set(RANK_reference 8)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not given")

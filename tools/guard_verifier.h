@@ -14,7 +14,7 @@
 
 #include "roads/uArithPath.h"
 #include "grid/uDbl3D.h"
-#include "normals/uGuardedNormalize.h"
+#include "kernels/uRoadKernels.h"
 #include "reference/uNormalizeBatch.h"
 
 namespace guard_verifier {
@@ -265,7 +265,7 @@ inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std:
       }
       case TKernel::Cell: {
         CellRows(R, Batch, Here.data(), Next.data());
-        Result.OnX87 += Unmasked([&] { return FaceRowOn(Path, Here.data(), Next.data(), Batch, Row.data()); });
+        Result.OnX87 += Unmasked([&] { return RoadKernels(Path).FaceRow(Here.data(), Next.data(), Batch, Row.data()); });
         for (int v = 0; v < Batch; ++v) {
           const TDbl3D E = Normal4(Here[v], Next[v], Here[v + 1], Next[v + 1]);
           if (!Same(E.x, Row[v].x) || !Same(E.y, Row[v].y) || !Same(E.z, Row[v].z))
@@ -302,7 +302,7 @@ inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std:
           // neighbour's.
           for (int i = 0; i < Batch; ++i) Here[i] = Term(0, i), Next[i] = Term(2, i);
           Here[Batch] = Term(1, Batch - 1), Next[Batch] = Term(3, Batch - 1);
-          Result.OnX87 += Unmasked([&] { return VertexRowOn(Path, Here.data(), Next.data(), Batch, Row.data()); });
+          Result.OnX87 += Unmasked([&] { return RoadKernels(Path).VertexRow(Here.data(), Next.data(), Batch, Row.data()); });
           for (int i = 0; i < Batch; ++i) {
             const TDbl3D E = Dbl3DNormalize(Dbl3DAdd4(Here[i], Here[i + 1], Next[i], Next[i + 1]));
             if (!Same(E.x, Row[i].x) || !Same(E.y, Row[i].y) || !Same(E.z, Row[i].z))

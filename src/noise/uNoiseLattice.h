@@ -18,11 +18,7 @@ inline constexpr int LatticeIndexCount = 257;
 // One grid index at one octave. The coordinate (index * NoiseFrequency) * 2^i
 // and its fraction are formed as the literal noise forms them; the same
 // table serves U and V, which are scaled alike.
-struct TLatticeStep {
-  std::uint32_t Lo;  // lattice column (row) of the cell, mod 256
-  std::uint32_t Hi;  // the next one, mod 256
-  double F;          // cosine weight of the second value
-};
+using TLatticeStep = noise_steps::TAxisStep;
 
 // The arrays come from the memory resource given at construction: the
 // call's working block, or the heap by default.

@@ -93,4 +93,19 @@ inline double OctaveCoordinate(double x, double Frequency, int Octave) {
   return static_cast<double>((static_cast<long double>(x) * Frequency) * Doubling);
 }
 
+// One grid index at one octave along an axis that does not wrap: the
+// lattice cell its coordinate (Index * Frequency) * 2^Octave falls in, and
+// the cosine weight of the cell's second end.
+struct TAxisStep {
+  std::uint32_t Lo;  // lattice column (row) of the cell, mod 256
+  std::uint32_t Hi;  // the next one, mod 256
+  double F;          // cosine weight of the second value
+};
+
+inline TAxisStep OpenAxisStep(int Index, double Frequency, int Octave) {
+  const double X = OctaveCoordinate(static_cast<double>(Index), Frequency, Octave);
+  const std::int32_t Ix = Truncate32(X);
+  return TAxisStep{Mod256(Ix), Mod256(Step(Ix, 1)), CosineWeight(Fraction(X, Ix))};
+}
+
 }  // namespace noise_steps

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "noise/uDrawFill.h"
+#include "kernels/uRoadKernels.h"
 #include "noise/uPerlinNoise.h"
 
 std::vector<double> NoiseTable;
@@ -33,7 +33,7 @@ void PerlinNoiseTableSet() {
 }
 
 void PerlinNoiseTableSetInto(double* Table) {
-  FillDraws(NoiseSeed ? std::uint64_t{*NoiseSeed} : ClockSeed(), Table, NoiseTableSize);
+  Kernels().FillDraws(NoiseSeed ? std::uint64_t{*NoiseSeed} : ClockSeed(), Table, NoiseTableSize);
 }
 
 // Swapping with an empty vector is what gives the storage back; clear() would

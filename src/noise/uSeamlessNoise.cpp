@@ -14,7 +14,7 @@ namespace {
 
 enum { AxisU = 0, AxisV = 1 };
 
-TSeamTriple PlainTriple(std::uint32_t Centre) {
+TSeamTriple TableTriple(std::uint32_t Centre) {
   return {static_cast<std::uint8_t>((Centre + 255u) & 0xFFu), static_cast<std::uint8_t>(Centre & 0xFFu),
           static_cast<std::uint8_t>((Centre + 1u) & 0xFFu)};
 }
@@ -35,7 +35,7 @@ std::uint16_t WrappedSlot(std::int32_t C, std::int32_t Period, TSeamTriple (&Edg
   const TSeamTriple Wrapped{static_cast<std::uint8_t>(((C + Period - 1) % Period) & 0xFF),
                             static_cast<std::uint8_t>(C & 0xFF),
                             static_cast<std::uint8_t>(((C + 1) % Period) & 0xFF)};
-  if (SameTriple(Wrapped, PlainTriple(static_cast<std::uint32_t>(C)))) return static_cast<std::uint16_t>(C & 0xFF);
+  if (SameTriple(Wrapped, TableTriple(static_cast<std::uint32_t>(C)))) return static_cast<std::uint16_t>(C & 0xFF);
   const int Which = C == 0 ? 0 : 1;  // only the first and the last column differ
   Edge[Which] = Wrapped;
   return static_cast<std::uint16_t>(EdgeSlot + Which);
@@ -51,22 +51,17 @@ TSeamStep WrappedStep(int Index, int Cells, std::int32_t Period, TSeamTriple (&E
   return S;
 }
 
-// PerlinNoise_2D's own coordinate and the table's wrap.
+// The default mode's own coordinate and the table's wrap.
 TSeamStep OpenStep(int Index, int Octave) {
-  const double X = OctaveCoordinate(static_cast<double>(Index), NoiseFrequency, Octave);
-  const std::int32_t Ix = Truncate32(X);
-  TSeamStep S;
-  S.Lo = static_cast<std::uint16_t>(Mod256(Ix));
-  S.Hi = static_cast<std::uint16_t>(Mod256(Step(Ix, 1)));
-  S.F = CosineWeight(Fraction(X, Ix));
-  return S;
+  const TAxisStep S = OpenAxisStep(Index, NoiseFrequency, Octave);
+  return TSeamStep{static_cast<std::uint16_t>(S.Lo), static_cast<std::uint16_t>(S.Hi), S.F};
 }
 
 void FillSteps(TSeamlessLattice& Lattice, int Axis, int Count, bool Wrap) {
   TSeamStep* Steps = Lattice.Steps.data() + Axis * Octaves * SeamIndexCount;
   for (int i = 0; i < Octaves; ++i) {
     TSeamTriple(&Edge)[2] = Lattice.EdgeTriple[Axis][i];
-    Edge[0] = Edge[1] = PlainTriple(0);
+    Edge[0] = Edge[1] = TableTriple(0);
     const std::int32_t Period = Wrap ? SeamlessPeriod(Count - 1, NoiseFrequency, i) : 0;
     for (int k = 0; k < Count; ++k)
       Steps[SeamIndexCount * i + k] = Wrap ? WrappedStep(k, Count - 1, Period, Edge) : OpenStep(k, i);
@@ -74,13 +69,13 @@ void FillSteps(TSeamlessLattice& Lattice, int Axis, int Count, bool Wrap) {
 }
 
 TSeamTriple SlotTriple(const TSeamlessLattice& Lattice, int Axis, int Octave, int Slot) {
-  return Slot < 256 ? PlainTriple(static_cast<std::uint32_t>(Slot)) : Lattice.EdgeTriple[Axis][Octave][Slot - 256];
+  return Slot < 256 ? TableTriple(static_cast<std::uint32_t>(Slot)) : Lattice.EdgeTriple[Axis][Octave][Slot - 256];
 }
 
 void FillSmoothed(TSeamlessLattice& Lattice, const double* Table) {
-  for (std::uint32_t R = 0; R < 256; ++R)
-    for (std::uint32_t C = 0; C < 256; ++C)
-      Lattice.Plain[256 * R + C] = SmoothTriples(Table, PlainTriple(C), PlainTriple(R));
+  for (std::uint32_t C = 0; C < 256; ++C)
+    for (std::uint32_t R = 0; R < 256; ++R)
+      Lattice.Smoothed[256 * C + R] = SmoothTriples(Table, TableTriple(C), TableTriple(R));
   for (int i = 0; i < Octaves; ++i) {
     double* Block = Lattice.Edges.data() + EdgeBlockSize * i;
     for (int Which = 0; Which < 2; ++Which) {
@@ -89,7 +84,7 @@ void FillSmoothed(TSeamlessLattice& Lattice, const double* Table) {
         Block[SlotCount * Which + R] = SmoothTriples(Table, Column, SlotTriple(Lattice, AxisV, i, R));
       const TSeamTriple Row = Lattice.EdgeTriple[AxisV][i][Which];
       for (int C = 0; C < 256; ++C)
-        Block[2 * SlotCount + 256 * Which + C] = SmoothTriples(Table, PlainTriple(static_cast<std::uint32_t>(C)), Row);
+        Block[2 * SlotCount + 256 * Which + C] = SmoothTriples(Table, TableTriple(static_cast<std::uint32_t>(C)), Row);
     }
   }
 }
@@ -116,7 +111,7 @@ std::int32_t SeamlessPeriod(int Cells, double Frequency, int Octave) {
 }
 
 void SeamlessLatticeInit(TSeamlessLattice& Lattice) {
-  Lattice.Plain.resize(256 * 256);
+  Lattice.Smoothed.resize(256 * 256);
   Lattice.Steps.resize(2 * Octaves * SeamIndexCount);
   Lattice.Edges.resize(EdgeBlockSize * Octaves);
   Lattice.PoleWeight.resize(SeamIndexCount);
@@ -137,7 +132,7 @@ void SeamlessLatticeSet(TSeamlessLattice& Lattice, const TSeamlessLayout& Layout
 }
 
 void SeamlessLatticeSetFrom(TSeamlessLattice& Lattice, const TSeamlessLayout& Layout, const double* Table) {
-  assert(Lattice.Plain.size() == 256 * 256 && Lattice.Edges.size() == EdgeBlockSize * Octaves);
+  assert(Lattice.Smoothed.size() == 256 * 256 && Lattice.Edges.size() == EdgeBlockSize * Octaves);
   assert(2 <= Layout.CountU && Layout.CountU <= SeamIndexCount);
   assert(2 <= Layout.CountV && Layout.CountV <= SeamIndexCount);
   Lattice.CountU = Layout.CountU;

@@ -49,9 +49,9 @@ struct TSeamTriple {
 };
 
 // Slots name smoothed lattice columns (rows): 0 .. 255 is the table column
-// with its plain neighbours, EdgeSlot + 0 the first column of a wrapped
+// with the table's own neighbours, EdgeSlot + 0 the first column of a wrapped
 // period and EdgeSlot + 1 its last, when their neighbours differ from the
-// plain ones.
+// table's own.
 inline constexpr std::uint16_t EdgeSlot = 256;
 inline constexpr int SlotCount = 258;
 
@@ -63,7 +63,7 @@ struct TSeamStep {
 
 inline constexpr int SeamIndexCount = 257;
 // Smoothed values of one octave that involve an edge slot: the two edge
-// columns against every row slot, then the two edge rows against every plain
+// columns against every row slot, then the two edge rows against every table
 // column.
 inline constexpr int EdgeBlockSize = 2 * SlotCount + 2 * 256;
 
@@ -72,9 +72,9 @@ inline constexpr int EdgeBlockSize = 2 * SlotCount + 2 * 256;
 struct TSeamlessLattice {
   TSeamlessLattice() = default;
   explicit TSeamlessLattice(std::pmr::memory_resource* Memory)
-      : Plain(Memory), Steps(Memory), Edges(Memory), PoleWeight(Memory), PoleValue(Memory) {}
+      : Smoothed(Memory), Steps(Memory), Edges(Memory), PoleWeight(Memory), PoleValue(Memory) {}
 
-  std::pmr::vector<double> Plain;      // SmoothedNoise1(c, r) at 256 * r + c
+  std::pmr::vector<double> Smoothed;   // SmoothedNoise1(c, r) at 256 * c + r, as TNoiseLattice
   std::pmr::vector<TSeamStep> Steps;   // [axis U, V][octave][index]
   std::pmr::vector<double> Edges;      // EdgeBlockSize per octave
   std::pmr::vector<double> PoleWeight; // W of row v
@@ -99,7 +99,7 @@ void SeamlessLatticeSetFrom(TSeamlessLattice& Lattice, const TSeamlessLayout& La
 
 // The smoothed value at a column slot and a row slot of one octave.
 inline double SeamSmoothed(const TSeamlessLattice& Lattice, int Octave, unsigned Column, unsigned Row) {
-  if (Column < 256 && Row < 256) return Lattice.Plain[256 * Row + Column];
+  if (Column < 256 && Row < 256) return Lattice.Smoothed[256 * Column + Row];
   const double* Block = Lattice.Edges.data() + EdgeBlockSize * Octave;
   if (Column >= 256) return Block[SlotCount * (Column - 256) + Row];
   return Block[2 * SlotCount + 256 * (Row - 256) + Column];

@@ -7,14 +7,15 @@
 // same bits.
 #include "normals/uNormalSweep.h"
 
-#include "normals/uGuardedNormalize.h"
 #include "grid/uGridTwins.h"
+#include "kernels/uRoadKernels.h"
 
 namespace {
 
 TDbl3D Normal2(const TDbl3D& A, const TDbl3D& B) { return Dbl3DNormalize(Dbl3DAdd(A, B)); }
 
 struct TSweep {
+  const TRoadKernels& Kernel = Kernels();
   const TSurfaceGrid& Grid;
   int NumU, NumV, Cu, Cv;
   TDbl3D* Ring[2];
@@ -31,20 +32,20 @@ struct TSweep {
     Out = Window + 4 * (GridMax - 1);
   }
 
-  void Cells(int u, TDbl3D* Row) const { FaceRow(Grid.Points[u], Grid.Points[u + 1], Cv, Row); }
+  void Cells(int u, TDbl3D* Row) const { Kernel.FaceRow(Grid.Points[u], Grid.Points[u + 1], Cv, Row); }
 
   // The sphere's rows: points 1 .. NumV - 2 between cell rows Prev and Cur.
-  void SphereRow(const TDbl3D* Prev, const TDbl3D* Cur) { VertexRow(Prev, Cur, NumV - 2, Out + 1); }
+  void SphereRow(const TDbl3D* Prev, const TDbl3D* Cur) { Kernel.VertexRow(Prev, Cur, NumV - 2, Out + 1); }
 
   void TorusRow(const TDbl3D* Prev, const TDbl3D* Cur) {
-    VertexRow(Prev, Cur, NumV - 2, Out + 1);
+    Kernel.VertexRow(Prev, Cur, NumV - 2, Out + 1);
     Out[NumV - 1] = Dbl3DNormalize(Dbl3DAdd4(Prev[Cv - 1], Prev[0], Cur[Cv - 1], Cur[0]));
     Out[0] = Out[NumV - 1];
   }
 
   void TubeRow(const TDbl3D* Prev, const TDbl3D* Cur) {
     Out[0] = Normal2(Prev[0], Cur[0]);
-    VertexRow(Prev, Cur, NumV - 2, Out + 1);
+    Kernel.VertexRow(Prev, Cur, NumV - 2, Out + 1);
     Out[NumV - 1] = Normal2(Prev[Cv - 1], Cur[Cv - 1]);
   }
 
@@ -58,7 +59,7 @@ struct TSweep {
 
   void SheetRow(const TDbl3D* Prev, const TDbl3D* Cur) {
     Out[0] = Normal2(Prev[0], Cur[0]);
-    VertexRow(Prev, Cur, NumV - 2, Out + 1);
+    Kernel.VertexRow(Prev, Cur, NumV - 2, Out + 1);
     Out[NumV - 1] = Normal2(Prev[Cv - 1], Cur[Cv - 1]);
   }
 

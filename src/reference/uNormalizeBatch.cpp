@@ -1,33 +1,67 @@
-// The guarded normalisation on each road, compiled here per instruction set
-// from the same guarded steps the plug-in's kernels use.
+// The guarded steps alone on each road, compiled per lane set from the same
+// guarded steps the plug-in's kernels use.
 #include "reference/uNormalizeBatch.h"
 
 #include "grid/uDbl3D.h"
+#include "roads/uLanes.h"
 #include "roads/uQuietTinyLanes.h"
-#include "roads/uSimdLanes.h"
+
+namespace {
+
+// Entry i of SumNormalizeOn on the x87.
+void SumNormalizeOne(const double* In, int Stride, int Terms, int i, double* X, double* Y, double* Z) {
+  auto Term = [In, Stride, i](int t) {
+    return TDbl3D{In[3 * t * Stride + i], In[(3 * t + 1) * Stride + i], In[(3 * t + 2) * Stride + i]};
+  };
+  const TDbl3D R = Terms == 2 ? Dbl3DNormalize(Dbl3DAdd(Term(0), Term(1)))
+                              : Dbl3DNormalize(Dbl3DAdd4(Term(0), Term(1), Term(2), Term(3)));
+  X[i] = R.x, Y[i] = R.y, Z[i] = R.z;
+}
+
+}  // namespace
 
 #define GRELT_LANES_KERNELS "reference/uNormalizeLanes.inc"
 #include "roads/uLanesPerSet.inc"
 
-int NormalizeBatchOn(TArithPath Path, double* X, double* Y, double* Z, int Count) {
-  switch (Path) {
-#if defined(__x86_64__)
-    case TArithPath::Avx512: {
-      QuietTinyLanes Quiet;
-      return lanes_avx512::NormalizeLanes(X, Y, Z, Count);
-    }
-    case TArithPath::Avx2: {
-      QuietTinyLanes Quiet;
-      return lanes_avx2::NormalizeLanes(X, Y, Z, Count);
-    }
-#endif
-    default: break;
-  }
+namespace {
+
+int NormalizeX87(double* X, double* Y, double* Z, int Count) {
   for (int i = 0; i < Count; ++i) {
     const TDbl3D R = Dbl3DNormalize(TDbl3D{X[i], Y[i], Z[i]});
-    X[i] = R.x;
-    Y[i] = R.y;
-    Z[i] = R.z;
+    X[i] = R.x, Y[i] = R.y, Z[i] = R.z;
   }
   return Count;
+}
+
+int SumNormalizeX87(const double* In, int Stride, int Terms, int Count, double* X, double* Y, double* Z) {
+  for (int i = 0; i < Count; ++i) SumNormalizeOne(In, Stride, Terms, i, X, Y, Z);
+  return Count;
+}
+
+struct TBatchKernels {
+  int (*Normalize)(double* X, double* Y, double* Z, int Count);
+  int (*SumNormalize)(const double* In, int Stride, int Terms, int Count, double* X, double* Y, double* Z);
+};
+
+// By road: x87, AVX2, AVX-512.
+constexpr TBatchKernels ByRoad[] = {
+    {NormalizeX87, SumNormalizeX87},
+#if defined(__x86_64__)
+    {QuietLanes<lanes_avx2::NormalizeLanes>::Run, QuietLanes<lanes_avx2::SumNormalizeLanes>::Run},
+    {QuietLanes<lanes_avx512::NormalizeLanes>::Run, QuietLanes<lanes_avx512::SumNormalizeLanes>::Run},
+#else
+    {NormalizeX87, SumNormalizeX87},
+    {NormalizeX87, SumNormalizeX87},
+#endif
+};
+
+}  // namespace
+
+int NormalizeBatchOn(TArithPath Path, double* X, double* Y, double* Z, int Count) {
+  return ByRoad[static_cast<int>(Path)].Normalize(X, Y, Z, Count);
+}
+
+int SumNormalizeOn(TArithPath Path, const double* In, int Stride, int Terms, int Count, double* X, double* Y,
+                   double* Z) {
+  return ByRoad[static_cast<int>(Path)].SumNormalize(In, Stride, Terms, Count, X, Y, Z);
 }

@@ -49,15 +49,3 @@ bool ForceArithPath(TArithPath Path) {
   Active = static_cast<int>(Path);
   return true;
 }
-
-// AVX2 has no mask registers: each guard check of the vertex sums becomes
-// compare, and and blend work beside the arithmetic, and the four-lane sums
-// measured about twice as slow as the x87's; its cell kernel wins. AVX-512
-// wins on cells and ties the x87 on vertex sums.
-TArithPath KernelRoad(TRoutedKernel K, TArithPath Path) {
-  static constexpr TArithPath Routes[2][3] = {
-      {TArithPath::X87, TArithPath::Avx2, TArithPath::Avx512},  // cells
-      {TArithPath::X87, TArithPath::X87, TArithPath::Avx512},   // vertex rows
-  };
-  return Routes[static_cast<int>(K)][static_cast<int>(Path)];
-}

@@ -19,11 +19,3 @@ TArithPath BestArithPath();
 TArithPath ActiveArithPath();
 // Makes the calls take Path; false, and no change, when Path is not available.
 bool ForceArithPath(TArithPath Path);
-
-// The kernels a road may route on to another: each takes, on each road, the
-// road that measured fastest for it on the machines we measure
-// (docs/performance.md has the table). The bits are the same on every road.
-enum class TRoutedKernel { Cells = 0, VertexRows = 1 };
-
-// The road kernel K takes when the calls take Path.
-TArithPath KernelRoad(TRoutedKernel K, TArithPath Path);

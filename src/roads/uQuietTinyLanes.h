@@ -38,4 +38,17 @@ struct QuietTinyLanes {
   QuietTinyLanes(const QuietTinyLanes&) = delete;
   QuietTinyLanes& operator=(const QuietTinyLanes&) = delete;
 };
+
+// QuietLanes<Kernel>::Run calls the guarded SIMD kernel Kernel with the same
+// arguments inside a QuietTinyLanes: the form a road's table holds.
+template <auto Kernel>
+struct QuietLanes;
+
+template <class TResult, class... TArgs, TResult (*Kernel)(TArgs...)>
+struct QuietLanes<Kernel> {
+  static TResult Run(TArgs... Args) {
+    QuietTinyLanes Quiet;
+    return Kernel(Args...);
+  }
+};
 #endif

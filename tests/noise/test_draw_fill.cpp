@@ -8,7 +8,7 @@
 #include "NoiseFixture.h"
 #include "support/bits.h"
 #include "roads/uArithPath.h"
-#include "noise/uDrawFill.h"
+#include "kernels/uRoadKernels.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST_P(DrawFillTest, AnyCountGivesThatManyDraws) {
   for (int Count : Counts) {
     SCOPED_TRACE(Count);
     std::vector<double> Out(static_cast<std::size_t>(Count) + 8, Untouched);
-    FillDrawsOn(GetParam(), 4242, Out.data(), Count);
+    RoadKernels(GetParam()).FillDraws(4242, Out.data(), Count);
     ExpectSameBits(Out.data(), ReferenceDraws(4242, Count));
     for (std::size_t i = static_cast<std::size_t>(Count); i < Out.size(); ++i) ASSERT_EQ(Out[i], Untouched);
   }
@@ -54,7 +54,7 @@ TEST_P(DrawFillTest, WideSeedsGiveTheStandardGeneratorsDraws) {
   for (std::uint64_t Seed : {std::uint64_t{0x123456789ABCDEF0}, ~std::uint64_t{0}}) {
     SCOPED_TRACE(Seed);
     std::vector<double> Out(2000);
-    FillDrawsOn(GetParam(), Seed, Out.data(), 2000);
+    RoadKernels(GetParam()).FillDraws(Seed, Out.data(), 2000);
     ExpectSameBits(Out.data(), ReferenceDraws(Seed, 2000));
   }
 }
