@@ -25,6 +25,8 @@ int VertexRowX87(const TDbl3D* Prev, const TDbl3D* Cur, int Count, TDbl3D* Out) 
 }
 
 enum : int { X87, Avx2, Avx512, Roads };
+static_assert(X87 == static_cast<int>(TArithPath::X87) && Avx2 == static_cast<int>(TArithPath::Avx2) &&
+              Avx512 == static_cast<int>(TArithPath::Avx512));
 
 // Each road's own kernels, by road.
 constexpr TRoadKernels Own[Roads] = {

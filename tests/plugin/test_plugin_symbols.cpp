@@ -55,8 +55,9 @@ TEST(PluginSymbols, DefinesNoReferenceFormNorTestOnlyCode) {
       "Noise",  // the literal noise
       "SmoothedNoise1", "Interpolate", "InterpolatedNoise", "PerlinNoise_2D",
       "LatticeNoise", "LatticeBlend",                          // the lattice read point by point
-      "NormalizeBatch", "NormalizeBatchOn",                    // the guarded normalisation alone
+      "NormalizeBatch", "NormalizeBatchOn", "SumNormalizeOn",  // the guarded steps alone
       "lanes_avx512::NormalizeLanes", "lanes_avx2::NormalizeLanes",
+      "lanes_avx512::SumNormalizeLanes", "lanes_avx2::SumNormalizeLanes",
       "BuildNormals", "ReleaseNormals", "DisplacementPass",    // the normals as tables
       "LiteralBuildNormals", "LiteralBuildNormalsCellsOnce", "LiteralExecute",
   };
