@@ -14,7 +14,7 @@
 // before either moves, hands out point row u's normals, and the row's
 // movable points move at once; a sphere's poles move last, when the ring
 // sums are complete. Each point's normal, noise and displacement have the
-// bits the plain order of work (all normals, then the noise, then the two
+// bits the literal order of work (all normals, then the noise, then the two
 // passes) gives them: none depends on a point that has moved.
 #include "displace/uExecute.h"
 

@@ -1,7 +1,7 @@
-// The steps of the noise that more than one evaluation road takes: lattice
-// coordinates, octave coordinates and amplitudes, and the cosine weight. The
-// plain functions and the per-call lattice both use these, so they round at
-// the same points.
+// The steps of the noise that more than one form of it takes: lattice
+// coordinates, octave coordinates and amplitudes, the cosine weight, the
+// blend and the octave sum. The literal noise (src/reference/) and the
+// per-call lattices both use these, so they round at the same points.
 #pragma once
 
 #include <cmath>

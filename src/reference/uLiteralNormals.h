@@ -119,7 +119,7 @@ inline void LiteralBuildNormals(const TSurfaceGrid& Grid) {
   VertexNormals = literal::Tables(Grid).Fill();
 }
 
-// The same normals in the plain call's order of work: every cell normal once,
+// The same normals in the literal call's order of work: every cell normal once,
 // row by row, into a buffer of Cu rows of Cv cells, then the tables read from
 // it. This is the literal call the benchmark measures the production form
 // against.
