@@ -15,7 +15,7 @@
 #include "counting_allocator.h"
 #include "host_view.h"
 #include "displace/uExecute.h"
-#include "roads/uArithPath.h"
+#include "roads/uRoad.h"
 #include "settings/uSettings.h"
 #include "plugin/uPluginAbi.h"
 #include "support/grids.h"
@@ -93,8 +93,8 @@ void LiteralExec(benchmark::State& State) {
 // The same call in this process, through the library's internals, on the
 // road given by the third argument (0 x87, 1 AVX2, 2 AVX-512).
 void ForcedExec(benchmark::State& State) {
-  const auto Path = static_cast<TArithPath>(State.range(2));
-  if (!ForceArithPath(Path)) {
+  const auto Path = static_cast<TRoad>(State.range(2));
+  if (!ForceRoad(Path)) {
     State.SkipWithError("this CPU lacks the road");
     return;
   }
@@ -105,7 +105,7 @@ void ForcedExec(benchmark::State& State) {
               RegLoad(File);
               Execute(Grid);
             });
-  ForceArithPath(BestArithPath());
+  ForceRoad(BestRoad());
 }
 
 // The plug-in's call on the 257 x 257 sheet at other scales: at the default

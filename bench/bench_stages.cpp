@@ -6,7 +6,7 @@
 #include <random>
 
 #include "displace/uPasses.h"
-#include "roads/uArithPath.h"
+#include "roads/uRoad.h"
 #include "kernels/uRoadKernels.h"
 #include "reference/uNormalTables.h"
 #include "reference/uLatticeNoise.h"
@@ -39,8 +39,8 @@ struct NoiseReady {
 // its lifetime.
 struct Road {
   bool Available;
-  explicit Road(std::int64_t Path) : Available(ForceArithPath(static_cast<TArithPath>(Path))) {}
-  ~Road() { ForceArithPath(BestArithPath()); }
+  explicit Road(std::int64_t Path) : Available(ForceRoad(static_cast<TRoad>(Path))) {}
+  ~Road() { ForceRoad(BestRoad()); }
 };
 
 void Normals(benchmark::State& State) {
@@ -61,12 +61,12 @@ BENCHMARK(Normals)
 // straight on one road (not through the routing): 0 the cell rows
 // (FaceRow), 1 the vertex rows between two cell rows (VertexRow).
 void Kernel(benchmark::State& State) {
-  const auto Path = static_cast<TArithPath>(State.range(2));
-  if (!ArithPathAvailable(Path)) return State.SkipWithError("this CPU lacks the road");
+  const auto Path = static_cast<TRoad>(State.range(2));
+  if (!RoadAvailable(Path)) return State.SkipWithError("this CPU lacks the road");
   auto Grid = NewShape(static_cast<std::uint8_t>(State.range(1)), GridMax, GridMax);
   constexpr int Cells = GridMax - 1;
   std::vector<TDbl3D> Rows(static_cast<std::size_t>(Cells) * Cells), Out(GridMax);
-  for (int u = 0; u < Cells; ++u) RoadKernels(TArithPath::X87).FaceRow(Grid->Points[u], Grid->Points[u + 1], Cells, &Rows[u * Cells]);
+  for (int u = 0; u < Cells; ++u) RoadKernels(TRoad::X87).FaceRow(Grid->Points[u], Grid->Points[u + 1], Cells, &Rows[u * Cells]);
   for (auto _ : State) {
     if (State.range(0) == 0)
       for (int u = 0; u < Cells; ++u) RoadKernels(Path).FaceRow(Grid->Points[u], Grid->Points[u + 1], Cells, &Rows[u * Cells]);

@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "displace/uExecute.h"
-#include "roads/uArithPath.h"
+#include "roads/uRoad.h"
 #include "reference/uLiteralExecute.h"
 #include "settings/uSettings.h"
 #include "support/guarded_record.h"
@@ -59,11 +59,11 @@ guarded::GuardedRecord* Record = nullptr;
 // The grid as the fuzzer built it, and what the reference form makes of it.
 TSurfaceGrid* Reference = nullptr;
 
-TArithPath RoadOf(std::uint8_t Mode) {
-  static constexpr TArithPath Roads[] = {TArithPath::X87, TArithPath::Avx2, TArithPath::Avx512};
+TRoad RoadOf(std::uint8_t Mode) {
+  static constexpr TRoad Roads[] = {TRoad::X87, TRoad::Avx2, TRoad::Avx512};
   const int Pick = Mode & 3;
-  const TArithPath Road = Pick == 3 ? BestArithPath() : Roads[Pick];
-  return ArithPathAvailable(Road) ? Road : TArithPath::X87;
+  const TRoad Road = Pick == 3 ? BestRoad() : Roads[Pick];
+  return RoadAvailable(Road) ? Road : TRoad::X87;
 }
 
 // Whether the points of the first NumU x NumV entries have the same bits.
@@ -74,8 +74,8 @@ bool SamePoints(const TSurfaceGrid& A, const TSurfaceGrid& B) {
 }
 
 // The call on the given road; false if it let an exception out.
-bool ExecuteOn(TArithPath Road, TSurfaceGrid& Grid) {
-  ForceArithPath(Road);
+bool ExecuteOn(TRoad Road, TSurfaceGrid& Grid) {
+  ForceRoad(Road);
   try {
     Execute(Grid);
   } catch (...) {
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   if (Persistence > 0.9f) Persistence = 0.9f;
   Seed = In.Take<std::int32_t>();
   Seamless = (Mode >> 2) & 1;
-  const TArithPath Road = RoadOf(Mode);
+  const TRoad Road = RoadOf(Mode);
 
   Record->Fill(Kind, NumU, NumV);
   bool CornerFinite = true;
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Fail("a finite grid came out with a non-finite movable point");
   if (Valid && Completed) {
     if (Seamless != 0) {
-      if (!ExecuteOn(TArithPath::X87, *Reference)) Fail("the x87 road let an exception out");
+      if (!ExecuteOn(TRoad::X87, *Reference)) Fail("the x87 road let an exception out");
     } else {
       const LiteralSettings S{.Height = Height,
                               .Offset = Offset,
@@ -148,6 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     if (!SamePoints(*Record->Grid, *Reference)) Fail("the call's bits differ from the reference form's");
   }
-  ForceArithPath(BestArithPath());
+  ForceRoad(BestRoad());
   return 0;
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "roads/uArithPath.h"
+#include "roads/uRoad.h"
 #include "grid/uDbl3D.h"
 #include "kernels/uRoadKernels.h"
 #include "reference/uNormalizeBatch.h"
@@ -234,14 +234,14 @@ int Unmasked(TCall Call) {
   return Call();
 }
 
-// Runs Cases cases of Kernel on Path (an available SIMD road) from the
+// Runs Cases cases of Kernel on Road (an available SIMD road) from the
 // stream Seed, in batches, each batch compared with the x87.
 //
 // Each SIMD kernel call runs with the underflow and denormal-operand traps of
 // MXCSR unmasked: a lane whose guard arithmetic would trap where the x87 road
 // does not ends the verifier by SIGFPE. The inputs and the x87 references are
 // formed with the traps masked.
-inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std::uint64_t Seed) {
+inline TResult Verify(TKernel Kernel, TRoad Road, std::uint64_t Cases, std::uint64_t Seed) {
   TResult Result;
   TRandom R(Seed);
   constexpr int Batch = 256;
@@ -255,7 +255,7 @@ inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std:
           A[i] = V.x, B[i] = V.y, C[i] = V.z;
         }
         std::vector<double> X = A, Y = B, Z = C;
-        Result.OnX87 += Unmasked([&] { return NormalizeBatchOn(Path, X.data(), Y.data(), Z.data(), Batch); });
+        Result.OnX87 += Unmasked([&] { return NormalizeBatchOn(Road, X.data(), Y.data(), Z.data(), Batch); });
         for (int i = 0; i < Batch; ++i) {
           const TDbl3D E = Dbl3DNormalize(TDbl3D{A[i], B[i], C[i]});
           if (!Same(E.x, X[i]) || !Same(E.y, Y[i]) || !Same(E.z, Z[i]))
@@ -265,7 +265,7 @@ inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std:
       }
       case TKernel::Cell: {
         CellRows(R, Batch, Here.data(), Next.data());
-        Result.OnX87 += Unmasked([&] { return RoadKernels(Path).FaceRow(Here.data(), Next.data(), Batch, Row.data()); });
+        Result.OnX87 += Unmasked([&] { return RoadKernels(Road).FaceRow(Here.data(), Next.data(), Batch, Row.data()); });
         for (int v = 0; v < Batch; ++v) {
           const TDbl3D E = Normal4(Here[v], Next[v], Here[v + 1], Next[v + 1]);
           if (!Same(E.x, Row[v].x) || !Same(E.y, Row[v].y) || !Same(E.z, Row[v].z))
@@ -286,7 +286,7 @@ inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std:
           }
         }
         Result.OnX87 +=
-            Unmasked([&] { return SumNormalizeOn(Path, In.data(), Stride, Terms, Batch, X.data(), Y.data(), Z.data()); });
+            Unmasked([&] { return SumNormalizeOn(Road, In.data(), Stride, Terms, Batch, X.data(), Y.data(), Z.data()); });
         auto Term = [&](int t, int i) {
           return TDbl3D{In[3 * t * Stride + i], In[(3 * t + 1) * Stride + i], In[(3 * t + 2) * Stride + i]};
         };
@@ -302,7 +302,7 @@ inline TResult Verify(TKernel Kernel, TArithPath Path, std::uint64_t Cases, std:
           // neighbour's.
           for (int i = 0; i < Batch; ++i) Here[i] = Term(0, i), Next[i] = Term(2, i);
           Here[Batch] = Term(1, Batch - 1), Next[Batch] = Term(3, Batch - 1);
-          Result.OnX87 += Unmasked([&] { return RoadKernels(Path).VertexRow(Here.data(), Next.data(), Batch, Row.data()); });
+          Result.OnX87 += Unmasked([&] { return RoadKernels(Road).VertexRow(Here.data(), Next.data(), Batch, Row.data()); });
           for (int i = 0; i < Batch; ++i) {
             const TDbl3D E = Dbl3DNormalize(Dbl3DAdd4(Here[i], Here[i + 1], Next[i], Next[i + 1]));
             if (!Same(E.x, Row[i].x) || !Same(E.y, Row[i].y) || !Same(E.z, Row[i].z))

@@ -19,10 +19,10 @@ int main(int Argc, char** Argv) {
     return 2;
   }
   bool AllSame = true;
-  for (TArithPath Path : AllArithPaths) {
-    if (Path == TArithPath::X87) continue;
-    if (!ArithPathAvailable(Path)) {
-      std::printf("%-7s skipped: this CPU lacks it\n", ArithPathName(Path));
+  for (TRoad Road : AllRoads) {
+    if (Road == TRoad::X87) continue;
+    if (!RoadAvailable(Road)) {
+      std::printf("%-7s skipped: this CPU lacks it\n", RoadName(Road));
       continue;
     }
     for (TKernel Kernel : AllKernels) {
@@ -31,7 +31,7 @@ int main(int Argc, char** Argv) {
       std::vector<std::thread> Workers;
       for (int t = 0; t < Threads; ++t)
         Workers.emplace_back([&, t] {
-          Parts[t] = Verify(Kernel, Path, Cases / Threads + (t == 0 ? Cases % Threads : 0),
+          Parts[t] = Verify(Kernel, Road, Cases / Threads + (t == 0 ? Cases % Threads : 0),
                             0x5eed0000ull + 7919ull * static_cast<std::uint64_t>(Kernel) + 104729ull * t);
         });
       for (auto& W : Workers) W.join();
@@ -42,7 +42,7 @@ int main(int Argc, char** Argv) {
         Sum.OnX87 += P.OnX87;
         if (Sum.FirstMismatch.empty()) Sum.FirstMismatch = P.FirstMismatch;
       }
-      std::printf("%-7s %-10s %llu cases, %llu mismatches, %.3f %% on the x87%s%s\n", ArithPathName(Path),
+      std::printf("%-7s %-10s %llu cases, %llu mismatches, %.3f %% on the x87%s%s\n", RoadName(Road),
                   KernelName(Kernel), static_cast<unsigned long long>(Sum.Cases),
                   static_cast<unsigned long long>(Sum.Mismatches), 100.0 * Sum.OnX87 / Sum.Cases,
                   Sum.Mismatches ? ", first: " : "", Sum.FirstMismatch.c_str());

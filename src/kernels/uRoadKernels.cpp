@@ -25,8 +25,8 @@ int VertexRowX87(const TDbl3D* Prev, const TDbl3D* Cur, int Count, TDbl3D* Out) 
 }
 
 enum : int { X87, Avx2, Avx512, Roads };
-static_assert(X87 == static_cast<int>(TArithPath::X87) && Avx2 == static_cast<int>(TArithPath::Avx2) &&
-              Avx512 == static_cast<int>(TArithPath::Avx512));
+static_assert(X87 == static_cast<int>(TRoad::X87) && Avx2 == static_cast<int>(TRoad::Avx2) &&
+              Avx512 == static_cast<int>(TRoad::Avx512));
 
 // Each road's own kernels, by road.
 constexpr TRoadKernels Own[Roads] = {
@@ -56,6 +56,6 @@ constexpr TRoadKernels Taken[Roads] = {
 
 }  // namespace
 
-const TRoadKernels& RoadKernels(TArithPath Path) { return Own[static_cast<int>(Path)]; }
+const TRoadKernels& RoadKernels(TRoad Road) { return Own[static_cast<int>(Road)]; }
 
-const TRoadKernels& Kernels() { return Taken[static_cast<int>(ActiveArithPath())]; }
+const TRoadKernels& Kernels() { return Taken[static_cast<int>(ActiveRoad())]; }

@@ -9,7 +9,7 @@
 
 #include "grid/uDbl3D.h"
 #include "kernels/uSmoothStrip.h"
-#include "roads/uArithPath.h"
+#include "roads/uRoad.h"
 
 struct TRoadKernels {
   // Row[v] = Normal4(Here[v], Next[v], Here[v + 1], Next[v + 1]) for v = 0
@@ -32,9 +32,9 @@ struct TRoadKernels {
                       std::uint32_t C0);
 };
 
-// Road Path's own kernels, each on that road (Path must be available): for
+// Road Road's own kernels, each on that road (Road must be available): for
 // tests, benchmarks and the verifier.
-const TRoadKernels& RoadKernels(TArithPath Path);
+const TRoadKernels& RoadKernels(TRoad Road);
 // The kernels the calls take on the active road: each from the road that
 // measured fastest for it there.
 const TRoadKernels& Kernels();

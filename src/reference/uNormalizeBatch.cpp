@@ -57,11 +57,11 @@ constexpr TBatchKernels ByRoad[] = {
 
 }  // namespace
 
-int NormalizeBatchOn(TArithPath Path, double* X, double* Y, double* Z, int Count) {
-  return ByRoad[static_cast<int>(Path)].Normalize(X, Y, Z, Count);
+int NormalizeBatchOn(TRoad Road, double* X, double* Y, double* Z, int Count) {
+  return ByRoad[static_cast<int>(Road)].Normalize(X, Y, Z, Count);
 }
 
-int SumNormalizeOn(TArithPath Path, const double* In, int Stride, int Terms, int Count, double* X, double* Y,
+int SumNormalizeOn(TRoad Road, const double* In, int Stride, int Terms, int Count, double* X, double* Y,
                    double* Z) {
-  return ByRoad[static_cast<int>(Path)].SumNormalize(In, Stride, Terms, Count, X, Y, Z);
+  return ByRoad[static_cast<int>(Road)].SumNormalize(In, Stride, Terms, Count, X, Y, Z);
 }

@@ -9,7 +9,7 @@
 
 #include "displace/uExecute.h"
 #include "support/bits.h"
-#include "roads/uArithPath.h"
+#include "roads/uRoad.h"
 #include "noise/uPerlinNoise.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"
@@ -26,21 +26,21 @@ constexpr int Size = GridMax;
 #endif
 
 struct RoadCase {
-  TArithPath Path;
+  TRoad Path;
   std::uint8_t Kind;
 };
 
 class ForcedRoad : public ::testing::TestWithParam<RoadCase> {
  protected:
   void TearDown() override {
-    ForceArithPath(BestArithPath());
+    ForceRoad(BestRoad());
     RegLoad("");
   }
 };
 
 TEST_P(ForcedRoad, FullGridMatchesThePluginAndTheLiteralForm) {
   const RoadCase& C = GetParam();
-  if (!ForceArithPath(C.Path)) GTEST_SKIP() << ArithPathName(C.Path) << ": this CPU lacks it";
+  if (!ForceRoad(C.Path)) GTEST_SKIP() << RoadName(C.Path) << ": this CPU lacks it";
   PluginLibrary Plugin;
   ASSERT_TRUE(Plugin.Loaded());
   TempDir Dir;
@@ -68,14 +68,14 @@ TEST_P(ForcedRoad, FullGridMatchesThePluginAndTheLiteralForm) {
 
 std::vector<RoadCase> Cases() {
   std::vector<RoadCase> All;
-  for (TArithPath Path : AllArithPaths)
+  for (TRoad Path : AllRoads)
     for (std::uint8_t Kind : {gkSphere, gkTorus, gkSheet, gkTube}) All.push_back({Path, Kind});
   return All;
 }
 
 std::string RoadName(const testing::TestParamInfo<RoadCase>& Info) {
   static const char* const Kinds[] = {"Sphere", "Torus", "Sheet", "Tube"};
-  return std::string(ArithPathName(Info.param.Path)) + "_" + Kinds[Info.param.Kind];
+  return std::string(RoadName(Info.param.Path)) + "_" + Kinds[Info.param.Kind];
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoadAndKind, ForcedRoad, testing::ValuesIn(Cases()), RoadName);

@@ -10,7 +10,7 @@
 
 #include "displace/uExecute.h"
 #include "support/bits.h"
-#include "roads/uArithPath.h"
+#include "roads/uRoad.h"
 #include "reference/uNormalTables.h"
 #include "noise/uColumnNoise.h"
 #include "reference/uLatticeNoise.h"
@@ -73,21 +73,21 @@ const Setting Extremes[] = {
 };
 
 // Forces the road of the test's parameter, and puts the CPU's choice back.
-class FastPath : public ::testing::TestWithParam<TArithPath> {
+class FastPath : public ::testing::TestWithParam<TRoad> {
  protected:
   void SetUp() override {
-    if (!ForceArithPath(GetParam())) GTEST_SKIP() << ArithPathName(GetParam()) << ": this CPU lacks it";
+    if (!ForceRoad(GetParam())) GTEST_SKIP() << RoadName(GetParam()) << ": this CPU lacks it";
   }
   void TearDown() override {
-    ForceArithPath(BestArithPath());
+    ForceRoad(BestRoad());
     RegLoad("");
     NoiseSeed.reset();
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(EveryRoad, FastPath, testing::ValuesIn(AllArithPaths),
-                         [](const testing::TestParamInfo<TArithPath>& Info) {
-                           return std::string(ArithPathName(Info.param));
+INSTANTIATE_TEST_SUITE_P(EveryRoad, FastPath, testing::ValuesIn(AllRoads),
+                         [](const testing::TestParamInfo<TRoad>& Info) {
+                           return std::string(RoadName(Info.param));
                          });
 
 TEST_P(FastPath, ColumnNoiseIsPerlinNoiseAtEveryGridIndex) {

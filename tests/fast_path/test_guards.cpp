@@ -22,13 +22,13 @@ constexpr std::uint64_t Cases = 1'000'000;
 #endif
 
 struct Road {
-  TArithPath Path;
+  TRoad Path;
   TKernel Kernel;
 };
 
 std::vector<Road> Roads() {
   std::vector<Road> All;
-  for (TArithPath Path : {TArithPath::Avx2, TArithPath::Avx512})
+  for (TRoad Path : {TRoad::Avx2, TRoad::Avx512})
     for (TKernel Kernel : AllKernels) All.push_back({Path, Kernel});
   return All;
 }
@@ -37,7 +37,7 @@ class GuardedKernel : public ::testing::TestWithParam<Road> {};
 
 TEST_P(GuardedKernel, GivesTheX87sBitsOnRandomAndAdversarialInputs) {
   const Road& R = GetParam();
-  if (!ArithPathAvailable(R.Path)) GTEST_SKIP() << ArithPathName(R.Path) << ": this CPU lacks it";
+  if (!RoadAvailable(R.Path)) GTEST_SKIP() << RoadName(R.Path) << ": this CPU lacks it";
   const TResult Result = Verify(R.Kernel, R.Path, Cases, 0x7e57ull + static_cast<std::uint64_t>(R.Kernel));
   EXPECT_EQ(Result.Mismatches, 0u) << "first: " << Result.FirstMismatch;
   // Most lanes stay on the SIMD road; only the doubtful and out-of-range ones
@@ -47,7 +47,7 @@ TEST_P(GuardedKernel, GivesTheX87sBitsOnRandomAndAdversarialInputs) {
 
 INSTANTIATE_TEST_SUITE_P(EveryRoad, GuardedKernel, testing::ValuesIn(Roads()),
                          [](const testing::TestParamInfo<Road>& Info) {
-                           std::string Name = std::string(ArithPathName(Info.param.Path)) + "_" +
+                           std::string Name = std::string(RoadName(Info.param.Path)) + "_" +
                                               KernelName(Info.param.Kernel);
                            for (char& C : Name)
                              if (C == '-') C = '_';

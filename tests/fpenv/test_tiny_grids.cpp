@@ -12,7 +12,7 @@
 
 #include "displace/uExecute.h"
 #include "support/bits.h"
-#include "roads/uArithPath.h"
+#include "roads/uRoad.h"
 #include "settings/uSettings.h"
 #include "support/child_process.h"
 #include "support/grids.h"
@@ -69,13 +69,13 @@ class TinyGrids : public testing::TestWithParam<TinyCase> {};
 TEST_P(TinyGrids, NoRoadTrapsWhereTheLiteralFormDoesNot) {
   const TinyCase& Case = GetParam();
   const LiteralSettings S{.Height = 128, .Offset = -64, .Scale = 3, .Persistence = 0.5f, .Seed = 5};
-  for (TArithPath Path : AllArithPaths) {
-    if (!ArithPathAvailable(Path)) continue;
-    SCOPED_TRACE(ArithPathName(Path));
+  for (TRoad Path : AllRoads) {
+    if (!RoadAvailable(Path)) continue;
+    SCOPED_TRACE(RoadName(Path));
     auto Grid = TinyGrid(Case);
     auto Expected = CopyGrid(*Grid);
     const child::Outcome Outcome = child::RunInChild([&] {
-      ForceArithPath(Path);
+      ForceRoad(Path);
       Height = S.Height;
       Offset = S.Offset;
       Scale = S.Scale;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "roads/uArithPath.h"
+#include "roads/uRoad.h"
 #include "reference/uLiteralNoise.h"
 
 // The literal draws: the standard generator seeded with Seed, the top 53 bits
@@ -59,14 +59,14 @@ class NoiseStateTest : public ::testing::Test {
 
 // The same on the arithmetic road of the test's parameter, forced for the
 // test (a road the CPU lacks skips it); the CPU's choice is put back after.
-class NoiseRoadTest : public NoiseStateTest, public ::testing::WithParamInterface<TArithPath> {
+class NoiseRoadTest : public NoiseStateTest, public ::testing::WithParamInterface<TRoad> {
  protected:
   void SetUp() override {
     NoiseStateTest::SetUp();
-    if (!ForceArithPath(GetParam())) GTEST_SKIP() << ArithPathName(GetParam()) << ": this CPU lacks it";
+    if (!ForceRoad(GetParam())) GTEST_SKIP() << RoadName(GetParam()) << ": this CPU lacks it";
   }
   void TearDown() override {
-    ForceArithPath(BestArithPath());
+    ForceRoad(BestRoad());
     NoiseStateTest::TearDown();
   }
 };

@@ -7,7 +7,7 @@
 
 #include "NoiseFixture.h"
 #include "support/bits.h"
-#include "roads/uArithPath.h"
+#include "roads/uRoad.h"
 #include "kernels/uRoadKernels.h"
 
 namespace {
@@ -22,9 +22,9 @@ void ExpectSameBits(const double* Got, const std::vector<double>& Expected) {
 
 using DrawFillTest = NoiseRoadTest;
 
-INSTANTIATE_TEST_SUITE_P(EveryRoad, DrawFillTest, testing::ValuesIn(AllArithPaths),
-                         [](const testing::TestParamInfo<TArithPath>& Info) {
-                           return std::string(ArithPathName(Info.param));
+INSTANTIATE_TEST_SUITE_P(EveryRoad, DrawFillTest, testing::ValuesIn(AllRoads),
+                         [](const testing::TestParamInfo<TRoad>& Info) {
+                           return std::string(RoadName(Info.param));
                          });
 
 TEST_P(DrawFillTest, SeededTableIsTheStandardGeneratorsDraws) {

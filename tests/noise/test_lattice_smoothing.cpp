@@ -14,7 +14,7 @@
 
 #include "NoiseFixture.h"
 #include "support/bits.h"
-#include "roads/uArithPath.h"
+#include "roads/uRoad.h"
 #include "noise/uNoiseLattice.h"
 #include "noise/uNoiseSteps.h"
 
@@ -75,9 +75,9 @@ class LatticeSmoothing : public NoiseRoadTest {
   static void ExpectSmoothedIsLiteral() { ExpectSmoothedIsLiteral(1.0, LatticeIndexCount, LatticeIndexCount); }
 };
 
-INSTANTIATE_TEST_SUITE_P(EveryRoad, LatticeSmoothing, testing::ValuesIn(AllArithPaths),
-                         [](const testing::TestParamInfo<TArithPath>& Info) {
-                           return std::string(ArithPathName(Info.param));
+INSTANTIATE_TEST_SUITE_P(EveryRoad, LatticeSmoothing, testing::ValuesIn(AllRoads),
+                         [](const testing::TestParamInfo<TRoad>& Info) {
+                           return std::string(RoadName(Info.param));
                          });
 
 TEST_P(LatticeSmoothing, GeneratorTablesGiveTheLiteralValues) {
