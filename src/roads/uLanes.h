@@ -5,7 +5,7 @@
 //   lanes_avx2    4 lanes, AVX2 with FMA                        (x86-64)
 //   lanes_scalar  1 lane, standard C++: the integer kernels' x87-road form,
 //                 on every build (the 32-bit one too)
-// Every function carries its set as a target attribute; nothing is compiled
+// Every SIMD function carries its set as a target attribute; nothing is compiled
 // for a whole file, so no AVX code can leak into code the x87 road shares.
 //
 // V holds N doubles, U N 64-bit words, M one truth value per lane; Bits(M)
