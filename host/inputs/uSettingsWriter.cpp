@@ -92,7 +92,7 @@ std::optional<std::string> SeparatorFreeReal(const std::string& Decimal) {
   // Zeros in front change nothing; zeros behind move into the exponent.
   const std::size_t First = Digits.find_first_not_of('0');
   if (First == std::string::npos) {
-    Digits = "0";
+    Digits.assign(1, '0');
     Exponent = 0;
   } else {
     const std::size_t Last = Digits.find_last_not_of('0');

@@ -161,7 +161,7 @@ struct TViewServer::TState {
   bool ForeignSite(const httplib::Request& Request) const {
     if (Request.has_header("Origin")) {
       const std::string Origin = Request.get_header_value("Origin");
-      const std::string Suffix = ":" + std::to_string(Port);
+      const std::string Suffix = std::string(":").append(std::to_string(Port));
       if (Origin != "http://" + std::string(Loopback) + Suffix && Origin != "http://localhost" + Suffix) return true;
     }
     if (Request.has_header("Sec-Fetch-Site")) {
