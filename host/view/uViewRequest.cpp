@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Quoted(std::string_view Text) { return "'" + std::string(Text) + "'"; }
+std::string Quoted(std::string_view Text) { return std::string(1, '\'').append(Text).append(1, '\''); }
 
 // The value, or a usage error in the page's words: Label (as the page names
 // the control) and what it takes.

@@ -370,7 +370,7 @@ TEST_F(ApplyRunTest, PersistenceWithManyPlacesIsWrittenAsTheSameNumber) {
     EXPECT_EQ(Record("0.5" + std::string(Zeros, '0'), "zeros.rec"), Half);
     EXPECT_EQ(Record(std::string(Zeros, '0') + "0.5", "lead.rec"), Half);
   }
-  EXPECT_EQ(Record("5" + std::string(300, '0') + "e-301", "exponent.rec"), Half);
+  EXPECT_EQ(Record(std::string("5").append(300, '0').append("e-301"), "exponent.rec"), Half);
   const TRun Far = Run({"apply", "sheet", "--persistence", "0.5" + std::string(600, '0') + "1"});
   EXPECT_EQ(Far.ExitCode, 2);
   EXPECT_EQ(Far.Err.rfind("grelt: --persistence wants a number", 0), 0u);
