@@ -37,4 +37,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TARGET grelt)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS libjs-three)
 endif()
+# The Python module (and the Blender add-on built on it) runs under Debian's
+# python3 with NumPy; grelt and the plug-in do without, so they are
+# recommended rather than required.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3, python3-numpy")
 include(CPack)

@@ -239,6 +239,9 @@ TEST_F(InstallTest, CPackMakesADebAndATarball) {
   EXPECT_NE(Depends.Out.find("libpng"), std::string::npos) << Depends.Out;
   // grelt view reads three.js from it at start.
   EXPECT_NE(Depends.Out.find("libjs-three"), std::string::npos) << Depends.Out;
+  // The Python module it installs runs under python3 with NumPy.
+  const spawn::TRun Recommends = Run({"/usr/bin/dpkg-deb", "--field", Deb.string(), "Recommends"});
+  EXPECT_EQ(Recommends.Out, "python3, python3-numpy\n");
   EXPECT_NE(DebFiles.Out.find(" ./usr/share/doc/grelt/LICENSE\n"), std::string::npos) << DebFiles.Out;
   const spawn::TRun TarFiles = Run({"/bin/tar", "--list", "--gzip", "--file", Tarball.string()});
   ASSERT_EQ(TarFiles.ExitCode, 0) << TarFiles.Err;
