@@ -82,7 +82,10 @@ TVertexData GatherVertices(const TMesh& Mesh, const std::vector<TRgb>& Colours) 
     for (float Value : UnitNormal(Upright(Mesh.Normals[Vertex], GlbUp))) Data.Normals.push_back(Value);
     const auto [U, V] = TexCoord(Mesh, static_cast<int>(Point));
     Data.TexCoords.push_back(static_cast<float>(U));
-    Data.TexCoords.push_back(static_cast<float>(V));
+    // glTF puts the texture origin at the image's top-left corner, OBJ and
+    // PLY at its bottom-left: v turns over, so that one image (a
+    // displacement map among them) lies the same way on every format's mesh.
+    Data.TexCoords.push_back(static_cast<float>(1.0 - V));
     const TRgb Colour = static_cast<std::size_t>(Vertex) < Colours.size() ? Colours[Vertex] : TRgb{200, 200, 200};
     for (std::uint8_t Channel : Colour) Data.Colours.push_back(LinearChannel(Channel));
   }

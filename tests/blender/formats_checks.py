@@ -92,10 +92,18 @@ def check_file(path, points):
             uvs = [tuple(d.uv) for d in mesh.uv_layers[0].data]
             check(all(0 <= c <= 1 for uv in uvs for c in uv) and len(set(uvs)) > 1,
                   f"{kind}: texture coordinates span 0 to 1")
+            # Where on a texture each grid point lies, as Blender reads it.
+            placed[kind] = {lattice(world[loop.vertex_index]): (round(d.uv[0], 5), round(d.uv[1], 5))
+                            for loop, d in zip(mesh.loops, mesh.uv_layers[0].data)}
 
 
 points = grid_points()
+placed = {}
 for path in FILES:
     check_file(path, points)
+# One image lies the same way on every format's mesh.
+for kind in ("ply", "glb"):
+    if kind in placed and "obj" in placed:
+        check(placed[kind] == placed["obj"], f"{kind}: every grid point at the OBJ's place on a texture")
 print(f"{len(failures)} failed" if failures else "all passed")
 sys.exit(1 if failures else 0)

@@ -280,10 +280,15 @@ TEST_P(FormatTest, GlbPassesTheValidatorAndReadsBackAsTheObj) {
     }
   }
   EXPECT_LT(Inward, int(Glb.Positions.size()) / 20);
-  // Same winding as the OBJ: each face's corners are the same points.
+  // Same winding as the OBJ: each face's corners are the same points, and
+  // the same place on a texture, whose origin glTF puts at the top.
   for (std::size_t F = 0; F < Obj.Faces.size(); ++F)
-    for (int K = 0; K < 3; ++K)
+    for (int K = 0; K < 3; ++K) {
       ExpectSame(Glb.Positions[Glb.Faces[F][K]], AsFloats(ToYUp(Obj.Positions[Obj.Faces[F][K]])), "glTF corner");
+      const auto& Uv = Obj.TexCoords[Obj.FaceTexCoords[F][K]];
+      EXPECT_NEAR(Glb.TexCoords[Glb.Faces[F][K]][0], Uv[0], 1e-7);
+      EXPECT_NEAR(Glb.TexCoords[Glb.Faces[F][K]][1], 1.0 - Uv[1], 1e-7);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FormatTest, ::testing::ValuesIn(FormatCases),
