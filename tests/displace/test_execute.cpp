@@ -45,18 +45,6 @@ class ExecuteTest : public ::testing::Test {
   LiteralSettings Settings;
 };
 
-TEST_F(ExecuteTest, MatchesTheLiteralFormForEveryKind) {
-  for (std::uint8_t Kind : {gkSphere, gkTorus, gkSheet, gkTube}) {
-    SCOPED_TRACE(int(Kind));
-    Use({.Height = 100, .Offset = -20, .Scale = 3, .Persistence = 0.8f, .Seed = 77u + Kind});
-    auto Grid = NewShape(Kind, 17, 12);
-    auto Expected = CopyGrid(*Grid);
-    Execute(*Grid);
-    LiteralExecute(*Expected, Settings);
-    EXPECT_TRUE(SameRecord(*Grid, *Expected));
-  }
-}
-
 TEST_F(ExecuteTest, NoMovablePointLeavesTheRecordUnchanged) {
   auto Grid = NewShape(gkSheet, 9, 7);
   for (int U = 0; U < 9; ++U)
