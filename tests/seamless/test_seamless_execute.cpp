@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "grid/uGridTwins.h"
@@ -15,20 +14,9 @@
 #include "support/scratch_settings.h"
 #include "support/temp_dir.h"
 #include "seamless/literal_seamless.h"
+#include "seamless/step_figures.h"
 
 namespace {
-
-struct RunSettings {
-  LiteralSettings Literal;
-  const char* Pers;  // Literal.Persistence written without a decimal separator
-};
-
-std::string SettingsText(const RunSettings& S, const std::string& Extra) {
-  const LiteralSettings& L = S.Literal;
-  return "[Setup]\nGreltHeight=" + std::to_string(L.Height) + "\nGreltOffset=" + std::to_string(L.Offset) +
-         "\nGreltScale=" + std::to_string(L.Scale) + "\nGreltPers=" + S.Pers +
-         "\nGreltSeed=" + std::to_string(L.Seed) + "\n" + Extra;
-}
 
 class SeamlessCall : public ::testing::Test {
  protected:
@@ -45,8 +33,6 @@ class SeamlessCall : public ::testing::Test {
   PluginLibrary Plugin;
   TempDir Dir;
 };
-
-const RunSettings Demo{{.Height = 24, .Offset = 0, .Scale = 4, .Persistence = 0.5f, .Seed = 20261214u}, "5E-1"};
 
 TEST_F(SeamlessCall, OffAbsentOrInvalidKeepsEveryBitOfTheDefault) {
   const RunSettings S{{.Height = 90, .Offset = -7, .Scale = 3, .Persistence = 0.65f, .Seed = 515u}, "65E-2"};
@@ -107,51 +93,6 @@ TEST_F(SeamlessCall, OnFollowsTheLiteralSeamlessForm) {
   EXPECT_TRUE(SameRecord(*Result, *Sheet));
 }
 
-// How far each point moved; with Offset 0 that is its displacement d >= 0.
-double Moved(const TSurfaceGrid& Before, const TSurfaceGrid& After, int U, int V) {
-  const TDbl3D& A = Before.Points[U][V];
-  const TDbl3D& B = After.Points[U][V];
-  return std::sqrt((B.x - A.x) * (B.x - A.x) + (B.y - A.y) * (B.y - A.y) + (B.z - A.z) * (B.z - A.z));
-}
-
-struct Steps {
-  double Sum = 0, Largest = 0;
-  int Count = 0;
-  void Add(double Step) {
-    Sum += Step;
-    Largest = std::max(Largest, Step);
-    ++Count;
-  }
-  double Mean() const { return Count ? Sum / Count : 0; }
-};
-
-// Differences of the moved distance between neighbouring points: those
-// across a seam (from the last cell of a joined direction into its copy
-// row), and all others. A sphere's pole rows, whose points coincide, are left
-// out of the steps along U.
-struct StepFigures {
-  Steps Interior, Seam;
-};
-
-StepFigures Figures(const TSurfaceGrid& Before, const TSurfaceGrid& After) {
-  StepFigures F;
-  const int LastU = Before.NumU - 1, LastV = Before.NumV - 1;
-  const bool Sphere = Before.Kind == gkSphere, Torus = Before.Kind == gkTorus;
-  for (int U = 0; U < LastU; ++U)
-    for (int V = 0; V <= LastV; ++V) {
-      const double Here = Moved(Before, After, U, V);
-      if (!(Sphere && (V == 0 || V == LastV))) {
-        const double Step = std::fabs(Moved(Before, After, U + 1, V) - Here);
-        (U + 1 == LastU ? F.Seam : F.Interior).Add(Step);
-      }
-      if (V < LastV) {
-        const double Step = std::fabs(Moved(Before, After, U, V + 1) - Here);
-        (Torus && V + 1 == LastV ? F.Seam : F.Interior).Add(Step);
-      }
-    }
-  return F;
-}
-
 bool SeamCopiesMatch(const TSurfaceGrid& Grid) {
   for (int U = 0; U < Grid.NumU; ++U)
     for (int V = 0; V < Grid.NumV; ++V) {
@@ -161,10 +102,20 @@ bool SeamCopiesMatch(const TSurfaceGrid& Grid) {
   return true;
 }
 
-// Across sizes and scales: the seam copies land on their originals by
-// construction (the passes use no twin rule), and the largest step across a
-// seam is no larger than the largest step elsewhere.
+// Across sizes and scales, and on the demo's shapes with its settings (the
+// figures docs/seamless.md shows, printed by tools/seamless_steps.cpp): the
+// seam copies land on their originals by construction (the passes use no twin
+// rule), and the largest step across a seam is no larger than the largest
+// step elsewhere.
 TEST_F(SeamlessCall, SeamsCloseAndTheirStepsStayWithinTheInteriorSteps) {
+  for (const DemoShape& Shape : DemoShapes) {
+    SCOPED_TRACE(std::string("demo ") + Shape.Name);
+    const auto Grid = NewShape(Shape.Kind, Shape.U, Shape.V);
+    const auto Result = Call(*Grid, Demo, "GreltSeamless=1\n");
+    EXPECT_TRUE(SeamCopiesMatch(*Result));
+    const StepFigures F = Figures(*Grid, *Result);
+    EXPECT_LE(F.Seam.Largest, F.Interior.Largest);
+  }
   struct Size {
     int U, V;
   } const Sizes[] = {{97, 49}, {129, 49}, {33, 17}, {257, 129}, {24, 24}};
@@ -205,36 +156,6 @@ TEST_F(SeamlessCall, TheRingNextToEachPoleSettlesIntoThePole) {
         EXPECT_LE(std::fabs(Moved(*Grid, *Result, U, 1) - Moved(*Grid, *Result, 0, 0)), Tolerance) << "u " << U;
         EXPECT_LE(std::fabs(Moved(*Grid, *Result, U, LastV - 1) - Moved(*Grid, *Result, 0, LastV)), Tolerance)
             << "u " << U;
-      }
-    }
-}
-
-// The figures of docs/seamless.md: the demo's shapes, sizes and settings,
-// with the mode off and on. The moved distances do not depend on the shapes'
-// coordinates, only on the grid, the settings and the seed.
-TEST_F(SeamlessCall, DemoStepFigures) {
-  struct Shape {
-    const char* Name;
-    std::uint8_t Kind;
-    int U, V;
-  } const Shapes[] = {{"sphere", gkSphere, 97, 49}, {"torus", gkTorus, 129, 49}, {"tube", gkTube, 97, 49}};
-  std::printf("| shape | mode | inside: mean | inside: largest | across the seam: mean | across: largest |"
-              " pole ring: largest |\n|---|---|---|---|---|---|---|\n");
-  for (const Shape& Sh : Shapes)
-    for (const char* Line : {"", "GreltSeamless=1\n"}) {
-      const auto Grid = NewShape(Sh.Kind, Sh.U, Sh.V);
-      const auto Result = Call(*Grid, Demo, Line);
-      const StepFigures F = Figures(*Grid, *Result);
-      double Ring = 0;
-      if (Sh.Kind == gkSphere)
-        for (int U = 0; U < Sh.U; ++U)
-          Ring = std::max({Ring, std::fabs(Moved(*Grid, *Result, U, 1) - Moved(*Grid, *Result, 0, 0)),
-                           std::fabs(Moved(*Grid, *Result, U, Sh.V - 2) - Moved(*Grid, *Result, 0, Sh.V - 1))});
-      std::printf("| %s %dx%d | %s | %.4f | %.4f | %.4f | %.4f | %s |\n", Sh.Name, Sh.U, Sh.V, *Line ? "seamless" : "default",
-                  F.Interior.Mean(), F.Interior.Largest, F.Seam.Mean(), F.Seam.Largest,
-                  Sh.Kind == gkSphere ? std::to_string(Ring).substr(0, 6).c_str() : "-");
-      if (*Line) {
-        EXPECT_LE(F.Seam.Largest, F.Interior.Largest);
       }
     }
 }
