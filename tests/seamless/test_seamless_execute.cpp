@@ -22,16 +22,22 @@ class SeamlessCall : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(Plugin.Loaded()) << dlerror(); }
 
-  // The grid after one call with these settings and extra lines.
-  std::unique_ptr<TSurfaceGrid> Call(const TSurfaceGrid& Grid, const RunSettings& S, const std::string& Extra) {
+  // Result: Grid after one call with these settings and extra lines.
+  const TSurfaceGrid& Call(const RunSettings& S, const std::string& Extra) {
     const HostContext Context(Dir.Write("settings.ini", SettingsText(S, Extra)));
-    auto Result = CopyGrid(Grid);
-    Plugin.Exec(&Context.Context, Result.get());
+    CopyGridInto(Result, Grid);
+    Plugin.Exec(&Context.Context, &Result);
     return Result;
   }
 
   PluginLibrary Plugin;
   TempDir Dir;
+  // The test's records, allocated once; every case refills Grid with a
+  // Reset* maker, and the others with copies of it.
+  const std::unique_ptr<TSurfaceGrid> Records[3] = {AllocateGrid(), AllocateGrid(), AllocateGrid()};
+  TSurfaceGrid& Grid = *Records[0];
+  TSurfaceGrid& Result = *Records[1];
+  TSurfaceGrid& Other = *Records[2];
 };
 
 TEST_F(SeamlessCall, OffAbsentOrInvalidKeepsEveryBitOfTheDefault) {
@@ -40,21 +46,22 @@ TEST_F(SeamlessCall, OffAbsentOrInvalidKeepsEveryBitOfTheDefault) {
                            "GreltSeamless=1.0\n", "GreltSeamless=-1\n", "GreltSeamless=2147483648\n"})
     for (std::uint8_t Kind : {gkSphere, gkTorus, gkSheet, gkTube}) {
       SCOPED_TRACE(std::string(Line) + " kind " + std::to_string(Kind));
-      auto Grid = NewShape(Kind, 33, 17);
-      const auto Result = Call(*Grid, S, Line);
-      LiteralExecute(*Grid, S.Literal);
-      EXPECT_TRUE(SameRecord(*Result, *Grid));
+      ResetShape(Grid, Kind, 33, 17);
+      Call(S, Line);
+      LiteralExecute(Grid, S.Literal);
+      EXPECT_TRUE(SameRecord(Result, Grid));
     }
 }
 
 TEST_F(SeamlessCall, OnlySetupIsReadAndEveryCallStartsOff) {
   const RunSettings S{{.Height = 60, .Offset = 3, .Scale = 5, .Persistence = 0.5f, .Seed = 8u}, "5E-1"};
-  auto Grid = NewShape(gkTube, 40, 20);
-  auto Default = CopyGrid(*Grid);
-  LiteralExecute(*Default, S.Literal);
-  EXPECT_TRUE(SameRecord(*Call(*Grid, S, "[Other]\nGreltSeamless=1\n"), *Default));
-  EXPECT_FALSE(SameRecord(*Call(*Grid, S, "GreltSeamless=1\n"), *Default));
-  EXPECT_TRUE(SameRecord(*Call(*Grid, S, ""), *Default));  // nothing carried over
+  ResetShape(Grid, gkTube, 40, 20);
+  TSurfaceGrid& Default = Other;
+  CopyGridInto(Default, Grid);
+  LiteralExecute(Default, S.Literal);
+  EXPECT_TRUE(SameRecord(Call(S, "[Other]\nGreltSeamless=1\n"), Default));
+  EXPECT_FALSE(SameRecord(Call(S, "GreltSeamless=1\n"), Default));
+  EXPECT_TRUE(SameRecord(Call(S, ""), Default));  // nothing carried over
 }
 
 struct OnCase {
@@ -78,19 +85,21 @@ const OnCase OnCases[] = {
 TEST_F(SeamlessCall, OnFollowsTheLiteralSeamlessForm) {
   for (const OnCase& C : OnCases) {
     SCOPED_TRACE(std::to_string(C.Kind) + " " + std::to_string(C.NumU) + "x" + std::to_string(C.NumV));
-    auto Grid = NewShape(C.Kind, C.NumU, C.NumV);
-    for (int U = 0; U < C.NumU; U += 7) Grid->Locked[U][(U * 5) % C.NumV] = 1;
-    const auto Result = Call(*Grid, C.Settings, C.Line);
-    auto Default = CopyGrid(*Grid);
-    LiteralExecute(*Default, C.Settings.Literal);
-    LiteralExecuteWith(*Grid, C.Settings.Literal, LiteralSeamlessPointNoise);
-    EXPECT_TRUE(SameRecord(*Result, *Grid));
-    EXPECT_FALSE(SameRecord(*Result, *Default));
+    ResetShape(Grid, C.Kind, C.NumU, C.NumV);
+    for (int U = 0; U < C.NumU; U += 7) Grid.Locked[U][(U * 5) % C.NumV] = 1;
+    Call(C.Settings, C.Line);
+    TSurfaceGrid& Default = Other;
+    CopyGridInto(Default, Grid);
+    LiteralExecute(Default, C.Settings.Literal);
+    LiteralExecuteWith(Grid, C.Settings.Literal, LiteralSeamlessPointNoise);
+    EXPECT_TRUE(SameRecord(Result, Grid));
+    EXPECT_FALSE(SameRecord(Result, Default));
   }
-  auto Sheet = NewShape(gkSheet, 40, 30);
-  const auto Result = Call(*Sheet, Demo, "GreltSeamless=1\n");
-  LiteralExecute(*Sheet, Demo.Literal);
-  EXPECT_TRUE(SameRecord(*Result, *Sheet));
+  TSurfaceGrid& Sheet = Grid;
+  ResetShape(Sheet, gkSheet, 40, 30);
+  Call(Demo, "GreltSeamless=1\n");
+  LiteralExecute(Sheet, Demo.Literal);
+  EXPECT_TRUE(SameRecord(Result, Sheet));
 }
 
 bool SeamCopiesMatch(const TSurfaceGrid& Grid) {
@@ -110,10 +119,10 @@ bool SeamCopiesMatch(const TSurfaceGrid& Grid) {
 TEST_F(SeamlessCall, SeamsCloseAndTheirStepsStayWithinTheInteriorSteps) {
   for (const DemoShape& Shape : DemoShapes) {
     SCOPED_TRACE(std::string("demo ") + Shape.Name);
-    const auto Grid = NewShape(Shape.Kind, Shape.U, Shape.V);
-    const auto Result = Call(*Grid, Demo, "GreltSeamless=1\n");
-    EXPECT_TRUE(SeamCopiesMatch(*Result));
-    const StepFigures F = Figures(*Grid, *Result);
+    ResetShape(Grid, Shape.Kind, Shape.U, Shape.V);
+    Call(Demo, "GreltSeamless=1\n");
+    EXPECT_TRUE(SeamCopiesMatch(Result));
+    const StepFigures F = Figures(Grid, Result);
     EXPECT_LE(F.Seam.Largest, F.Interior.Largest);
   }
   struct Size {
@@ -127,10 +136,10 @@ TEST_F(SeamlessCall, SeamsCloseAndTheirStepsStayWithinTheInteriorSteps) {
         RunSettings S = Demo;
         S.Literal.Scale = Scale;
         S.Literal.Seed = 1000u * Kind + 10u * Scale + static_cast<std::uint32_t>(Z.U);
-        const auto Grid = NewShape(Kind, Z.U, Z.V);
-        const auto Result = Call(*Grid, S, "GreltSeamless=1\n");
-        EXPECT_TRUE(SeamCopiesMatch(*Result));
-        const StepFigures F = Figures(*Grid, *Result);
+        ResetShape(Grid, Kind, Z.U, Z.V);
+        Call(S, "GreltSeamless=1\n");
+        EXPECT_TRUE(SeamCopiesMatch(Result));
+        const StepFigures F = Figures(Grid, Result);
         EXPECT_LE(F.Seam.Largest, F.Interior.Largest);
       }
 }
@@ -148,13 +157,13 @@ TEST_F(SeamlessCall, TheRingNextToEachPoleSettlesIntoThePole) {
       RunSettings S = Demo;
       S.Literal.Scale = Scale;
       S.Literal.Seed = 77u * static_cast<std::uint32_t>(Scale + Z.V);
-      const auto Grid = NewShape(gkSphere, Z.U, Z.V);
-      const auto Result = Call(*Grid, S, "GreltSeamless=1\n");
+      ResetShape(Grid, gkSphere, Z.U, Z.V);
+      Call(S, "GreltSeamless=1\n");
       const double Tolerance = std::sin(3.14159265358979323846 / (Z.V - 1)) * S.Literal.Height / 128;
       const int LastV = Z.V - 1;
       for (int U = 0; U < Z.U; ++U) {
-        EXPECT_LE(std::fabs(Moved(*Grid, *Result, U, 1) - Moved(*Grid, *Result, 0, 0)), Tolerance) << "u " << U;
-        EXPECT_LE(std::fabs(Moved(*Grid, *Result, U, LastV - 1) - Moved(*Grid, *Result, 0, LastV)), Tolerance)
+        EXPECT_LE(std::fabs(Moved(Grid, Result, U, 1) - Moved(Grid, Result, 0, 0)), Tolerance) << "u " << U;
+        EXPECT_LE(std::fabs(Moved(Grid, Result, U, LastV - 1) - Moved(Grid, Result, 0, LastV)), Tolerance)
             << "u " << U;
       }
     }
