@@ -70,7 +70,8 @@ std::vector<CallCase> SmallShapes() {
 
 // Random grids of one kind (a kind above 3 too, which the call leaves alone)
 // at the smallest, the largest, the thinnest and a random size, with every
-// setting of Extremes; the full grid with a quarter of them.
+// setting of Extremes; the full grid with a quarter of them. Under an
+// emulator every third case runs, and the tenth, a full grid, is one of them.
 template <std::uint8_t Kind>
 std::vector<CallCase> SizesAndSettings() {
   std::mt19937 Random(2024 + Kind);
