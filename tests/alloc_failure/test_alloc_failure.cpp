@@ -19,6 +19,7 @@
 #include "seamless/literal_seamless.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"
+#include "support/reference_call.h"
 #include "reference/uLiteralExecute.h"
 
 namespace {
@@ -74,10 +75,7 @@ class WorkBlockFailure : public ::testing::Test {
     Original.Locked[2][3] = 1;
     Original.Enabled[4][1] = 0;
     CopyGridInto(Expected, Original);
-    if (C.SeamlessMode)
-      LiteralExecuteWith(Expected, Settings, LiteralSeamlessPointNoise);
-    else
-      LiteralExecute(Expected, Settings);
+    ReferenceExecute(Expected, Settings, C.SeamlessMode);
     CopyGridInto(Grid, Original);
   }
 

@@ -14,14 +14,13 @@
 
 #include "displace/uExecute.h"
 #include "noise/uPerlinNoise.h"
-#include "reference/uLiteralExecute.h"
-#include "seamless/literal_seamless.h"
 #include "settings/uSettingRules.h"
 #include "settings/uSettings.h"
 #include "support/bits.h"
 #include "support/emulated.h"
 #include "support/grids.h"
 #include "support/plugin_library.h"
+#include "support/reference_call.h"
 #include "support/roads.h"
 #include "support/sanitizers.h"
 #include "support/scratch_settings.h"
@@ -214,10 +213,7 @@ class WholeCall : public testing::TestWithParam<CallRow> {
 
   void MakeExpected(const CallCase& C) {
     CopyGridInto(*Expected, *Input);
-    if (C.SeamlessMode)
-      LiteralExecuteWith(*Expected, C.Settings, LiteralSeamlessPointNoise);
-    else
-      LiteralExecute(*Expected, C.Settings);
+    ReferenceExecute(*Expected, C.Settings, C.SeamlessMode);
   }
 
   static void UseSettings(const CallCase& C) {
