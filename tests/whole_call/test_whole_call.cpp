@@ -120,31 +120,25 @@ std::vector<CallCase> SeamlessLargest() {
   return Cases;
 }
 
-// Full grids of each kind with locked points, settings from a file. The
-// reference form is slow under the sanitizers: there the first of these rows
-// runs at 101 x 101.
+// A full grid of the kind with locked points, settings from a file; a row
+// per kind and setting, so that they run side by side. The reference form is
+// slow under the sanitizers: there the steep rows run at 101 x 101.
 #if defined(GRELT_UNDER_ASAN)
 constexpr int SanitizedFull = 101;
 #else
 constexpr int SanitizedFull = GridMax;
 #endif
 
-std::vector<CallCase> FullShapesSteep() {
-  std::vector<CallCase> Cases;
-  for (std::uint8_t Kind : {gkSphere, gkTorus, gkSheet, gkTube})
-    Cases.push_back({Kind, SanitizedFull, SanitizedFull,
-                     {.Height = 128, .Offset = -128, .Scale = 3, .Persistence = 0.9f, .Seed = 4711u + Kind}, false, 0, 3,
-                     11});
-  return Cases;
+template <std::uint8_t Kind>
+std::vector<CallCase> FullShapeSteep() {
+  return {{Kind, SanitizedFull, SanitizedFull,
+           {.Height = 128, .Offset = -128, .Scale = 3, .Persistence = 0.9f, .Seed = 4711u + Kind}, false, 0, 3, 11}};
 }
 
-std::vector<CallCase> FullShapesMild() {
-  std::vector<CallCase> Cases;
-  for (std::uint8_t Kind : {gkSphere, gkTorus, gkSheet, gkTube})
-    Cases.push_back({Kind, GridMax, GridMax,
-                     {.Height = 97, .Offset = -31, .Scale = 7, .Persistence = 0.5f, .Seed = 31337u + Kind}, false, 0, 5,
-                     7});
-  return Cases;
+template <std::uint8_t Kind>
+std::vector<CallCase> FullShapeMild() {
+  return {{Kind, GridMax, GridMax,
+           {.Height = 97, .Offset = -31, .Scale = 7, .Persistence = 0.5f, .Seed = 31337u + Kind}, false, 0, 5, 7}};
 }
 
 const CallRow Rows[] = {
@@ -163,8 +157,14 @@ const CallRow Rows[] = {
     {"EveryCountSeamlessTorus", false, 1, EveryCount<gkTorus, true>},
     {"EveryCountSeamlessTube", false, 1, EveryCount<gkTube, true>},
     {"SeamlessLargest", false, 1, SeamlessLargest},
-    {"FullShapesFromFileSteep", true, 1, FullShapesSteep},
-    {"FullShapesFromFileMild", true, 1, FullShapesMild},
+    {"FullSphereFromFileSteep", true, 1, FullShapeSteep<gkSphere>},
+    {"FullTorusFromFileSteep", true, 1, FullShapeSteep<gkTorus>},
+    {"FullSheetFromFileSteep", true, 1, FullShapeSteep<gkSheet>},
+    {"FullTubeFromFileSteep", true, 1, FullShapeSteep<gkTube>},
+    {"FullSphereFromFileMild", true, 1, FullShapeMild<gkSphere>},
+    {"FullTorusFromFileMild", true, 1, FullShapeMild<gkTorus>},
+    {"FullSheetFromFileMild", true, 1, FullShapeMild<gkSheet>},
+    {"FullTubeFromFileMild", true, 1, FullShapeMild<gkTube>},
 };
 
 // The settings file of a case, with the decimal separator the plug-in reads
