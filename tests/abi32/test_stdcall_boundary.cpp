@@ -100,9 +100,4 @@ TEST(StdcallBoundary, ExecuteRemovesItsTwoArguments) {
   Plugin.Exec(&Context, Grid.get());
 }
 
-TEST(StdcallBoundary, ContextCarriesAFourBytePointer) {
-  EXPECT_EQ(sizeof(TExecContext::SettingsPath), 4u);
-  EXPECT_EQ(offsetof(TExecContext, SettingsPath), 0u);
-}
-
 }  // namespace

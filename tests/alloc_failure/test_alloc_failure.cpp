@@ -19,6 +19,7 @@
 #include "seamless/literal_seamless.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"
+#include "support/reference_call.h"
 #include "reference/uLiteralExecute.h"
 
 namespace {
@@ -66,21 +67,23 @@ class WorkBlockFailure : public ::testing::Test {
     Seamless = 0;
   }
 
-  static std::unique_ptr<TSurfaceGrid> Shape(const Case& C) {
-    auto Grid = NewShape(static_cast<std::uint8_t>(C.Kind < 4 ? C.Kind : gkSheet), 6, 5);
-    Grid->Kind = static_cast<std::uint8_t>(C.Kind);
-    Grid->Locked[2][3] = 1;
-    Grid->Enabled[4][1] = 0;
-    return Grid;
+  // Refills Original with the case's grid, and Expected with what the
+  // literal form makes of it; Grid gets a copy of Original to call on.
+  void MakeCase(const Case& C) {
+    ResetShape(Original, static_cast<std::uint8_t>(C.Kind < 4 ? C.Kind : gkSheet), 6, 5);
+    Original.Kind = static_cast<std::uint8_t>(C.Kind);
+    Original.Locked[2][3] = 1;
+    Original.Enabled[4][1] = 0;
+    CopyGridInto(Expected, Original);
+    ReferenceExecute(Expected, Settings, C.SeamlessMode);
+    CopyGridInto(Grid, Original);
   }
-  static std::unique_ptr<TSurfaceGrid> Expected(const TSurfaceGrid& Original, bool SeamlessMode) {
-    auto Grid = CopyGrid(Original);
-    if (SeamlessMode)
-      LiteralExecuteWith(*Grid, Settings, LiteralSeamlessPointNoise);
-    else
-      LiteralExecute(*Grid, Settings);
-    return Grid;
-  }
+
+  // The test's records, allocated once and refilled by MakeCase.
+  const std::unique_ptr<TSurfaceGrid> Records[3] = {AllocateGrid(), AllocateGrid(), AllocateGrid()};
+  TSurfaceGrid& Original = *Records[0];
+  TSurfaceGrid& Expected = *Records[1];
+  TSurfaceGrid& Grid = *Records[2];
 };
 
 const Case Cases[] = {{0, false}, {1, false}, {2, false}, {3, false}, {9, false},
@@ -90,10 +93,10 @@ TEST_F(WorkBlockFailure, TheCallAllocatesNothingBeyondItsBlock) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(Name(C));
     Seamless = C.SeamlessMode;
-    auto Grid = Shape(C);
+    MakeCase(C);
     Allocations = 0;
     Counting = true;
-    Execute(*Grid);
+    Execute(Grid);
     Counting = false;
     EXPECT_EQ(Allocations, 0);
   }
@@ -107,10 +110,9 @@ TEST_F(WorkBlockFailure, EachFallbackGivesTheSameBits) {
     for (const Case& C : Cases) {
       SCOPED_TRACE(Name(C) + ", refused " + std::to_string(Refused));
       Seamless = C.SeamlessMode;
-      auto Original = Shape(C);
-      auto Grid = CopyGrid(*Original);
-      Execute(*Grid);
-      EXPECT_TRUE(SameRecord(*Grid, *Expected(*Original, C.SeamlessMode)));
+      MakeCase(C);
+      Execute(Grid);
+      EXPECT_TRUE(SameRecord(Grid, Expected));
     }
   }
 }
@@ -119,19 +121,18 @@ TEST_F(WorkBlockFailure, NoSourceLeavesTheGridAsItWas) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(Name(C));
     Seamless = C.SeamlessMode;
-    auto Original = Shape(C);
-    auto Grid = CopyGrid(*Original);
+    MakeCase(C);
     RefuseWorkBlockSources(wbHugePages | wbSmallPages | wbHeap);
-    EXPECT_THROW(Execute(*Grid), std::bad_alloc);
-    EXPECT_TRUE(SameRecord(*Grid, *Original));
+    EXPECT_THROW(Execute(Grid), std::bad_alloc);
+    EXPECT_TRUE(SameRecord(Grid, Original));
     EXPECT_EQ(NoiseTable.capacity(), 0u);
     EXPECT_EQ(VertexNormals.capacity(), 0u);
     EXPECT_EQ(FaceNormals.capacity(), 0u);
 
     // Once memory is there again the next call lands on the right bits.
     RefuseWorkBlockSources(0);
-    Execute(*Grid);
-    EXPECT_TRUE(SameRecord(*Grid, *Expected(*Original, C.SeamlessMode)));
+    Execute(Grid);
+    EXPECT_TRUE(SameRecord(Grid, Expected));
   }
 }
 

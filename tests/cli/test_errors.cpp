@@ -5,7 +5,12 @@
 #include <cstring>
 #include <set>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "cli_tool.h"
+#include "support/child_process.h"
 
 namespace cli {
 namespace {
@@ -15,6 +20,9 @@ struct TErrorCase {
   std::vector<std::string> Arguments;  // "@" starts a path inside the test's folder
   int ExitCode;
   const char* Message;  // part of the stderr line
+  // The case needs a file the user may not read, which root reads anyway: run
+  // as root, it runs as an unprivileged user.
+  bool AsUser = false;
 };
 
 const TErrorCase ErrorCases[] = {
@@ -54,7 +62,7 @@ const TErrorCase ErrorCases[] = {
     {"SizeOfRecord", {"apply", "--record", "@good.rec", "--size", "9"}, 2, "--size"},
     {"SettingsMissing", {"apply", "sheet", "--settings", "@none.ini"}, 1, "cannot read settings file"},
     {"SettingsIsFolder", {"apply", "sheet", "--settings", "@"}, 1, "not a regular file"},
-    {"SettingsUnreadable", {"apply", "sheet", "--settings", "@secret.ini"}, 1, "cannot read settings file"},
+    {"SettingsUnreadable", {"apply", "sheet", "--settings", "@secret.ini"}, 1, "cannot read settings file", true},
     {"RecordMissing", {"apply", "--record", "@none.rec"}, 1, "cannot read record"},
     {"RecordWrongSize", {"apply", "--record", "@short.rec"}, 1, "has 1000 bytes, expected 3302882"},
     {"RecordBadCounts", {"apply", "--record", "@wide.rec"}, 1, "NumU 300"},
@@ -139,20 +147,50 @@ class ErrorTest : public Tool, public ::testing::WithParamInterface<TErrorCase> 
     for (const auto& Entry : fs::recursive_directory_iterator(Dir)) Names.insert(Entry.path().string());
     return Names;
   }
+
+  void ExpectOneLineAndTheExitCode(const TErrorCase& Case) {
+    const std::set<std::string> Before = Listing();
+    const TRun Result = Run(Resolve(Case.Arguments));
+    EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Result.Err;
+    EXPECT_EQ(Result.Err.rfind("grelt: ", 0), 0u) << Result.Err;
+    EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
+    EXPECT_NE(Result.Err.find(Case.Message), std::string::npos) << Result.Err;
+    EXPECT_EQ(Result.Out, "");
+    EXPECT_EQ(Listing(), Before) << "files appeared or vanished";
+  }
 };
+
+// The unprivileged user a case runs as when the test runs as root.
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+
+// Hands the test's folder and everything in it to Nobody, as if that user
+// had made it.
+bool GiveToNobody(const fs::path& Dir) {
+  bool Given = lchown(Dir.c_str(), Nobody, NoGroup) == 0;
+  for (const auto& Entry : fs::recursive_directory_iterator(Dir))
+    Given = lchown(Entry.path().c_str(), Nobody, NoGroup) == 0 && Given;
+  return Given;
+}
 
 TEST_P(ErrorTest, OneLineOnStderrAndTheExitCode) {
   const TErrorCase& Case = GetParam();
-  const bool Root = geteuid() == 0;
-  if (Root && std::string(Case.Name) == "SettingsUnreadable") GTEST_SKIP() << "root reads any file";
-  const std::set<std::string> Before = Listing();
-  const TRun Result = Run(Resolve(Case.Arguments));
-  EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Result.Err;
-  EXPECT_EQ(Result.Err.rfind("grelt: ", 0), 0u) << Result.Err;
-  EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
-  EXPECT_NE(Result.Err.find(Case.Message), std::string::npos) << Result.Err;
-  EXPECT_EQ(Result.Out, "");
-  EXPECT_EQ(Listing(), Before) << "files appeared or vanished";
+  if (!Case.AsUser || geteuid() != 0) {
+    ExpectOneLineAndTheExitCode(Case);
+    return;
+  }
+  // A forked child drops root for good, then runs the case; its failures
+  // print as the child's, and its exit code brings them back here.
+  ASSERT_TRUE(GiveToNobody(Dir));
+  const child::Outcome Outcome = child::RunInChild([&] {
+    if (setgroups(0, nullptr) != 0 || setgid(NoGroup) != 0 || setuid(Nobody) != 0) return 40;
+    if (setuid(0) == 0 || access(GRELT_HOST_PATH, X_OK) != 0) return 41;
+    ExpectOneLineAndTheExitCode(Case);
+    return testing::Test::HasFailure() ? 1 : 0;
+  });
+  EXPECT_TRUE(Outcome.Succeeded()) << "as user " << Nobody << ": " << Outcome.Describe()
+                                   << " (1: the check failed, 40: could not drop root, 41: root came back or "
+                                   << GRELT_HOST_PATH << " cannot be run by other users)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ErrorTest, ::testing::ValuesIn(ErrorCases),

@@ -43,119 +43,121 @@ class ExecuteTest : public ::testing::Test {
     return N;
   }
   LiteralSettings Settings;
+  // The test's records, allocated once and refilled for every case (Reset*
+  // and CopyGridInto write all of a record, so no case sees another's).
+  const std::unique_ptr<TSurfaceGrid> RecordA = AllocateGrid(), RecordB = AllocateGrid(), RecordC = AllocateGrid();
+  TSurfaceGrid& A = *RecordA;
+  TSurfaceGrid& B = *RecordB;
+  TSurfaceGrid& C = *RecordC;
 };
 
-TEST_F(ExecuteTest, MatchesTheLiteralFormForEveryKind) {
-  for (std::uint8_t Kind : {gkSphere, gkTorus, gkSheet, gkTube}) {
-    SCOPED_TRACE(int(Kind));
-    Use({.Height = 100, .Offset = -20, .Scale = 3, .Persistence = 0.8f, .Seed = 77u + Kind});
-    auto Grid = NewShape(Kind, 17, 12);
-    auto Expected = CopyGrid(*Grid);
-    Execute(*Grid);
-    LiteralExecute(*Expected, Settings);
-    EXPECT_TRUE(SameRecord(*Grid, *Expected));
-  }
-}
-
 TEST_F(ExecuteTest, NoMovablePointLeavesTheRecordUnchanged) {
-  auto Grid = NewShape(gkSheet, 9, 7);
+  ResetShape(A, gkSheet, 9, 7);
   for (int U = 0; U < 9; ++U)
     for (int V = 0; V < 7; ++V) {
-      Grid->Enabled[U][V] = (U + V) % 2;  // enabled ones are all locked
-      Grid->Locked[U][V] = Grid->Enabled[U][V];
+      A.Enabled[U][V] = (U + V) % 2;  // enabled ones are all locked
+      A.Locked[U][V] = A.Enabled[U][V];
     }
   Use({.Height = 128, .Offset = 128});
-  auto Before = CopyGrid(*Grid);
-  Execute(*Grid);
-  EXPECT_TRUE(SameRecord(*Grid, *Before));
+  CopyGridInto(B, A);
+  Execute(A);
+  EXPECT_TRUE(SameRecord(A, B));
 }
 
 TEST_F(ExecuteTest, AnyNonZeroFlagByteCounts) {
   Use({.Height = 90, .Offset = 10, .Seed = 5});
-  auto One = NewShape(gkTube, 12, 9);
-  auto Full = CopyGrid(*One);
+  TSurfaceGrid& One = A;
+  TSurfaceGrid& Full = B;
+  ResetShape(One, gkTube, 12, 9);
+  CopyGridInto(Full, One);
   for (int U = 0; U < 12; ++U)
     for (int V = 0; V < 9; ++V) {
-      Full->Enabled[U][V] = 255;
+      Full.Enabled[U][V] = 255;
       if (U == 4) {
-        One->Locked[U][V] = 1;
-        Full->Locked[U][V] = 255;
+        One.Locked[U][V] = 1;
+        Full.Locked[U][V] = 255;
       }
     }
-  Execute(*One);
-  Execute(*Full);
+  Execute(One);
+  Execute(Full);
   for (int U = 0; U < 12; ++U)
-    for (int V = 0; V < 9; ++V) EXPECT_TRUE(SameBits(One->Points[U][V], Full->Points[U][V]));
+    for (int V = 0; V < 9; ++V) EXPECT_TRUE(SameBits(One.Points[U][V], Full.Points[U][V]));
 }
 
 TEST_F(ExecuteTest, LockedAndDisabledPointsNeitherMoveNorSetTheRange) {
   Use({.Height = 128, .Offset = 0, .Seed = 11});
-  auto Locked = NewShape(gkSheet, 10, 10);
-  auto Disabled = CopyGrid(*Locked);
-  const TDbl3D Original = Locked->Points[3][4];
-  Locked->Locked[3][4] = 1;   // enabled and locked
-  Disabled->Enabled[3][4] = 0;  // not enabled, whatever its lock says
-  Disabled->Locked[3][4] = 0;
-  Execute(*Locked);
-  Execute(*Disabled);
-  EXPECT_TRUE(SameBits(Locked->Points[3][4], Original));
-  EXPECT_TRUE(SameBits(Disabled->Points[3][4], Original));
+  TSurfaceGrid& Locked = A;
+  TSurfaceGrid& Disabled = B;
+  ResetShape(Locked, gkSheet, 10, 10);
+  CopyGridInto(Disabled, Locked);
+  const TDbl3D Original = Locked.Points[3][4];
+  Locked.Locked[3][4] = 1;   // enabled and locked
+  Disabled.Enabled[3][4] = 0;  // not enabled, whatever its lock says
+  Disabled.Locked[3][4] = 0;
+  Execute(Locked);
+  Execute(Disabled);
+  EXPECT_TRUE(SameBits(Locked.Points[3][4], Original));
+  EXPECT_TRUE(SameBits(Disabled.Points[3][4], Original));
   for (int U = 0; U < 10; ++U)
-    for (int V = 0; V < 10; ++V) EXPECT_TRUE(SameBits(Locked->Points[U][V], Disabled->Points[U][V]));
+    for (int V = 0; V < 10; ++V) EXPECT_TRUE(SameBits(Locked.Points[U][V], Disabled.Points[U][V]));
 }
 
 TEST_F(ExecuteTest, NothingOutsideTheCornerIsReadOrWritten) {
   Use({.Height = 60, .Offset = 3, .Seed = 21});
-  auto Clean = NewShape(gkTorus, 6, 5);
-  auto Dirty = CopyGrid(*Clean);
+  TSurfaceGrid& Clean = A;
+  TSurfaceGrid& Dirty = B;
+  TSurfaceGrid& DirtyBefore = C;
+  ResetShape(Clean, gkTorus, 6, 5);
+  CopyGridInto(Dirty, Clean);
   const double NaN = std::numeric_limits<double>::quiet_NaN();
   for (int U = 0; U < GridMax; ++U)
     for (int V = 0; V < GridMax; ++V)
       if (U >= 6 || V >= 5) {
-        Dirty->Points[U][V] = {NaN, std::numeric_limits<double>::infinity(), NaN};
-        Dirty->Enabled[U][V] = 1;
-        Dirty->Locked[U][V] = 0;
+        Dirty.Points[U][V] = {NaN, std::numeric_limits<double>::infinity(), NaN};
+        Dirty.Enabled[U][V] = 1;
+        Dirty.Locked[U][V] = 0;
       }
-  std::memset(Dirty->HostData0, 0xAB, sizeof Dirty->HostData0);
-  std::memset(Dirty->HostData1, 0xCD, sizeof Dirty->HostData1);
-  std::memset(Dirty->HostData2, 0xEF, sizeof Dirty->HostData2);
-  auto DirtyBefore = CopyGrid(*Dirty);
-  Execute(*Clean);
-  Execute(*Dirty);
+  std::memset(Dirty.HostData0, 0xAB, sizeof Dirty.HostData0);
+  std::memset(Dirty.HostData1, 0xCD, sizeof Dirty.HostData1);
+  std::memset(Dirty.HostData2, 0xEF, sizeof Dirty.HostData2);
+  CopyGridInto(DirtyBefore, Dirty);
+  Execute(Clean);
+  Execute(Dirty);
   for (int U = 0; U < GridMax; ++U)
     for (int V = 0; V < GridMax; ++V) {
-      const TSurfaceGrid& Expected = (U < 6 && V < 5) ? *Clean : *DirtyBefore;
-      ASSERT_TRUE(SameBits(Dirty->Points[U][V], Expected.Points[U][V])) << U << "," << V;
+      const TSurfaceGrid& Expected = (U < 6 && V < 5) ? Clean : DirtyBefore;
+      ASSERT_TRUE(SameBits(Dirty.Points[U][V], Expected.Points[U][V])) << U << "," << V;
     }
-  EXPECT_EQ(std::memcmp(Dirty->HostData0, DirtyBefore->HostData0, sizeof Dirty->HostData0), 0);
-  EXPECT_EQ(std::memcmp(Dirty->HostData1, DirtyBefore->HostData1, sizeof Dirty->HostData1), 0);
-  EXPECT_EQ(std::memcmp(Dirty->HostData2, DirtyBefore->HostData2, sizeof Dirty->HostData2), 0);
-  EXPECT_EQ(std::memcmp(Dirty->Enabled, DirtyBefore->Enabled, sizeof Dirty->Enabled), 0);
-  EXPECT_EQ(std::memcmp(Dirty->Locked, DirtyBefore->Locked, sizeof Dirty->Locked), 0);
-  EXPECT_EQ(Dirty->Kind, gkTorus);
-  EXPECT_EQ(Dirty->NumU, 6);
-  EXPECT_EQ(Dirty->NumV, 5);
+  EXPECT_EQ(std::memcmp(Dirty.HostData0, DirtyBefore.HostData0, sizeof Dirty.HostData0), 0);
+  EXPECT_EQ(std::memcmp(Dirty.HostData1, DirtyBefore.HostData1, sizeof Dirty.HostData1), 0);
+  EXPECT_EQ(std::memcmp(Dirty.HostData2, DirtyBefore.HostData2, sizeof Dirty.HostData2), 0);
+  EXPECT_EQ(std::memcmp(Dirty.Enabled, DirtyBefore.Enabled, sizeof Dirty.Enabled), 0);
+  EXPECT_EQ(std::memcmp(Dirty.Locked, DirtyBefore.Locked, sizeof Dirty.Locked), 0);
+  EXPECT_EQ(Dirty.Kind, gkTorus);
+  EXPECT_EQ(Dirty.NumU, 6);
+  EXPECT_EQ(Dirty.NumV, 5);
 }
 
 TEST_F(ExecuteTest, ClosedSurfacesStayClosed) {
   Use({.Height = 128, .Offset = 40, .Scale = 1, .Seed = 99});
   for (std::uint8_t Kind : {gkSphere, gkTorus, gkTube}) {
     SCOPED_TRACE(int(Kind));
-    auto Grid = NewShape(Kind, 13, 9);
-    Execute(*Grid);
-    for (int V = 0; V < 9; ++V) EXPECT_TRUE(SameBits(Grid->Points[12][V], Grid->Points[0][V])) << V;
+    TSurfaceGrid& Grid = A;
+    ResetShape(Grid, Kind, 13, 9);
+    CopyGridInto(B, Grid);
+    Execute(Grid);
+    for (int V = 0; V < 9; ++V) EXPECT_TRUE(SameBits(Grid.Points[12][V], Grid.Points[0][V])) << V;
     if (Kind == gkTorus) {
-      for (int U = 0; U < 13; ++U) EXPECT_TRUE(SameBits(Grid->Points[U][8], Grid->Points[U][0])) << U;
+      for (int U = 0; U < 13; ++U) EXPECT_TRUE(SameBits(Grid.Points[U][8], Grid.Points[U][0])) << U;
     }
     if (Kind == gkSphere) {
       for (int U = 0; U < 13; ++U) {
-        EXPECT_TRUE(SameBits(Grid->Points[U][0], Grid->Points[0][0])) << U;
-        EXPECT_TRUE(SameBits(Grid->Points[U][8], Grid->Points[0][8])) << U;
+        EXPECT_TRUE(SameBits(Grid.Points[U][0], Grid.Points[0][0])) << U;
+        EXPECT_TRUE(SameBits(Grid.Points[U][8], Grid.Points[0][8])) << U;
       }
     }
     // and something did move
-    auto Before = NewShape(Kind, 13, 9);
-    EXPECT_FALSE(SameBits(Grid->Points[5][4], Before->Points[5][4]));
+    EXPECT_FALSE(SameBits(Grid.Points[5][4], B.Points[5][4]));
   }
 }
 
@@ -164,13 +166,13 @@ TEST_F(ExecuteTest, ASingleMovablePointMovesByTheWholeSpanOrByTheOffset) {
   // 1.0 the range is empty and the point moves by Offset / 128.
   for (std::uint32_t S = 1; S <= 6; ++S) {
     Use({.Height = 64, .Offset = 16, .Scale = 4, .Persistence = 0.5f, .Seed = S});
-    auto Grid = NewShape(gkSheet, 8, 8);
-    std::memset(Grid->Enabled, 0, sizeof Grid->Enabled);
-    Grid->Enabled[3][5] = 1;
-    const TDbl3D Before = Grid->Points[3][5];
-    const double N = NoiseAt(*Grid, 3, 5);
-    Execute(*Grid);
-    const TDbl3D After = Grid->Points[3][5];
+    ResetShape(A, gkSheet, 8, 8);
+    std::memset(A.Enabled, 0, sizeof A.Enabled);
+    A.Enabled[3][5] = 1;
+    const TDbl3D Before = A.Points[3][5];
+    const double N = NoiseAt(A, 3, 5);
+    Execute(A);
+    const TDbl3D After = A.Points[3][5];
     const double Moved = std::sqrt((After.x - Before.x) * (After.x - Before.x) +
                                    (After.y - Before.y) * (After.y - Before.y) +
                                    (After.z - Before.z) * (After.z - Before.z));
@@ -189,15 +191,15 @@ TEST_F(ExecuteTest, OffsetAloneLiftsAFlatSheetByExactlyHalf) {
 
 TEST_F(ExecuteTest, KindAboveThreeKeepsEveryCoordinate) {
   Use({.Height = 128, .Offset = 128, .Seed = 8});
-  auto Grid = NewShape(gkSheet, 7, 7);
-  Grid->Kind = 4;
-  auto Before = CopyGrid(*Grid);
-  Execute(*Grid);
+  ResetShape(A, gkSheet, 7, 7);
+  A.Kind = 4;
+  CopyGridInto(B, A);
+  Execute(A);
   for (int U = 0; U < 7; ++U)
     for (int V = 0; V < 7; ++V) {
-      EXPECT_EQ(Grid->Points[U][V].x, Before->Points[U][V].x);
-      EXPECT_EQ(Grid->Points[U][V].y, Before->Points[U][V].y);
-      EXPECT_EQ(Grid->Points[U][V].z, Before->Points[U][V].z);
+      EXPECT_EQ(A.Points[U][V].x, B.Points[U][V].x);
+      EXPECT_EQ(A.Points[U][V].y, B.Points[U][V].y);
+      EXPECT_EQ(A.Points[U][V].z, B.Points[U][V].z);
     }
 }
 
@@ -206,12 +208,12 @@ TEST_F(ExecuteTest, CountsOutsideTheLimitsLeaveTheRecordAlone) {
   for (std::uint8_t Kind : {0, 1, 2, 3, 7}) {
     for (int Bad : Counts) {
       for (bool BadU : {true, false}) {
-        auto Grid = NewShape(gkSheet, 5, 5);
-        Grid->Kind = Kind;
-        (BadU ? Grid->NumU : Grid->NumV) = Bad;
-        auto Before = CopyGrid(*Grid);
-        Execute(*Grid);
-        EXPECT_TRUE(SameRecord(*Grid, *Before)) << "kind " << int(Kind) << " count " << Bad;
+        ResetShape(A, gkSheet, 5, 5);
+        A.Kind = Kind;
+        (BadU ? A.NumU : A.NumV) = Bad;
+        CopyGridInto(B, A);
+        Execute(A);
+        EXPECT_TRUE(SameRecord(A, B)) << "kind " << int(Kind) << " count " << Bad;
       }
     }
   }
@@ -220,8 +222,8 @@ TEST_F(ExecuteTest, CountsOutsideTheLimitsLeaveTheRecordAlone) {
 
 TEST_F(ExecuteTest, EveryBufferIsEmptyAfterACall) {
   Use({.Seed = 1});
-  auto Grid = NewShape(gkSphere, 20, 11);
-  Execute(*Grid);
+  ResetShape(A, gkSphere, 20, 11);
+  Execute(A);
   EXPECT_EQ(NoiseTable.capacity(), 0u);
   EXPECT_EQ(VertexNormals.capacity(), 0u);
   EXPECT_EQ(FaceNormals.capacity(), 0u);
@@ -229,15 +231,15 @@ TEST_F(ExecuteTest, EveryBufferIsEmptyAfterACall) {
 
 TEST_F(ExecuteTest, TheSameSeedGivesTheSameReliefAndAnotherSeedAnother) {
   Use({.Height = 50, .Seed = 1234});
-  auto A = NewShape(gkTorus, 33, 17);
-  auto B = CopyGrid(*A);
-  auto C = CopyGrid(*A);
-  Execute(*A);
-  Execute(*B);
+  ResetShape(A, gkTorus, 33, 17);
+  CopyGridInto(B, A);
+  CopyGridInto(C, A);
+  Execute(A);
+  Execute(B);
   Use({.Height = 50, .Seed = 1235});
-  Execute(*C);
-  EXPECT_TRUE(SameRecord(*A, *B));
-  EXPECT_FALSE(SameRecord(*A, *C));
+  Execute(C);
+  EXPECT_TRUE(SameRecord(A, B));
+  EXPECT_FALSE(SameRecord(A, C));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Through the exported entry point, as the host calls it: settings files,
-// seeds, paths, locales, and full-size grids against the literal form.
+// seeds, paths, locales and the host's floating-point controls, against the
+// literal form (full-size grids of every kind: whole_call/).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -52,30 +53,6 @@ void CallPlugin(PluginLibrary& Plugin, const std::string& Path, TSurfaceGrid& Gr
   const HostContext Context(Path);
   Plugin.Exec(&Context.Context, &Grid);
 }
-
-class FullGrid : public ::testing::TestWithParam<std::uint8_t> {};
-
-TEST_P(FullGrid, MatchesTheLiteralFormBitForBit) {
-  PluginLibrary Plugin;
-  ASSERT_TRUE(Plugin.Loaded()) << dlerror();
-  TempDir Dir;
-  const LiteralSettings S{.Height = 97, .Offset = -31, .Scale = 7, .Persistence = 0.5f, .Seed = 31337u + GetParam()};
-  const auto File = Dir.Write("settings.ini", SettingsText(S, ZeroPoint("5")));
-
-  auto Grid = NewShape(GetParam(), GridMax, GridMax);
-  for (int U = 0; U < GridMax; U += 5) Grid->Locked[U][(U * 7) % GridMax] = 1;
-  auto Expected = CopyGrid(*Grid);
-  CallPlugin(Plugin, File, *Grid);
-  LiteralExecute(*Expected, S);
-  EXPECT_TRUE(SameRecord(*Grid, *Expected));
-}
-
-std::string KindName(const ::testing::TestParamInfo<std::uint8_t>& Info) {
-  static const char* const Names[] = {"Sphere", "Torus", "Sheet", "Tube"};
-  return Names[Info.param];
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryKind, FullGrid, ::testing::Values(gkSphere, gkTorus, gkSheet, gkTube), KindName);
 
 TEST(PluginExec, NullAndEmptyPathsUseTheDefaults) {
   PluginLibrary Plugin;

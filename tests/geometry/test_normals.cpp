@@ -198,42 +198,17 @@ TDbl3D ExpectedVertexNormal(const TSurfaceGrid& Grid, const TANr& Faces, int u, 
   }
 }
 
-// A tube with radial spikes: seams repeat their first row where the kind
-// joins, and a sphere's pole rows collapse to one point each. The spikes
-// span many scales, so that steep cell normals of opposite tilt meet nearly
-// flat ones in one sum, and the order of its terms shows in the last bits.
-std::unique_ptr<TSurfaceGrid> RandomGrid(std::uint8_t Kind, Size S, std::mt19937& Random) {
-  std::uniform_real_distribution<double> Unit(-1, 1);
-  std::uniform_int_distribution<int> Scale(0, 40);
-  auto Spike = [&] { return Unit(Random) * std::ldexp(0.3, -Scale(Random)); };
-  auto Grid = MakeGrid(Kind, S.NumU, S.NumV, [&](int u, int v) {
-    const double A = 6.283185307179586 * u / (S.NumU - 1);
-    const double R = 2 + Spike();
-    return TDbl3D{R * std::cos(A), R * std::sin(A), double(v)};
-  });
-  if (Kind == gkSphere) {
-    Grid->Points[0][0] = TDbl3D{0, 0, -1};
-    Grid->Points[0][S.NumV - 1] = TDbl3D{0, 0, double(S.NumV)};
-  }
-  // Seam and pole copies coincide with their originals bit for bit.
-  for (int u = 0; u < S.NumU; ++u)
-    for (int v = 0; v < S.NumV; ++v) {
-      const TGridIndex From = SeamOriginal(*Grid, u, v);
-      Grid->Points[u][v] = Grid->Points[From.U][From.V];
-    }
-  return Grid;
-}
-
 TEST_F(NormalsTest, RandomGridsFollowTheRuleOfTheirKind) {
   std::mt19937 Random(20240611);
   std::uniform_int_distribution<int> Count(2, 40);
   std::vector<Size> Sizes = {{2, 2}, {2, 7}, {7, 2}, {3, 3}, {257, 257}};
   for (int i = 0; i < 6; ++i) Sizes.push_back({Count(Random), Count(Random)});
 
+  const auto Grid = AllocateGrid();
   for (std::uint8_t Kind = gkSphere; Kind <= gkTube; ++Kind) {
     for (const Size S : Sizes) {
       SCOPED_TRACE(testing::Message() << "Kind " << int(Kind) << ", " << S.NumU << " x " << S.NumV);
-      auto Grid = RandomGrid(Kind, S, Random);
+      ResetRandomGrid(*Grid, Kind, S.NumU, S.NumV, Random);
       TANr Faces(S.NumU - 1, TNr(S.NumV - 1));
       for (int u = 0; u < S.NumU - 1; ++u) {
         for (int v = 0; v < S.NumV - 1; ++v) {

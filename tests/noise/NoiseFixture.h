@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "roads/uRoad.h"
+#include "support/roads.h"
 #include "reference/uLiteralNoise.h"
 
 // The literal draws: the standard generator seeded with Seed, the top 53 bits
@@ -58,15 +58,5 @@ class NoiseStateTest : public ::testing::Test {
 };
 
 // The same on the arithmetic road of the test's parameter, forced for the
-// test (a road the CPU lacks skips it); the CPU's choice is put back after.
-class NoiseRoadTest : public NoiseStateTest, public ::testing::WithParamInterface<TRoad> {
- protected:
-  void SetUp() override {
-    NoiseStateTest::SetUp();
-    if (!ForceRoad(GetParam())) GTEST_SKIP() << RoadName(GetParam()) << ": this CPU lacks it";
-  }
-  void TearDown() override {
-    ForceRoad(BestRoad());
-    NoiseStateTest::TearDown();
-  }
-};
+// test (a road the CPU lacks skips it); the road is put back after.
+using NoiseRoadTest = RoadTest<NoiseStateTest>;

@@ -22,10 +22,7 @@ void ExpectSameBits(const double* Got, const std::vector<double>& Expected) {
 
 using DrawFillTest = NoiseRoadTest;
 
-INSTANTIATE_TEST_SUITE_P(EveryRoad, DrawFillTest, testing::ValuesIn(AllRoads),
-                         [](const testing::TestParamInfo<TRoad>& Info) {
-                           return std::string(RoadName(Info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryRoad, DrawFillTest, testing::ValuesIn(AllRoads), RoadParamName);
 
 TEST_P(DrawFillTest, SeededTableIsTheStandardGeneratorsDraws) {
   for (std::uint32_t Seed : Seeds) {

@@ -75,10 +75,7 @@ class LatticeSmoothing : public NoiseRoadTest {
   static void ExpectSmoothedIsLiteral() { ExpectSmoothedIsLiteral(1.0, LatticeIndexCount, LatticeIndexCount); }
 };
 
-INSTANTIATE_TEST_SUITE_P(EveryRoad, LatticeSmoothing, testing::ValuesIn(AllRoads),
-                         [](const testing::TestParamInfo<TRoad>& Info) {
-                           return std::string(RoadName(Info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryRoad, LatticeSmoothing, testing::ValuesIn(AllRoads), RoadParamName);
 
 TEST_P(LatticeSmoothing, GeneratorTablesGiveTheLiteralValues) {
   for (std::uint32_t Seed : {1u, 4242u, 0xDEADBEEFu, 2026u}) {

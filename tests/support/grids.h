@@ -1,22 +1,34 @@
 // Test grids: the four shapes laid out as the host lays them out, with the
-// seam rows and poles coincident bit for bit.
+// seam rows and poles coincident bit for bit, and random grids of them. Each
+// maker comes twice: NewX allocates a record, ResetX refills one a test keeps.
 #pragma once
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "grid/uGridTwins.h"
 #include "grid/uHostRecords.h"
 
-inline std::unique_ptr<TSurfaceGrid> NewGrid(std::uint8_t Kind, int NumU, int NumV) {
-  auto Grid = std::make_unique<TSurfaceGrid>();
-  std::memset(Grid.get(), 0, sizeof(TSurfaceGrid));
-  Grid->Kind = Kind;
-  Grid->NumU = NumU;
-  Grid->NumV = NumV;
+// Clears the whole record, so nothing of an earlier case is left in it, and
+// makes every point of the NumU x NumV corner movable. A test that reuses one
+// record between cases starts each case here.
+inline void ResetGrid(TSurfaceGrid& Grid, std::uint8_t Kind, int NumU, int NumV) {
+  std::memset(&Grid, 0, sizeof(TSurfaceGrid));
+  Grid.Kind = Kind;
+  Grid.NumU = NumU;
+  Grid.NumV = NumV;
   for (int U = 0; U < NumU && U < GridMax; ++U)
-    for (int V = 0; V < NumV && V < GridMax; ++V) Grid->Enabled[U][V] = 1;
+    for (int V = 0; V < NumV && V < GridMax; ++V) Grid.Enabled[U][V] = 1;
+}
+
+// A record left uninitialised: each maker below writes all of it once.
+inline std::unique_ptr<TSurfaceGrid> AllocateGrid() { return std::unique_ptr<TSurfaceGrid>(new TSurfaceGrid); }
+
+inline std::unique_ptr<TSurfaceGrid> NewGrid(std::uint8_t Kind, int NumU, int NumV) {
+  auto Grid = AllocateGrid();
+  ResetGrid(*Grid, Kind, NumU, NumV);
   return Grid;
 }
 
@@ -76,16 +88,57 @@ inline void LayOutShape(TSurfaceGrid& Grid) {
   CloseSeams(Grid);
 }
 
+inline void ResetShape(TSurfaceGrid& Grid, std::uint8_t Kind, int NumU, int NumV) {
+  ResetGrid(Grid, Kind, NumU, NumV);
+  LayOutShape(Grid);
+}
+
 inline std::unique_ptr<TSurfaceGrid> NewShape(std::uint8_t Kind, int NumU, int NumV) {
   auto Grid = NewGrid(Kind, NumU, NumV);
   LayOutShape(*Grid);
   return Grid;
 }
 
+inline void CopyGridInto(TSurfaceGrid& To, const TSurfaceGrid& From) {
+  std::memcpy(&To, &From, sizeof(TSurfaceGrid));
+}
+
 inline std::unique_ptr<TSurfaceGrid> CopyGrid(const TSurfaceGrid& Grid) {
-  auto Copy = std::make_unique<TSurfaceGrid>();
-  std::memcpy(Copy.get(), &Grid, sizeof(TSurfaceGrid));
+  auto Copy = AllocateGrid();
+  CopyGridInto(*Copy, Grid);
   return Copy;
+}
+
+// The kind's shape with every point nudged by a random amount at a random
+// scale from 2^-50 to 2^-1 (so that steep and nearly flat cells meet and the
+// order of every sum shows in the last bits), a cell collapsed to a point,
+// one edge of zero length, and random flags; seams closed as a host lays them.
+inline void ResetRandomGrid(TSurfaceGrid& Grid, std::uint8_t Kind, int NumU, int NumV, std::mt19937& Random) {
+  ResetShape(Grid, Kind, NumU, NumV);
+  std::uniform_real_distribution<double> Unit(-1, 1);
+  std::uniform_int_distribution<int> Exponent(-50, -1);
+  std::uniform_int_distribution<int> Percent(0, 99);
+  for (int U = 0; U < NumU; ++U)
+    for (int V = 0; V < NumV; ++V) {
+      TDbl3D& P = Grid.Points[U][V];
+      P.x += std::ldexp(Unit(Random), Exponent(Random));
+      P.y += std::ldexp(Unit(Random), Exponent(Random));
+      P.z += std::ldexp(Unit(Random), Exponent(Random));
+      Grid.Enabled[U][V] = Percent(Random) < 95 ? 1 : 0;
+      Grid.Locked[U][V] = Percent(Random) < 5 ? 1 : 0;
+    }
+  if (NumU > 2 && NumV > 2) {
+    const int U = NumU / 2, V = NumV / 2;
+    Grid.Points[U + 1][V] = Grid.Points[U][V + 1] = Grid.Points[U + 1][V + 1] = Grid.Points[U][V];
+    Grid.Points[1][1] = Grid.Points[0][1];
+  }
+  CloseSeams(Grid);
+}
+
+inline std::unique_ptr<TSurfaceGrid> NewRandomGrid(std::uint8_t Kind, int NumU, int NumV, std::mt19937& Random) {
+  auto Grid = AllocateGrid();
+  ResetRandomGrid(*Grid, Kind, NumU, NumV, Random);
+  return Grid;
 }
 
 // A grid whose point [u][v] is Point(u, v).
