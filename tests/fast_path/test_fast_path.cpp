@@ -5,8 +5,10 @@
 // grids of every kind and size. The whole call is compared in whole_call/.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "noise/uColumnNoise.h"
 #include "reference/uLatticeNoise.h"
@@ -132,7 +134,10 @@ TEST_P(FastPath, WholeOctavesSkipTheBlendOnlyWhereItIsExact) {
 
 TEST_P(FastPath, NormalsMatchTheLiteralFormOnRandomGrids) {
   std::mt19937 Random(11);
-  const int Sizes[][2] = {{2, 2}, {2, 257}, {257, 2}, {3, 5}, {31, 17}, {257, 257}, {100, 3}};
+  std::vector<std::array<int, 2>> Sizes = {{2, 2},  {2, 7},   {7, 2},     {3, 3},  {3, 5},
+                                           {2, 257}, {257, 2}, {31, 17}, {100, 3}, {257, 257}};
+  std::uniform_int_distribution<int> Count(2, 40);
+  for (int i = 0; i < 6; ++i) Sizes.push_back({Count(Random), Count(Random)});
   const auto Grid = AllocateGrid();
   for (std::uint8_t Kind = 0; Kind <= 5; ++Kind)
     for (const auto& Size : Sizes) {
