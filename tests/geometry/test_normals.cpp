@@ -1,6 +1,5 @@
 #include <climits>
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
