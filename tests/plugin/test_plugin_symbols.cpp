@@ -1,6 +1,6 @@
-// What the built plug-in carries: its dynamic symbol table exports the three
-// entry points and nothing else, and its symbol table defines no part of the
-// reference form, nor the test-only and dead code that once rode along.
+// What the built plug-in carries: its symbol table defines no part of the
+// reference form, nor the test-only and dead code that once rode along. (That
+// it exports the three entry points alone is tested with the entry points.)
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -33,13 +33,6 @@ std::set<std::string> NamesOfType(const std::string& Listing, const std::string&
     if (Types.find(Line[TypeAt + 1]) != std::string::npos) Names.insert(Line.substr(TypeAt + 3));
   }
   return Names;
-}
-
-TEST(PluginSymbols, ExportsExactlyTheThreeEntryPoints) {
-  const std::string Listing = NmOutput("-D --defined-only");
-  ASSERT_FALSE(Listing.empty()) << "nm could not read " << GRELT_PLUGIN_PATH;
-  const std::set<std::string> Expected{"PluginNameVQ7", "PluginRgstVQ7", "PluginExecVQ7"};
-  EXPECT_EQ(NamesOfType(Listing, "TtWwiDdBbRrVvu"), Expected) << Listing;
 }
 
 TEST(PluginSymbols, DefinesNoReferenceFormNorTestOnlyCode) {
