@@ -93,8 +93,8 @@ void LiteralExec(benchmark::State& State) {
 // The same call in this process, through the library's internals, on the
 // road given by the third argument (0 x87, 1 AVX2, 2 AVX-512).
 void ForcedExec(benchmark::State& State) {
-  const auto Path = static_cast<TRoad>(State.range(2));
-  if (!ForceRoad(Path)) {
+  const auto Road = static_cast<TRoad>(State.range(2));
+  if (!ForceRoad(Road)) {
     State.SkipWithError("this CPU lacks the road");
     return;
   }

@@ -37,14 +37,14 @@ struct NoiseReady {
 
 // Forces the road of the benchmark's argument (0 x87, 1 AVX2, 2 AVX-512) for
 // its lifetime.
-struct Road {
+struct ForcedRoad {
   bool Available;
-  explicit Road(std::int64_t Path) : Available(ForceRoad(static_cast<TRoad>(Path))) {}
-  ~Road() { ForceRoad(BestRoad()); }
+  explicit ForcedRoad(std::int64_t Which) : Available(ForceRoad(static_cast<TRoad>(Which))) {}
+  ~ForcedRoad() { ForceRoad(BestRoad()); }
 };
 
 void Normals(benchmark::State& State) {
-  Road R(State.range(1));
+  ForcedRoad R(State.range(1));
   if (!R.Available) return State.SkipWithError("this CPU lacks the road");
   auto Grid = NewShape(static_cast<std::uint8_t>(State.range(0)), GridMax, GridMax);
   for (auto _ : State) {
@@ -58,20 +58,20 @@ BENCHMARK(Normals)
     ->Unit(benchmark::kMillisecond);
 
 // One kernel of the normals over a whole 257 x 257 grid of the kind, called
-// straight on one road (not through the routing): 0 the cell rows
+// straight on one road (its own kernel, not the calls' table): 0 the cell rows
 // (FaceRow), 1 the vertex rows between two cell rows (VertexRow).
 void Kernel(benchmark::State& State) {
-  const auto Path = static_cast<TRoad>(State.range(2));
-  if (!RoadAvailable(Path)) return State.SkipWithError("this CPU lacks the road");
+  const auto Road = static_cast<TRoad>(State.range(2));
+  if (!RoadAvailable(Road)) return State.SkipWithError("this CPU lacks the road");
   auto Grid = NewShape(static_cast<std::uint8_t>(State.range(1)), GridMax, GridMax);
   constexpr int Cells = GridMax - 1;
   std::vector<TDbl3D> Rows(static_cast<std::size_t>(Cells) * Cells), Out(GridMax);
   for (int u = 0; u < Cells; ++u) RoadKernels(TRoad::X87).FaceRow(Grid->Points[u], Grid->Points[u + 1], Cells, &Rows[u * Cells]);
   for (auto _ : State) {
     if (State.range(0) == 0)
-      for (int u = 0; u < Cells; ++u) RoadKernels(Path).FaceRow(Grid->Points[u], Grid->Points[u + 1], Cells, &Rows[u * Cells]);
+      for (int u = 0; u < Cells; ++u) RoadKernels(Road).FaceRow(Grid->Points[u], Grid->Points[u + 1], Cells, &Rows[u * Cells]);
     else
-      for (int u = 1; u < Cells; ++u) RoadKernels(Path).VertexRow(&Rows[(u - 1) * Cells], &Rows[u * Cells], GridMax - 2, Out.data());
+      for (int u = 1; u < Cells; ++u) RoadKernels(Road).VertexRow(&Rows[(u - 1) * Cells], &Rows[u * Cells], GridMax - 2, Out.data());
     benchmark::ClobberMemory();
   }
 }
@@ -90,7 +90,7 @@ void LiteralNormals(benchmark::State& State) {
 BENCHMARK(LiteralNormals)->ArgName("kind")->DenseRange(gkSphere, gkTube)->Unit(benchmark::kMillisecond);
 
 void TableFill(benchmark::State& State) {
-  Road R(State.range(0));
+  ForcedRoad R(State.range(0));
   if (!R.Available) return State.SkipWithError("this CPU lacks the road");
   UseSettings();
   for (auto _ : State) {
@@ -126,7 +126,7 @@ BENCHMARK(LatticeFill)->Unit(benchmark::kMicrosecond);
 // The same on each road: the lattice smooths with AVX-512 on its road and
 // with plain integer code on the others.
 void LatticeFillOnRoad(benchmark::State& State) {
-  Road R(State.range(0));
+  ForcedRoad R(State.range(0));
   if (!R.Available) return State.SkipWithError("this CPU lacks the road");
   NoiseReady Ready;
   for (auto _ : State) {
@@ -137,7 +137,7 @@ void LatticeFillOnRoad(benchmark::State& State) {
 BENCHMARK(LatticeFillOnRoad)->ArgName("road")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void RangePassOnly(benchmark::State& State) {
-  Road R(State.range(0));
+  ForcedRoad R(State.range(0));
   if (!R.Available) return State.SkipWithError("this CPU lacks the road");
   NoiseReady Ready(static_cast<int>(State.range(1)));
   auto Grid = NewShape(gkSheet, GridMax, GridMax);

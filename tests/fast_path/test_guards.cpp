@@ -21,33 +21,33 @@ constexpr std::uint64_t Cases = 500'000;  // the sanitizers slow every case down
 constexpr std::uint64_t Cases = 1'000'000;
 #endif
 
-struct Road {
-  TRoad Path;
+struct GuardCase {
+  TRoad Road;
   TKernel Kernel;
 };
 
-std::vector<Road> Roads() {
-  std::vector<Road> All;
-  for (TRoad Path : {TRoad::Avx2, TRoad::Avx512})
-    for (TKernel Kernel : AllKernels) All.push_back({Path, Kernel});
+std::vector<GuardCase> GuardCases() {
+  std::vector<GuardCase> All;
+  for (TRoad Road : {TRoad::Avx2, TRoad::Avx512})
+    for (TKernel Kernel : AllKernels) All.push_back({Road, Kernel});
   return All;
 }
 
-class GuardedKernel : public ::testing::TestWithParam<Road> {};
+class GuardedKernel : public ::testing::TestWithParam<GuardCase> {};
 
 TEST_P(GuardedKernel, GivesTheX87sBitsOnRandomAndAdversarialInputs) {
-  const Road& R = GetParam();
-  if (!RoadAvailable(R.Path)) GTEST_SKIP() << RoadName(R.Path) << ": this CPU lacks it";
-  const TResult Result = Verify(R.Kernel, R.Path, Cases, 0x7e57ull + static_cast<std::uint64_t>(R.Kernel));
+  const GuardCase& R = GetParam();
+  if (!RoadAvailable(R.Road)) GTEST_SKIP() << RoadName(R.Road) << ": this CPU lacks it";
+  const TResult Result = Verify(R.Kernel, R.Road, Cases, 0x7e57ull + static_cast<std::uint64_t>(R.Kernel));
   EXPECT_EQ(Result.Mismatches, 0u) << "first: " << Result.FirstMismatch;
   // Most lanes stay on the SIMD road; only the doubtful and out-of-range ones
   // go back.
   EXPECT_LT(Result.OnX87, Result.Cases * 3 / 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRoad, GuardedKernel, testing::ValuesIn(Roads()),
-                         [](const testing::TestParamInfo<Road>& Info) {
-                           std::string Name = std::string(RoadName(Info.param.Path)) + "_" +
+INSTANTIATE_TEST_SUITE_P(EveryRoad, GuardedKernel, testing::ValuesIn(GuardCases()),
+                         [](const testing::TestParamInfo<GuardCase>& Info) {
+                           std::string Name = std::string(RoadName(Info.param.Road)) + "_" +
                                               KernelName(Info.param.Kernel);
                            for (char& C : Name)
                              if (C == '-') C = '_';

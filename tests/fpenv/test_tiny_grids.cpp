@@ -69,13 +69,13 @@ class TinyGrids : public testing::TestWithParam<TinyCase> {};
 TEST_P(TinyGrids, NoRoadTrapsWhereTheLiteralFormDoesNot) {
   const TinyCase& Case = GetParam();
   const LiteralSettings S{.Height = 128, .Offset = -64, .Scale = 3, .Persistence = 0.5f, .Seed = 5};
-  for (TRoad Path : AllRoads) {
-    if (!RoadAvailable(Path)) continue;
-    SCOPED_TRACE(RoadName(Path));
+  for (TRoad Road : AllRoads) {
+    if (!RoadAvailable(Road)) continue;
+    SCOPED_TRACE(RoadName(Road));
     auto Grid = TinyGrid(Case);
     auto Expected = CopyGrid(*Grid);
     const child::Outcome Outcome = child::RunInChild([&] {
-      ForceRoad(Path);
+      ForceRoad(Road);
       Height = S.Height;
       Offset = S.Offset;
       Scale = S.Scale;

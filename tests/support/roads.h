@@ -10,11 +10,11 @@
 
 #include "roads/uRoad.h"
 
-// Takes Path while it lives, when this CPU offers it (Taken says whether it
+// Takes Road while it lives, when this CPU offers it (Taken says whether it
 // did); afterwards the calls take the road they took before.
 class ScopedRoad {
  public:
-  explicit ScopedRoad(TRoad Path) : Before(ActiveRoad()), Taken(ForceRoad(Path)) {}
+  explicit ScopedRoad(TRoad Road) : Before(ActiveRoad()), Taken(ForceRoad(Road)) {}
   ~ScopedRoad() { ForceRoad(Before); }
   ScopedRoad(const ScopedRoad&) = delete;
   ScopedRoad& operator=(const ScopedRoad&) = delete;

@@ -237,8 +237,8 @@ TEST_P(WholeCall, EveryRoadLandsOnTheReferenceForm) {
     ASSERT_TRUE(Plugin->Loaded()) << dlerror();
   }
   std::string Lacking;
-  for (TRoad Path : AllRoads)
-    if (!RoadAvailable(Path)) Lacking += std::string(Lacking.empty() ? "" : " ") + RoadName(Path);
+  for (TRoad Road : AllRoads)
+    if (!RoadAvailable(Road)) Lacking += std::string(Lacking.empty() ? "" : " ") + RoadName(Road);
   if (!Lacking.empty()) RecordProperty("roads_this_cpu_lacks", Lacking);
 
   const std::vector<CallCase> Cases = Row.Cases();
@@ -259,10 +259,10 @@ TEST_P(WholeCall, EveryRoadLandsOnTheReferenceForm) {
       Plugin->Exec(&Context.Context, Result.get());
       ASSERT_TRUE(SameRecord(*Result, *Expected)) << "through the plug-in";
     }
-    for (TRoad Path : AllRoads) {
-      const ScopedRoad Road(Path);
-      if (!Road.Taken) continue;
-      SCOPED_TRACE(RoadName(Path));
+    for (TRoad Road : AllRoads) {
+      const ScopedRoad Taking(Road);
+      if (!Taking.Taken) continue;
+      SCOPED_TRACE(RoadName(Road));
       if (Row.FromFile)
         RegLoad(File);
       else
