@@ -6,9 +6,10 @@ Exit 77 (CTest's skip) with the reason where it cannot run here."""
 
 import argparse
 import os
-import subprocess
 import sys
 import tempfile
+
+from scratch_blender import run_checks
 
 SKIP = 77
 
@@ -30,15 +31,7 @@ def main():
         return SKIP
     checks = os.path.join(os.path.dirname(os.path.abspath(__file__)), "addon_checks.py")
     with tempfile.TemporaryDirectory(prefix="grelt-blender.") as scratch:
-        env = {k: v for k, v in os.environ.items() if k != "GRELT_PLUGIN"}
-        for name in ("CONFIG", "SCRIPTS", "DATAFILES"):
-            folder = os.path.join(scratch, name.lower())
-            os.mkdir(folder)
-            env[f"BLENDER_USER_{name}"] = folder
-        command = [args.blender, "-b", "--factory-startup", "--python-exit-code", "1", "--python", checks, "--",
-                   args.zip, args.plugin, args.host, scratch]
-        done = subprocess.run(command, env=env, cwd=scratch, timeout=540, check=False)
-        return done.returncode
+        return run_checks(args.blender, checks, scratch, [args.zip, args.plugin, args.host, scratch])
 
 
 if __name__ == "__main__":

@@ -10,6 +10,8 @@ import subprocess
 import sys
 import tempfile
 
+from scratch_blender import run_checks
+
 SKIP = 77
 
 
@@ -34,15 +36,7 @@ def main():
         if made.returncode != 0:
             print("grelt apply failed:", made.stderr)
             return 1
-        env = {k: v for k, v in os.environ.items() if k not in ("GRELT_PLUGIN", "LD_PRELOAD")}
-        for name in ("CONFIG", "SCRIPTS", "DATAFILES"):
-            folder = os.path.join(scratch, name.lower())
-            os.mkdir(folder)
-            env[f"BLENDER_USER_{name}"] = folder
-        command = [args.blender, "-b", "--factory-startup", "--python-exit-code", "1", "--python", checks, "--",
-                   record, *files]
-        done = subprocess.run(command, env=env, cwd=scratch, timeout=540, check=False)
-        return done.returncode
+        return run_checks(args.blender, checks, scratch, [record, *files], drop=("GRELT_PLUGIN", "LD_PRELOAD"))
 
 
 if __name__ == "__main__":

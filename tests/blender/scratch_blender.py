@@ -1,0 +1,17 @@
+"""Runs a check script in headless Blender with a scratch user folder, so
+nothing of the machine's own Blender set-up is read or changed."""
+
+import os
+import subprocess
+
+
+def run_checks(blender, checks, scratch, arguments, drop=("GRELT_PLUGIN",)):
+    """Blender's exit code after running checks (a path) with arguments after
+    "--", its user folders under scratch and the variables in drop unset."""
+    env = {k: v for k, v in os.environ.items() if k not in drop}
+    for name in ("CONFIG", "SCRIPTS", "DATAFILES"):
+        folder = os.path.join(scratch, name.lower())
+        os.mkdir(folder)
+        env[f"BLENDER_USER_{name}"] = folder
+    command = [blender, "-b", "--factory-startup", "--python-exit-code", "1", "--python", checks, "--", *arguments]
+    return subprocess.run(command, env=env, cwd=scratch, timeout=540, check=False).returncode
