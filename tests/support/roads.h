@@ -10,6 +10,15 @@
 
 #include "roads/uRoad.h"
 
+// Why a road cannot be taken here.
+inline const char* WhyRoadMissing() {
+#if defined(__x86_64__)
+  return "this CPU lacks it";
+#else
+  return "this build has the x87 road alone (the SIMD roads are built for x86-64)";
+#endif
+}
+
 // Takes Road while it lives, when this CPU offers it (Taken says whether it
 // did); afterwards the calls take the road they took before.
 class ScopedRoad {
@@ -31,7 +40,7 @@ class RoadTest : public Base, public testing::WithParamInterface<TRoad> {
   void SetUp() override {
     Base::SetUp();
     Road.emplace(this->GetParam());
-    if (!Road->Taken) GTEST_SKIP() << RoadName(this->GetParam()) << ": this CPU lacks it";
+    if (!Road->Taken) GTEST_SKIP() << RoadName(this->GetParam()) << ": " << WhyRoadMissing();
   }
   void TearDown() override {
     Road.reset();
