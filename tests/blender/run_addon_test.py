@@ -9,9 +9,7 @@ import os
 import sys
 import tempfile
 
-from scratch_blender import run_checks
-
-SKIP = 77
+from scratch_blender import SKIP, missing, run_checks
 
 
 def main():
@@ -22,8 +20,7 @@ def main():
     parser.add_argument("--plugin", required=True)
     parser.add_argument("--host", required=True)
     args = parser.parse_args()
-    if not args.blender or args.blender.endswith("-NOTFOUND"):
-        print("skipped: Blender is not installed (Debian package blender); the add-on test needs it")
+    if missing(args.blender, "add-on"):
         return SKIP
     if args.sanitized.upper() in ("ON", "TRUE", "1"):
         print("skipped: this plug-in is built with AddressSanitizer, whose runtime Blender does not load "

@@ -10,9 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-from scratch_blender import run_checks
-
-SKIP = 77
+from scratch_blender import SKIP, missing, run_checks
 
 
 def main():
@@ -21,8 +19,7 @@ def main():
     parser.add_argument("--host", required=True)
     parser.add_argument("--plugin", required=True)
     args = parser.parse_args()
-    if not args.blender or args.blender.endswith("-NOTFOUND"):
-        print("skipped: Blender is not installed (Debian package blender); the import test needs it")
+    if missing(args.blender, "import"):
         return SKIP
     checks = os.path.join(os.path.dirname(os.path.abspath(__file__)), "formats_checks.py")
     with tempfile.TemporaryDirectory(prefix="grelt-blender-formats.") as scratch:

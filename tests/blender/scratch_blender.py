@@ -4,6 +4,18 @@ nothing of the machine's own Blender set-up is read or changed."""
 import os
 import subprocess
 
+# CTest's exit code for a skipped test.
+SKIP = 77
+
+
+def missing(blender, test):
+    """Whether Blender (the path CMake found) is absent; if so, says so for
+    the named test."""
+    if blender and not blender.endswith("-NOTFOUND"):
+        return False
+    print(f"skipped: Blender is not installed (Debian package blender); the {test} test needs it")
+    return True
+
 
 def run_checks(blender, checks, scratch, arguments, drop=("GRELT_PLUGIN",)):
     """Blender's exit code after running checks (a path) with arguments after
