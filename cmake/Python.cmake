@@ -22,17 +22,49 @@ else()
 endif()
 set(GRELT_PYTHON_DIR ${GRELT_PYTHON_DEFAULT_DIR} CACHE PATH "Where the grelt module is installed, below the prefix")
 
+# The rules the module and the add-on share with the plug-in and the stand-in
+# host (setting keys, defaults and ranges, the record's layout, the shapes)
+# are printed at build time by a small program that includes their headers
+# and links the host's shape table; the staged package in the build's
+# python/ folder is the source files plus that generated _rules.py.
+if(NOT (TARGET grelt_host AND CMAKE_SIZEOF_VOID_P EQUAL 8))
+  return()
+endif()
+add_executable(grelt_python_rules ${PROJECT_SOURCE_DIR}/python/rules/grelt_rules.cpp)
+target_link_libraries(grelt_python_rules PRIVATE grelt_host)
+target_compile_definitions(grelt_python_rules PRIVATE GRELT_VERSION="${PROJECT_VERSION}")
+set_target_properties(grelt_python_rules PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python-rules)
+set(GRELT_PYTHON_RULES ${CMAKE_BINARY_DIR}/python-rules/_rules.py)
+add_custom_command(
+  OUTPUT ${GRELT_PYTHON_RULES}
+  COMMAND grelt_python_rules > ${GRELT_PYTHON_RULES}.new
+  COMMAND ${CMAKE_COMMAND} -E rename ${GRELT_PYTHON_RULES}.new ${GRELT_PYTHON_RULES}
+  DEPENDS grelt_python_rules
+  COMMENT "Writing the Python module's rules")
+
+file(GLOB GRELT_MODULE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/python/grelt/*.py)
+set(GRELT_PYTHON_STAGE ${CMAKE_BINARY_DIR}/python)
+add_custom_command(
+  OUTPUT ${GRELT_PYTHON_STAGE}/grelt/_rules.py
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${GRELT_PYTHON_STAGE}/grelt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${GRELT_PYTHON_STAGE}/grelt
+  COMMAND ${CMAKE_COMMAND} -E copy ${GRELT_MODULE_SOURCES} ${GRELT_PYTHON_RULES} ${GRELT_PYTHON_STAGE}/grelt/
+  DEPENDS ${GRELT_MODULE_SOURCES} ${GRELT_PYTHON_RULES}
+  COMMENT "Staging the Python module")
+add_custom_target(grelt_python ALL DEPENDS ${GRELT_PYTHON_STAGE}/grelt/_rules.py)
+
 # The Blender add-on's zip, in the build's dist/ folder.
 set(GRELT_ADDON_ZIP ${CMAKE_BINARY_DIR}/dist/grelt-relief-${PROJECT_VERSION}.zip)
 file(GLOB GRELT_ADDON_SOURCES CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/python/blender/grelt_relief/*.py ${PROJECT_SOURCE_DIR}/python/grelt/*.py)
+  ${PROJECT_SOURCE_DIR}/python/blender/grelt_relief/*.py ${PROJECT_SOURCE_DIR}/python/blender/grelt_relief/*.toml)
 add_custom_command(
   OUTPUT ${GRELT_ADDON_ZIP}
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTAGE=${CMAKE_BINARY_DIR}/addon
-          -DZIP=${GRELT_ADDON_ZIP}
-          -DDEFAULT_PLUGIN=${CMAKE_INSTALL_FULL_LIBDIR}/$<TARGET_FILE_NAME:Grelt>
+          -DZIP=${GRELT_ADDON_ZIP} -DRULES=${GRELT_PYTHON_RULES} -DVERSION=${PROJECT_VERSION}
+          -DLIBRARY_DIR=${CMAKE_INSTALL_FULL_LIBDIR} -DPLUGIN_NAME=$<TARGET_FILE_NAME:Grelt>
           -P ${PROJECT_SOURCE_DIR}/cmake/AddonZip.cmake
-  DEPENDS ${GRELT_ADDON_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/AddonZip.cmake
+  DEPENDS ${GRELT_ADDON_SOURCES} ${GRELT_MODULE_SOURCES} ${GRELT_PYTHON_RULES}
+          ${PROJECT_SOURCE_DIR}/cmake/AddonZip.cmake
   COMMENT "Packing the Blender add-on")
 add_custom_target(grelt_addon ALL DEPENDS ${GRELT_ADDON_ZIP})
 
@@ -44,12 +76,13 @@ file(WRITE ${CMAKE_BINARY_DIR}/python-install/_installed.py
   "LIBRARY_FROM_PACKAGE = \"${GRELT_LIBRARY_FROM_PACKAGE}\"\n")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/grelt DESTINATION ${GRELT_PYTHON_DIR}
         FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
-install(FILES ${CMAKE_BINARY_DIR}/python-install/_installed.py DESTINATION ${GRELT_PYTHON_DIR}/grelt)
+install(FILES ${CMAKE_BINARY_DIR}/python-install/_installed.py ${GRELT_PYTHON_RULES}
+        DESTINATION ${GRELT_PYTHON_DIR}/grelt)
 install(FILES ${GRELT_ADDON_ZIP} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The tests load the plug-in into Python, so they need the stand-in host to
 # compare with and a 64-bit build (the module calls the 64-bit library).
-if(NOT (GRELT_BUILD_TESTS AND TARGET grelt AND CMAKE_SIZEOF_VOID_P EQUAL 8))
+if(NOT (GRELT_BUILD_TESTS AND TARGET grelt))
   return()
 endif()
 
@@ -57,7 +90,7 @@ endif()
 # the ASan runtime: Python gets it preloaded (without leak checks: the
 # interpreter keeps memory to the end by design).
 set(GRELT_PYTHON_ENV
-  PYTHONPATH=${PROJECT_SOURCE_DIR}/python
+  PYTHONPATH=${GRELT_PYTHON_STAGE}
   PYTHONPYCACHEPREFIX=${CMAKE_BINARY_DIR}/pycache
   GRELT_TEST_HOST=$<TARGET_FILE:grelt>
   GRELT_TEST_PLUGIN=$<TARGET_FILE:Grelt>)
