@@ -34,7 +34,7 @@ def _checked_points(points, name):
         raise GreltError(f"grid size {nu} x {nv} is outside {GRID_MIN} to {GRID_MAX} points each way")
     grid_counts(name, nu, nv)
     # One test over the whole array; the point-by-point look only to say where.
-    if not np.isfinite(points).all():
+    if not (np.isfinite(points.min()) and np.isfinite(points.max())):
         finite = np.isfinite(points).all(axis=2)
         u, v = np.argwhere(~finite)[0]
         raise GreltError(

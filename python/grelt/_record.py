@@ -11,6 +11,7 @@ import numpy as np
 
 from . import _rules
 from ._grid import GRID_MAX
+from ._memory import grid_array
 
 RECORD_SIZE = _rules.RECORD_SIZE
 POINTS_AT = _rules.POINTS_AT
@@ -53,4 +54,6 @@ def build_record(kind, points, enabled, locked, record=None):
 def read_points(record):
     """The corner of the record's points, as a new float64 array (nu, nv, 3)."""
     nu, nv = _COUNTS.unpack_from(record, _rules.NUMU_AT)
-    return _views(record)[0][:nu, :nv].astype(np.float64, copy=True)
+    points = grid_array(nu, nv)
+    points[...] = _views(record)[0][:nu, :nv]
+    return points

@@ -13,7 +13,8 @@ import math
 import numpy as np
 
 from . import _rules
-from ._grid import KINDS, kind_number, grid_counts, seam_originals
+from ._grid import KINDS, grid_counts, joined_u, joined_v, kind_number
+from ._memory import grid_array
 
 # Smallest and default U x V of each shape, as grelt has them.
 MIN_SIZE = {name: least for name, (_, _, least) in _rules.SHAPES.items()}
@@ -39,9 +40,9 @@ def _sphere(nu, nv):
     sin_theta, cos_theta = _sin_cos(_turns(nu))
     phi = math.pi * np.arange(nv, dtype=np.float64) / (nv - 1)
     sin_phi, cos_phi = _sin_cos(phi)
-    points = np.empty((nu, nv, 3))
-    points[..., 0] = sin_phi[None, :] * cos_theta[:, None]
-    points[..., 1] = sin_phi[None, :] * sin_theta[:, None]
+    points = grid_array(nu, nv)
+    np.multiply(sin_phi[None, :], cos_theta[:, None], out=points[..., 0])
+    np.multiply(sin_phi[None, :], sin_theta[:, None], out=points[..., 1])
     points[..., 2] = -cos_phi[None, :]
     points[:, 0] = (0.0, 0.0, -1.0)
     points[:, nv - 1] = (0.0, 0.0, 1.0)
@@ -52,24 +53,25 @@ def _torus(nu, nv):
     sin_theta, cos_theta = _sin_cos(_turns(nu))
     sin_phi, cos_phi = _sin_cos(_turns(nv))
     ring = TORUS_MAJOR + TORUS_MINOR * cos_phi
-    points = np.empty((nu, nv, 3))
-    points[..., 0] = ring[None, :] * cos_theta[:, None]
-    points[..., 1] = ring[None, :] * sin_theta[:, None]
+    points = grid_array(nu, nv)
+    np.multiply(ring[None, :], cos_theta[:, None], out=points[..., 0])
+    np.multiply(ring[None, :], sin_theta[:, None], out=points[..., 1])
     points[..., 2] = (TORUS_MINOR * sin_phi)[None, :]
     return points
 
 
 def _sheet(nu, nv):
     step = 2.0 / (max(nu, nv) - 1)
-    points = np.zeros((nu, nv, 3))
+    points = grid_array(nu, nv)
     points[..., 0] = ((np.arange(nu, dtype=np.float64) - (nu - 1) / 2.0) * step)[:, None]
     points[..., 1] = ((np.arange(nv, dtype=np.float64) - (nv - 1) / 2.0) * step)[None, :]
+    points[..., 2] = 0.0
     return points
 
 
 def _tube(nu, nv):
     sin_theta, cos_theta = _sin_cos(_turns(nu))
-    points = np.empty((nu, nv, 3))
+    points = grid_array(nu, nv)
     points[..., 0] = (TUBE_RADIUS * cos_theta)[:, None]
     points[..., 1] = (TUBE_RADIUS * sin_theta)[:, None]
     points[..., 2] = (-1.0 + 2.0 * np.arange(nv, dtype=np.float64) / (nv - 1))[None, :]
@@ -95,6 +97,14 @@ def shape(kind, nu, nv):
     name = check_shape_size(kind, nu, nv)
     nu, nv = int(nu), int(nv)
     points = _POINTS[name](nu, nv)
-    originals = seam_originals(KINDS.index(name), nu, nv)
-    # Every twin as a copy of its original, as grelt copies them.
-    return points[originals[..., 0], originals[..., 1]]
+    # Every twin as a copy of its original, as grelt copies them (the rule
+    # of seam_originals, row by row).
+    number = KINDS.index(name)
+    if joined_u(number):
+        points[nu - 1] = points[0]
+    if joined_v(number):
+        points[:, nv - 1] = points[:, 0]
+    if number == 0:
+        points[:, 0] = points[0, 0]
+        points[:, nv - 1] = points[0, nv - 1]
+    return points
