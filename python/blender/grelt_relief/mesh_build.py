@@ -1,6 +1,9 @@
 """A Blender mesh from a grid's arrays (grelt.mesh), set with foreach_set:
 vertices, the edges as given, face corners with their edges, faces, smooth
-shading and the UV map; nothing is calculated again by Blender."""
+shading and the UV map; nothing is calculated again by Blender.
+
+Blender keeps vertex, edge and corner numbers unsigned: arrays of uint32 take
+foreach_get's and foreach_set's direct road, others a far slower one."""
 
 import bpy
 import numpy as np
@@ -15,11 +18,11 @@ def build_mesh(name, grid, positions):
     mesh.loops.add(grid.loop_vertex.size)
     mesh.polygons.add(grid.loop_start.size)
     mesh.vertices.foreach_set("co", np.ascontiguousarray(positions, dtype=np.float32).ravel())
-    mesh.edges.foreach_set("vertices", grid.edges.astype(np.int32).ravel())
-    mesh.loops.foreach_set("vertex_index", grid.loop_vertex.astype(np.int32))
-    mesh.loops.foreach_set("edge_index", grid.loop_edge.astype(np.int32))
-    mesh.polygons.foreach_set("loop_start", grid.loop_start.astype(np.int32))
-    mesh.polygons.foreach_set("loop_total", grid.loop_total.astype(np.int32))
+    mesh.edges.foreach_set("vertices", grid.edges.astype(np.uint32).ravel())
+    mesh.loops.foreach_set("vertex_index", grid.loop_vertex.astype(np.uint32))
+    mesh.loops.foreach_set("edge_index", grid.loop_edge.astype(np.uint32))
+    mesh.polygons.foreach_set("loop_start", grid.loop_start.astype(np.uint32))
+    mesh.polygons.foreach_set("loop_total", grid.loop_total.astype(np.uint32))
     mesh.polygons.foreach_set("use_smooth", np.ones(grid.loop_start.size, dtype=bool))
     mesh.uv_layers.new(name="UVMap").data.foreach_set("uv", grid.loop_uv.astype(np.float32).ravel())
     mesh.update(calc_edges=False)
@@ -39,11 +42,11 @@ def set_vertex_positions(mesh, positions):
 
 
 def face_corners(mesh):
-    """(loop_start, loop_total, loop_vertex) as int32 arrays."""
+    """(loop_start, loop_total, loop_vertex) as uint32 arrays."""
     faces, loops = len(mesh.polygons), len(mesh.loops)
-    loop_start = np.empty(faces, dtype=np.int32)
-    loop_total = np.empty(faces, dtype=np.int32)
-    loop_vertex = np.empty(loops, dtype=np.int32)
+    loop_start = np.empty(faces, dtype=np.uint32)
+    loop_total = np.empty(faces, dtype=np.uint32)
+    loop_vertex = np.empty(loops, dtype=np.uint32)
     mesh.polygons.foreach_get("loop_start", loop_start)
     mesh.polygons.foreach_get("loop_total", loop_total)
     mesh.loops.foreach_get("vertex_index", loop_vertex)

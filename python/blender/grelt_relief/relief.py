@@ -171,8 +171,8 @@ def remember_shape(mesh, grid):
     remembers its grid without finding it again."""
     mesh[KIND_KEY] = grid.kind
     mesh[SIZE_KEY] = (grid.nu, grid.nv)
-    corners = (grid.loop_start.astype(np.int32), grid.loop_total.astype(np.int32),
-               grid.loop_vertex.astype(np.int32))
+    corners = (grid.loop_start.astype(np.uint32), grid.loop_total.astype(np.uint32),
+               grid.loop_vertex.astype(np.uint32))
     remember(mesh, corners, GridFit(grid.kind, grid.vertex_of))
 
 
