@@ -14,11 +14,17 @@ file(GLOB ADDON_FILES ${SOURCE_DIR}/python/blender/grelt_relief/*.py)
 file(GLOB MODULE_FILES ${SOURCE_DIR}/python/grelt/*.py)
 file(COPY ${ADDON_FILES} DESTINATION ${STAGE}/grelt_relief)
 file(COPY ${MODULE_FILES} ${RULES} DESTINATION ${STAGE}/grelt_relief/grelt)
+# Extensions need three-part versions.
+if(VERSION MATCHES "^[0-9]+\\.[0-9]+$")
+  set(VERSION "${VERSION}.0")
+endif()
 configure_file(${SOURCE_DIR}/python/blender/grelt_relief/blender_manifest.toml
                ${STAGE}/grelt_relief/blender_manifest.toml @ONLY)
+file(TO_CMAKE_PATH "${LIBRARY_DIR}" LIBRARY_DIR_CLEAN)
+string(REGEX REPLACE "//+" "/" LIBRARY_DIR_CLEAN "${LIBRARY_DIR_CLEAN}")
 file(WRITE ${STAGE}/grelt_relief/_defaults.py
   "# Written by the build: where it installs the plug-in.\n"
-  "LIBRARY_DIR = \"${LIBRARY_DIR}\"\n"
+  "LIBRARY_DIR = \"${LIBRARY_DIR_CLEAN}\"\n"
   "PLUGIN_FILE = \"${PLUGIN_NAME}\"\n")
 get_filename_component(ZIP_DIR ${ZIP} DIRECTORY)
 file(MAKE_DIRECTORY ${ZIP_DIR})

@@ -78,7 +78,23 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/grelt DESTINATION ${GRELT_PYTHON_
         FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
 install(FILES ${CMAKE_BINARY_DIR}/python-install/_installed.py ${GRELT_PYTHON_RULES}
         DESTINATION ${GRELT_PYTHON_DIR}/grelt)
-install(FILES ${GRELT_ADDON_ZIP} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The add-on's zip is packed again at install time, so that it names the
+# library folder of the prefix it is installed with (cmake --install
+# --prefix, the .deb's /usr).
+install(CODE "
+  set(GRELT_ADDON_STAGE \"${CMAKE_BINARY_DIR}/addon-install\")
+  set(GRELT_ADDON_ZIP \"\${GRELT_ADDON_STAGE}/grelt-relief-${PROJECT_VERSION}.zip\")
+  execute_process(
+    COMMAND \"${CMAKE_COMMAND}\" -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTAGE=\${GRELT_ADDON_STAGE}/stage
+            -DZIP=\${GRELT_ADDON_ZIP} -DRULES=${GRELT_PYTHON_RULES} -DVERSION=${PROJECT_VERSION}
+            \"-DLIBRARY_DIR=\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}\" -DPLUGIN_NAME=$<TARGET_FILE_NAME:Grelt>
+            -P ${PROJECT_SOURCE_DIR}/cmake/AddonZip.cmake
+    RESULT_VARIABLE GRELT_ADDON_PACKED)
+  if(NOT GRELT_ADDON_PACKED EQUAL 0)
+    message(FATAL_ERROR \"cannot pack the Blender add-on\")
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\" TYPE FILE FILES \${GRELT_ADDON_ZIP})
+")
 
 # The tests load the plug-in into Python, so they need the stand-in host to
 # compare with and a 64-bit build (the module calls the 64-bit library).
@@ -113,13 +129,28 @@ endforeach()
 set_tests_properties(python_install PROPERTIES ENVIRONMENT
   "${GRELT_PYTHON_ENV};GRELT_BUILD_DIR=${CMAKE_BINARY_DIR};GRELT_CMAKE=${CMAKE_COMMAND};GRELT_PYTHON_DIR=${GRELT_PYTHON_DIR};GRELT_ADDON_ZIP=${GRELT_ADDON_ZIP}")
 
-# The add-on in Blender itself, where Blender is installed.
+# The add-on in Blender itself, where Blender is installed: the shapes it
+# adds, Blender's own meshes it is applied to, the relief that lives on the
+# object, and the plug-in found from a package's files.
 find_program(GRELT_BLENDER blender)
-add_test(NAME blender_addon
-         COMMAND ${GRELT_PYTHON} ${PROJECT_SOURCE_DIR}/tests/blender/run_addon_test.py
+foreach(CHECKS addon own_mesh object)
+  set(GRELT_BLENDER_TEST blender_${CHECKS})
+  if(CHECKS STREQUAL "own_mesh")
+    set(GRELT_BLENDER_TEST blender_own_meshes)
+  elseif(CHECKS STREQUAL "object")
+    set(GRELT_BLENDER_TEST blender_object_relief)
+  endif()
+  add_test(NAME ${GRELT_BLENDER_TEST}
+           COMMAND ${GRELT_PYTHON} ${PROJECT_SOURCE_DIR}/tests/blender/run_addon_test.py
+                   --blender "${GRELT_BLENDER}" --sanitized ${GRELT_SANITIZED} --checks ${CHECKS}_checks.py
+                   --zip ${GRELT_ADDON_ZIP} --plugin $<TARGET_FILE:Grelt> --host $<TARGET_FILE:grelt>)
+  set_tests_properties(${GRELT_BLENDER_TEST} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+endforeach()
+add_test(NAME blender_package
+         COMMAND ${GRELT_PYTHON} ${PROJECT_SOURCE_DIR}/tests/blender/run_package_test.py
                  --blender "${GRELT_BLENDER}" --sanitized ${GRELT_SANITIZED}
-                 --zip ${GRELT_ADDON_ZIP} --plugin $<TARGET_FILE:Grelt> --host $<TARGET_FILE:grelt>)
-set_tests_properties(blender_addon PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+                 --cpack ${CMAKE_CPACK_COMMAND} --build ${CMAKE_BINARY_DIR})
+set_tests_properties(blender_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 
 # grelt's mesh files as Blender imports them: a default sheet lies flat in
 # each format.

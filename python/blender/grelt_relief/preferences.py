@@ -1,6 +1,8 @@
 """The add-on's preference, which plug-in library to load, and where it is
 looked for when the preference is empty."""
 
+import ast
+import importlib.machinery
 import os
 
 import bpy
@@ -15,17 +17,40 @@ except ImportError:
 PREFERENCE = "Edit \u25b8 Preferences \u25b8 Add-ons \u25b8 Grelt Relief \u25b8 Plug-in"
 
 # Where a package puts the plug-in: beside the grelt module the add-on
-# carries, the library folder of the prefix the build installs to, then
+# carries (then where a grelt module installed for this Python finds it),
+# the library folder of the prefix the add-on was installed with, then
 # Debian's and the local library folders.
-LIBRARY_DIRS = [os.path.dirname(os.path.abspath(grelt.__file__))] + [
-    folder for folder in (LIBRARY_DIR, "/usr/lib", "/usr/local/lib") if folder]
+LIBRARY_DIRS = list(dict.fromkeys(
+    folder for folder in (os.path.dirname(os.path.abspath(grelt.__file__)), LIBRARY_DIR, "/usr/lib",
+                          "/usr/local/lib") if folder))
+
+
+def _installed_module_dirs():
+    """Where a grelt module installed for this Python (by the .deb, or a
+    prefix on its path) puts the plug-in: beside itself and in the library
+    folder its _installed.py names."""
+    spec = importlib.machinery.PathFinder.find_spec("grelt")
+    if spec is None or not spec.submodule_search_locations:
+        return []
+    package = list(spec.submodule_search_locations)[0]
+    folders = [package]
+    try:
+        with open(os.path.join(package, "_installed.py"), encoding="utf-8") as file:
+            tree = ast.parse(file.read())
+        for node in tree.body:
+            if isinstance(node, ast.Assign) and [t.id for t in node.targets if isinstance(t, ast.Name)] == [
+                    "LIBRARY_FROM_PACKAGE"]:
+                folders.append(os.path.normpath(os.path.join(package, ast.literal_eval(node.value))))
+    except (OSError, SyntaxError, ValueError):
+        pass
+    return folders
 
 
 def plugin_places():
     """The paths tried, in order, when neither the preference nor
     GRELT_PLUGIN names the plug-in."""
     places = []
-    for folder in LIBRARY_DIRS:
+    for folder in LIBRARY_DIRS[:1] + _installed_module_dirs() + LIBRARY_DIRS[1:]:
         path = os.path.join(folder, PLUGIN_FILE)
         if path not in places:
             places.append(path)

@@ -100,12 +100,13 @@ def stored_shape(mesh):
     """(kind, nu, nv) the add operator stored on mesh, checked for range and
     against the mesh's vertex count before anything is built from it."""
     kind, size = mesh.get(KIND_KEY), mesh.get(SIZE_KEY)
+    if hasattr(size, "to_list"):
+        size = size.to_list()
     if not isinstance(kind, str) or kind not in grelt.KINDS:
         raise ReliefError(f"the mesh's stored kind {kind!r} is none of {', '.join(grelt.KINDS)}")
-    try:
-        nu, nv = (int(count) for count in size)
-    except (TypeError, ValueError):
-        raise ReliefError(f"the mesh's stored grid size {size!r} is not two whole numbers") from None
+    if not isinstance(size, list) or len(size) != 2 or not all(isinstance(count, int) for count in size):
+        raise ReliefError(f"the mesh's stored grid size {size!r} is not two whole numbers")
+    nu, nv = size
     least_u, least_v = rules.SHAPES[kind][2]
     if not (least_u <= nu <= grelt.GRID_MAX and least_v <= nv <= grelt.GRID_MAX):
         raise ReliefError(f"the mesh's stored grid size {nu} x {nv} is outside {least_u} x {least_v} to "
