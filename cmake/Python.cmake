@@ -119,7 +119,7 @@ if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
        ASAN_OPTIONS=detect_leaks=0:abort_on_error=1)
 endif()
 
-foreach(SUITE shapes apply errors settings install)
+foreach(SUITE shapes apply mesh errors settings install)
   add_test(NAME python_${SUITE}
            COMMAND ${GRELT_PYTHON} -m pytest -q -p no:cacheprovider
                    ${PROJECT_SOURCE_DIR}/tests/python/test_${SUITE}.py
@@ -127,7 +127,7 @@ foreach(SUITE shapes apply errors settings install)
   set_tests_properties(python_${SUITE} PROPERTIES ENVIRONMENT "${GRELT_PYTHON_ENV}" TIMEOUT 300)
 endforeach()
 set_tests_properties(python_install PROPERTIES ENVIRONMENT
-  "${GRELT_PYTHON_ENV};GRELT_BUILD_DIR=${CMAKE_BINARY_DIR};GRELT_CMAKE=${CMAKE_COMMAND};GRELT_PYTHON_DIR=${GRELT_PYTHON_DIR};GRELT_ADDON_ZIP=${GRELT_ADDON_ZIP}")
+  "${GRELT_PYTHON_ENV};GRELT_BUILD_DIR=${CMAKE_BINARY_DIR};GRELT_CMAKE=${CMAKE_COMMAND};GRELT_PYTHON_DIR=${GRELT_PYTHON_DIR};GRELT_ADDON_ZIP=${GRELT_ADDON_ZIP};GRELT_VERSION=${PROJECT_VERSION}")
 
 # The add-on in Blender itself, where Blender is installed: the shapes it
 # adds, Blender's own meshes it is applied to, the relief that lives on the
