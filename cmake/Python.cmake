@@ -82,7 +82,9 @@ install(FILES ${CMAKE_BINARY_DIR}/python-install/_installed.py ${GRELT_PYTHON_RU
 # library folder of the prefix it is installed with (cmake --install
 # --prefix, the .deb's /usr).
 install(CODE "
-  set(GRELT_ADDON_STAGE \"${CMAKE_BINARY_DIR}/addon-install\")
+  # A folder of its own: a cmake --install and a cpack may run at once.
+  string(RANDOM LENGTH 12 GRELT_ADDON_RUN)
+  set(GRELT_ADDON_STAGE \"${CMAKE_BINARY_DIR}/addon-install/\${GRELT_ADDON_RUN}\")
   set(GRELT_ADDON_ZIP \"\${GRELT_ADDON_STAGE}/grelt-relief-${PROJECT_VERSION}.zip\")
   execute_process(
     COMMAND \"${CMAKE_COMMAND}\" -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTAGE=\${GRELT_ADDON_STAGE}/stage
@@ -94,6 +96,7 @@ install(CODE "
     message(FATAL_ERROR \"cannot pack the Blender add-on\")
   endif()
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\" TYPE FILE FILES \${GRELT_ADDON_ZIP})
+  file(REMOVE_RECURSE \${GRELT_ADDON_STAGE})
 ")
 
 # The tests load the plug-in into Python, so they need the stand-in host to
