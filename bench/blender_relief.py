@@ -77,9 +77,13 @@ def timed(name, job):
     return result
 
 
-# One of each first, so neither pays for first use inside the rounds.
-remove(add_relief())
-remove(add_displaced(texture))
+# The first of each, as a user meets it after starting Blender (the relief's
+# topology and shape not yet cached), reported apart from the rounds.
+first = {}
+for name, job in (("add relief", add_relief), ("add displaced grid", lambda: add_displaced(texture))):
+    start = time.perf_counter()
+    remove(job())
+    first[name] = (time.perf_counter() - start) * 1e3
 for _ in range(ROUNDS):
     remove(timed("add relief", add_relief))
     remove(timed("add displaced grid", lambda: add_displaced(texture)))
@@ -109,6 +113,7 @@ medians = {name: statistics.median(values) * 1e3 for name, values in timings.ite
 print(f"Blender {bpy.app.version_string}, {SIZE} x {SIZE} sheet, {ROUNDS} interleaved rounds, medians:")
 for name, value in medians.items():
     print(f"  {name:20s} {value:8.2f} ms")
+print("  first in this process: " + ", ".join(f"{name} {value:.2f} ms" for name, value in first.items()))
 print(f"add relief / add displaced grid = {medians['add relief'] / medians['add displaced grid']:.2f} "
       "(goal: at most 1)")
 print(f"relief setting / texture setting = {medians['relief setting'] / medians['texture setting']:.2f} "

@@ -149,6 +149,12 @@ foreach(CHECKS addon own_mesh object)
                    --zip ${GRELT_ADDON_ZIP} --plugin $<TARGET_FILE:Grelt> --host $<TARGET_FILE:grelt>)
   set_tests_properties(${GRELT_BLENDER_TEST} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 endforeach()
+# Undo needs a window: Blender with one, on a virtual display.
+add_test(NAME blender_undo
+         COMMAND ${GRELT_PYTHON} ${PROJECT_SOURCE_DIR}/tests/blender/run_undo_test.py
+                 --blender "${GRELT_BLENDER}" --sanitized ${GRELT_SANITIZED}
+                 --zip ${GRELT_ADDON_ZIP} --plugin $<TARGET_FILE:Grelt>)
+set_tests_properties(blender_undo PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 add_test(NAME blender_package
          COMMAND ${GRELT_PYTHON} ${PROJECT_SOURCE_DIR}/tests/blender/run_package_test.py
                  --blender "${GRELT_BLENDER}" --sanitized ${GRELT_SANITIZED}

@@ -14,7 +14,9 @@ import pytest
 @pytest.fixture(scope="module")
 def staged(tmp_path_factory):
     stage = tmp_path_factory.mktemp("stage")
-    env = dict(os.environ, DESTDIR=str(stage))
+    # cmake needs no ASan runtime, and packing the add-on's zip stalls with it preloaded.
+    env = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
+    env["DESTDIR"] = str(stage)
     done = subprocess.run([os.environ["GRELT_CMAKE"], "--install", os.environ["GRELT_BUILD_DIR"], "--prefix", "/usr"],
                           env=env, capture_output=True, text=True, check=False)
     assert done.returncode == 0, done.stdout + done.stderr
