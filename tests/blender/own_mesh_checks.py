@@ -83,6 +83,25 @@ mesh.vertices.foreach_set("co", rest)
 bpy.ops.mesh.grelt_relief_apply(**SETTINGS)
 check(same_singles(positions(mesh), first), "the same torus twice: the same relief")
 
+# Faces wound either way and vertices numbered at random: still the grids.
+for name, operator, arguments, kind in (("UV sphere", bpy.ops.mesh.primitive_uv_sphere_add, dict(), "sphere"),
+                                        ("torus", bpy.ops.mesh.primitive_torus_add, dict(), "torus"),
+                                        ("grid", bpy.ops.mesh.primitive_grid_add, dict(), "sheet"),
+                                        ("uncapped cylinder", bpy.ops.mesh.primitive_cylinder_add,
+                                         dict(end_fill_type="NOTHING"), "tube")):
+    obj = make(operator, arguments)
+    size = (relief.grid_of(obj.data).nu, relief.grid_of(obj.data).nv)
+    bpy.ops.object.mode_set(mode="EDIT")
+    bpy.ops.mesh.select_all(action="DESELECT")
+    bpy.ops.mesh.select_random(ratio=0.5, seed=2)
+    bpy.ops.mesh.flip_normals()
+    bpy.ops.mesh.select_all(action="SELECT")
+    bpy.ops.mesh.sort_elements(type="RANDOMIZE", elements={"VERT", "FACE"}, seed=3)
+    bpy.ops.object.mode_set(mode="OBJECT")
+    fit = relief.grid_of(obj.data)
+    check((fit.kind, fit.nu, fit.nv) == (kind, *size) or (kind == "torus" and (fit.nv, fit.nu) == size),
+          f"{name} with half its faces flipped and its vertices shuffled: found as a {fit.nu} x {fit.nv} {fit.kind}")
+
 # A grid whose first corner is a vertex of another number: the rule picks it
 # by the numbers, so rotating the numbering moves the grid's first point.
 obj = make(bpy.ops.mesh.primitive_grid_add, dict(x_subdivisions=4, y_subdivisions=3))

@@ -203,26 +203,27 @@ def _sphere_grid(loops, face_count, vertex_count):
     if not north_candidates:
         raise NotAGrid("its triangles do not fan round two poles")
     north = north_candidates[0]
-    # Round the south fan: in each triangle the corner before the pole is
-    # followed by the corner after it.
+    # Round the south fan. Each triangle joins two neighbours on the first
+    # ring; the way round is set by the lowest-numbered triangle of the
+    # first ring point: onward to the corner after the pole where that point
+    # comes before it (a consistently wound mesh), else the other way.
     before, after = loops.vertex[loops.prev[at_south]], loops.vertex[loops.next[at_south]]
-    first = int(min(before.min(), after.min()))
-    in_first = np.flatnonzero((before == first) | (after == first))
-    if in_first.size == 0:
+    neighbours = {}
+    for a, b in zip(before.tolist(), after.tolist()):
+        neighbours.setdefault(a, []).append(b)
+        neighbours.setdefault(b, []).append(a)
+    if len(neighbours) != ring or any(len(pair) != 2 or pair[0] == pair[1] for pair in neighbours.values()):
         raise NotAGrid("its triangles do not fan round two poles")
+    first = min(neighbours)
+    in_first = np.flatnonzero((before == first) | (after == first))
     pick = in_first[np.argmin(south_faces[in_first])]
-    forward = before[pick] == first
-    following = dict(zip(before.tolist(), after.tolist())) if forward else dict(zip(after.tolist(),
-                                                                                      before.tolist()))
-    ring_vertices = [first]
-    while len(ring_vertices) <= ring:
-        step = following.get(ring_vertices[-1])
-        if step is None:
-            raise NotAGrid("its triangles do not fan round two poles")
-        if step == first:
-            break
-        ring_vertices.append(step)
-    if len(ring_vertices) != ring or len(following) != ring:
+    picked = int(after[pick]) if before[pick] == first else int(before[pick])
+    onward = picked if before[pick] == first else next(v for v in neighbours[first] if v != picked)
+    ring_vertices = [first, onward]
+    while len(ring_vertices) < ring:
+        last, previous = ring_vertices[-1], ring_vertices[-2]
+        ring_vertices.append(next(v for v in neighbours[last] if v != previous))
+    if len(set(ring_vertices)) != ring or first not in neighbours[ring_vertices[-1]]:
         raise NotAGrid("its triangles do not fan round two poles")
     if ring > MAX_CELLS:
         raise NotAGrid(f"the grid has more than {grelt.GRID_MAX} points along U")
