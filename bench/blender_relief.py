@@ -4,7 +4,9 @@ headless Blender process on a 257 x 257 sheet, interleaved rounds, medians:
 - adding: Add > Mesh > Grelt Relief against a 257 x 257 grid with a
   Displace modifier driven by a 6-octave Clouds texture, each evaluated;
 - changing: one setting of object.grelt_relief against one setting of the
-  modifier's texture, each evaluated.
+  modifier's texture, each evaluated;
+- and, for the record, Apply Grelt Relief on Blender's own 257 x 257 grid
+  (its grid found from the connectivity, then the relief), evaluated.
 
 Prints the medians and the two ratios (the goals: at most 1 and 1.5).
 
@@ -67,7 +69,8 @@ texture = bpy.data.textures.new("Clouds", "CLOUDS")
 texture.noise_depth = 6  # six octaves, as the relief's noise
 texture.noise_scale = 0.25
 
-timings = {name: [] for name in ("add relief", "add displaced grid", "relief setting", "texture setting")}
+timings = {name: [] for name in ("add relief", "add displaced grid", "relief setting", "texture setting",
+                                 "apply to a grid")}
 
 
 def timed(name, job):
@@ -84,9 +87,18 @@ for name, job in (("add relief", add_relief), ("add displaced grid", lambda: add
     start = time.perf_counter()
     remove(job())
     first[name] = (time.perf_counter() - start) * 1e3
+def apply_to(obj):
+    bpy.ops.mesh.grelt_relief_apply(height=24, scale=4, persistence=0.5, seed=7)
+    evaluated(obj)
+    return obj
+
+
 for _ in range(ROUNDS):
     remove(timed("add relief", add_relief))
     remove(timed("add displaced grid", lambda: add_displaced(texture)))
+    bpy.ops.mesh.primitive_grid_add(x_subdivisions=SIZE - 1, y_subdivisions=SIZE - 1, size=2)
+    grid = bpy.context.active_object
+    remove(timed("apply to a grid", lambda: apply_to(grid)))
 
 relief = add_relief()
 displaced = add_displaced(texture)

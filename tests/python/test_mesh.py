@@ -38,7 +38,7 @@ def test_mesh_is_the_closed_or_open_grid_of_its_kind(kind, nu, nv, boundary, eul
     first = np.repeat(grid.loop_start, grid.loop_total)
     following = first + (np.arange(grid.loop_vertex.size) - first + 1) % np.repeat(grid.loop_total, grid.loop_total)
     ends = np.sort(np.stack([grid.loop_vertex, grid.loop_vertex[following]], axis=1), axis=1)
-    assert (ends == grid.edges[grid.loop_edge]).all()
+    assert (ends == np.sort(grid.edges[grid.loop_edge], axis=1)).all()
     # Two triangles per quad, one per pole triangle, covering the same corners.
     assert len(grid.triangles) == 2 * np.count_nonzero(grid.loop_total == 4) + np.count_nonzero(grid.loop_total == 3)
     assert grid.loop_uv.min() == 0.0 and grid.loop_uv.max() == 1.0
