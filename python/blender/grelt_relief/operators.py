@@ -64,7 +64,7 @@ class MESH_OT_grelt_relief_add(ReliefSettings, object_utils.AddObjectHelper, bpy
             self.size_u, self.size_v = max(self.size_u, least_u), max(self.size_v, least_v)
             self.report({"WARNING"}, f"A {kind} needs at least {least_u} x {least_v} points")
         try:
-            points = relief._shape(kind, self.size_u, self.size_v)
+            points = relief.shape_points(kind, self.size_u, self.size_v)
             moved = relief.relieved(points, kind, None, self, context)
         except grelt.GreltError as error:
             self.report({"ERROR"}, f"Grelt Relief: {relief.message(error)}")

@@ -79,6 +79,9 @@ class GreltReliefPreferences(bpy.types.AddonPreferences):
             self.layout.label(text=f"{loaded.name}: {loaded.path}", icon="CHECKMARK")
 
 
+_found = {}
+
+
 def plugin_given(context=None):
     """The plug-in's path: the preference (blend-relative paths resolved),
     else GRELT_PLUGIN, else the first of plugin_places() that is a file.
@@ -90,9 +93,14 @@ def plugin_given(context=None):
         return bpy.path.abspath(path)
     if os.environ.get("GRELT_PLUGIN", ""):
         return None  # the module takes it from there
+    # The search reads folders and asks Python's path: a settings change
+    # takes the plug-in found last while it is there.
+    if _found.get("dirs") == LIBRARY_DIRS and os.path.isfile(_found.get("path", "")):
+        return _found["path"]
     places = plugin_places()
     for place in places:
         if os.path.isfile(place):
+            _found.update(dirs=list(LIBRARY_DIRS), path=place)
             return place
     raise grelt.PluginError("plug-in not found: looked for " + ", ".join(places)
                             + f"; set {PREFERENCE}")

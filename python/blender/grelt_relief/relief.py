@@ -48,6 +48,11 @@ def _same_corners(a, b):
 
 def grid_of(mesh):
     """The mesh's GridFit; NotAGrid with the reason when it is none."""
+    # Asked on every redraw of a menu or panel: a mesh too big for any grid
+    # is told so before its faces are read.
+    if len(mesh.vertices) > grelt.GRID_MAX * grelt.GRID_MAX or \
+            len(mesh.polygons) > (grelt.GRID_MAX - 1) * (grelt.GRID_MAX - 1):
+        raise NotAGrid(f"the grid has more than {grelt.GRID_MAX} points along U or V")
     corners = mesh_build.face_corners(mesh)
     key = mesh.as_pointer()
     known = _fits.get(key)
@@ -84,8 +89,9 @@ def why_not(mesh):
 # ---- the unmoved points
 
 @functools.lru_cache(maxsize=8)
-def _shape(kind, nu, nv):
-    points = grelt.shape(kind, nu, nv)
+def shape_points(kind, nu, nv):
+    """grelt.shape, kept (in memory of its own) for the next change."""
+    points = np.array(grelt.shape(kind, nu, nv))
     points.flags.writeable = False
     return points
 
@@ -138,7 +144,7 @@ def rest_points(mesh, fit):
     kind, nu, nv = stored_shape(mesh)
     if (fit.kind, fit.nu, fit.nv) != (kind, nu, nv):
         raise ReliefError(f"the mesh is no longer the {nu} x {nv} {kind} it was made as")
-    return _shape(kind, nu, nv)
+    return shape_points(kind, nu, nv)
 
 
 def moving_points(mesh, fit):
