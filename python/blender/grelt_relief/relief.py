@@ -67,7 +67,7 @@ def grid_of(mesh):
             fit = reason
         remember(mesh, corners, fit)
     if isinstance(fit, NotAGrid):
-        raise fit
+        raise NotAGrid(str(fit))  # a fresh one: a raised exception keeps its traceback
     return fit
 
 
