@@ -22,17 +22,49 @@ else()
 endif()
 set(GRELT_PYTHON_DIR ${GRELT_PYTHON_DEFAULT_DIR} CACHE PATH "Where the grelt module is installed, below the prefix")
 
+# The rules the module and the add-on share with the plug-in and the stand-in
+# host (setting keys, defaults and ranges, the record's layout, the shapes)
+# are printed at build time by a small program that includes their headers
+# and links the host's shape table; the staged package in the build's
+# python/ folder is the source files plus that generated _rules.py.
+if(NOT (TARGET grelt_host AND CMAKE_SIZEOF_VOID_P EQUAL 8))
+  return()
+endif()
+add_executable(grelt_python_rules ${PROJECT_SOURCE_DIR}/python/rules/grelt_rules.cpp)
+target_link_libraries(grelt_python_rules PRIVATE grelt_host)
+target_compile_definitions(grelt_python_rules PRIVATE GRELT_VERSION="${PROJECT_VERSION}")
+set_target_properties(grelt_python_rules PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python-rules)
+set(GRELT_PYTHON_RULES ${CMAKE_BINARY_DIR}/python-rules/_rules.py)
+add_custom_command(
+  OUTPUT ${GRELT_PYTHON_RULES}
+  COMMAND grelt_python_rules > ${GRELT_PYTHON_RULES}.new
+  COMMAND ${CMAKE_COMMAND} -E rename ${GRELT_PYTHON_RULES}.new ${GRELT_PYTHON_RULES}
+  DEPENDS grelt_python_rules
+  COMMENT "Writing the Python module's rules")
+
+file(GLOB GRELT_MODULE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/python/grelt/*.py)
+set(GRELT_PYTHON_STAGE ${CMAKE_BINARY_DIR}/python)
+add_custom_command(
+  OUTPUT ${GRELT_PYTHON_STAGE}/grelt/_rules.py
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${GRELT_PYTHON_STAGE}/grelt
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${GRELT_PYTHON_STAGE}/grelt
+  COMMAND ${CMAKE_COMMAND} -E copy ${GRELT_MODULE_SOURCES} ${GRELT_PYTHON_RULES} ${GRELT_PYTHON_STAGE}/grelt/
+  DEPENDS ${GRELT_MODULE_SOURCES} ${GRELT_PYTHON_RULES}
+  COMMENT "Staging the Python module")
+add_custom_target(grelt_python ALL DEPENDS ${GRELT_PYTHON_STAGE}/grelt/_rules.py)
+
 # The Blender add-on's zip, in the build's dist/ folder.
 set(GRELT_ADDON_ZIP ${CMAKE_BINARY_DIR}/dist/grelt-relief-${PROJECT_VERSION}.zip)
 file(GLOB GRELT_ADDON_SOURCES CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/python/blender/grelt_relief/*.py ${PROJECT_SOURCE_DIR}/python/grelt/*.py)
+  ${PROJECT_SOURCE_DIR}/python/blender/grelt_relief/*.py ${PROJECT_SOURCE_DIR}/python/blender/grelt_relief/*.toml)
 add_custom_command(
   OUTPUT ${GRELT_ADDON_ZIP}
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTAGE=${CMAKE_BINARY_DIR}/addon
-          -DZIP=${GRELT_ADDON_ZIP}
-          -DDEFAULT_PLUGIN=${CMAKE_INSTALL_FULL_LIBDIR}/$<TARGET_FILE_NAME:Grelt>
+          -DZIP=${GRELT_ADDON_ZIP} -DRULES=${GRELT_PYTHON_RULES} -DVERSION=${PROJECT_VERSION}
+          -DLIBRARY_DIR=${CMAKE_INSTALL_FULL_LIBDIR} -DPLUGIN_NAME=$<TARGET_FILE_NAME:Grelt>
           -P ${PROJECT_SOURCE_DIR}/cmake/AddonZip.cmake
-  DEPENDS ${GRELT_ADDON_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/AddonZip.cmake
+  DEPENDS ${GRELT_ADDON_SOURCES} ${GRELT_MODULE_SOURCES} ${GRELT_PYTHON_RULES}
+          ${PROJECT_SOURCE_DIR}/cmake/AddonZip.cmake
   COMMENT "Packing the Blender add-on")
 add_custom_target(grelt_addon ALL DEPENDS ${GRELT_ADDON_ZIP})
 
@@ -44,12 +76,32 @@ file(WRITE ${CMAKE_BINARY_DIR}/python-install/_installed.py
   "LIBRARY_FROM_PACKAGE = \"${GRELT_LIBRARY_FROM_PACKAGE}\"\n")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/grelt DESTINATION ${GRELT_PYTHON_DIR}
         FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
-install(FILES ${CMAKE_BINARY_DIR}/python-install/_installed.py DESTINATION ${GRELT_PYTHON_DIR}/grelt)
-install(FILES ${GRELT_ADDON_ZIP} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_BINARY_DIR}/python-install/_installed.py ${GRELT_PYTHON_RULES}
+        DESTINATION ${GRELT_PYTHON_DIR}/grelt)
+# The add-on's zip is packed again at install time, so that it names the
+# library folder of the prefix it is installed with (cmake --install
+# --prefix, the .deb's /usr).
+install(CODE "
+  # A folder of its own: a cmake --install and a cpack may run at once.
+  string(RANDOM LENGTH 12 GRELT_ADDON_RUN)
+  set(GRELT_ADDON_STAGE \"${CMAKE_BINARY_DIR}/addon-install/\${GRELT_ADDON_RUN}\")
+  set(GRELT_ADDON_ZIP \"\${GRELT_ADDON_STAGE}/grelt-relief-${PROJECT_VERSION}.zip\")
+  execute_process(
+    COMMAND \"${CMAKE_COMMAND}\" -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTAGE=\${GRELT_ADDON_STAGE}/stage
+            -DZIP=\${GRELT_ADDON_ZIP} -DRULES=${GRELT_PYTHON_RULES} -DVERSION=${PROJECT_VERSION}
+            \"-DLIBRARY_DIR=\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}\" -DPLUGIN_NAME=$<TARGET_FILE_NAME:Grelt>
+            -P ${PROJECT_SOURCE_DIR}/cmake/AddonZip.cmake
+    RESULT_VARIABLE GRELT_ADDON_PACKED)
+  if(NOT GRELT_ADDON_PACKED EQUAL 0)
+    message(FATAL_ERROR \"cannot pack the Blender add-on\")
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\" TYPE FILE FILES \${GRELT_ADDON_ZIP})
+  file(REMOVE_RECURSE \${GRELT_ADDON_STAGE})
+")
 
 # The tests load the plug-in into Python, so they need the stand-in host to
 # compare with and a 64-bit build (the module calls the 64-bit library).
-if(NOT (GRELT_BUILD_TESTS AND TARGET grelt AND CMAKE_SIZEOF_VOID_P EQUAL 8))
+if(NOT (GRELT_BUILD_TESTS AND TARGET grelt))
   return()
 endif()
 
@@ -57,7 +109,7 @@ endif()
 # the ASan runtime: Python gets it preloaded (without leak checks: the
 # interpreter keeps memory to the end by design).
 set(GRELT_PYTHON_ENV
-  PYTHONPATH=${PROJECT_SOURCE_DIR}/python
+  PYTHONPATH=${GRELT_PYTHON_STAGE}
   PYTHONPYCACHEPREFIX=${CMAKE_BINARY_DIR}/pycache
   GRELT_TEST_HOST=$<TARGET_FILE:grelt>
   GRELT_TEST_PLUGIN=$<TARGET_FILE:Grelt>)
@@ -70,7 +122,7 @@ if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
        ASAN_OPTIONS=detect_leaks=0:abort_on_error=1)
 endif()
 
-foreach(SUITE shapes apply errors settings install)
+foreach(SUITE shapes apply mesh errors settings install)
   add_test(NAME python_${SUITE}
            COMMAND ${GRELT_PYTHON} -m pytest -q -p no:cacheprovider
                    ${PROJECT_SOURCE_DIR}/tests/python/test_${SUITE}.py
@@ -78,15 +130,36 @@ foreach(SUITE shapes apply errors settings install)
   set_tests_properties(python_${SUITE} PROPERTIES ENVIRONMENT "${GRELT_PYTHON_ENV}" TIMEOUT 300)
 endforeach()
 set_tests_properties(python_install PROPERTIES ENVIRONMENT
-  "${GRELT_PYTHON_ENV};GRELT_BUILD_DIR=${CMAKE_BINARY_DIR};GRELT_CMAKE=${CMAKE_COMMAND};GRELT_PYTHON_DIR=${GRELT_PYTHON_DIR};GRELT_ADDON_ZIP=${GRELT_ADDON_ZIP}")
+  "${GRELT_PYTHON_ENV};GRELT_BUILD_DIR=${CMAKE_BINARY_DIR};GRELT_CMAKE=${CMAKE_COMMAND};GRELT_PYTHON_DIR=${GRELT_PYTHON_DIR};GRELT_ADDON_ZIP=${GRELT_ADDON_ZIP};GRELT_VERSION=${PROJECT_VERSION}")
 
-# The add-on in Blender itself, where Blender is installed.
+# The add-on in Blender itself, where Blender is installed: the shapes it
+# adds, Blender's own meshes it is applied to, the relief that lives on the
+# object, and the plug-in found from a package's files.
 find_program(GRELT_BLENDER blender)
-add_test(NAME blender_addon
-         COMMAND ${GRELT_PYTHON} ${PROJECT_SOURCE_DIR}/tests/blender/run_addon_test.py
+foreach(CHECKS addon own_mesh object)
+  set(GRELT_BLENDER_TEST blender_${CHECKS})
+  if(CHECKS STREQUAL "own_mesh")
+    set(GRELT_BLENDER_TEST blender_own_meshes)
+  elseif(CHECKS STREQUAL "object")
+    set(GRELT_BLENDER_TEST blender_object_relief)
+  endif()
+  add_test(NAME ${GRELT_BLENDER_TEST}
+           COMMAND ${GRELT_PYTHON} ${PROJECT_SOURCE_DIR}/tests/blender/run_addon_test.py
+                   --blender "${GRELT_BLENDER}" --sanitized ${GRELT_SANITIZED} --checks ${CHECKS}_checks.py
+                   --zip ${GRELT_ADDON_ZIP} --plugin $<TARGET_FILE:Grelt> --host $<TARGET_FILE:grelt>)
+  set_tests_properties(${GRELT_BLENDER_TEST} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+endforeach()
+# Undo needs a window: Blender with one, on a virtual display.
+add_test(NAME blender_undo
+         COMMAND ${GRELT_PYTHON} ${PROJECT_SOURCE_DIR}/tests/blender/run_undo_test.py
                  --blender "${GRELT_BLENDER}" --sanitized ${GRELT_SANITIZED}
-                 --zip ${GRELT_ADDON_ZIP} --plugin $<TARGET_FILE:Grelt> --host $<TARGET_FILE:grelt>)
-set_tests_properties(blender_addon PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+                 --zip ${GRELT_ADDON_ZIP} --plugin $<TARGET_FILE:Grelt>)
+set_tests_properties(blender_undo PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+add_test(NAME blender_package
+         COMMAND ${GRELT_PYTHON} ${PROJECT_SOURCE_DIR}/tests/blender/run_package_test.py
+                 --blender "${GRELT_BLENDER}" --sanitized ${GRELT_SANITIZED}
+                 --cpack ${CMAKE_CPACK_COMMAND} --build ${CMAKE_BINARY_DIR})
+set_tests_properties(blender_package PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 
 # grelt's mesh files as Blender imports them: a default sheet lies flat in
 # each format.

@@ -3,7 +3,7 @@ them, in Blender's own Workbench renderer.
 
     T=$(mktemp -d) && BLENDER_USER_SCRIPTS=$T BLENDER_USER_CONFIG=$T \\
       blender -b --factory-startup --python python/blender/render_docs_picture.py -- \\
-      build/release/dist/grelt-relief-1.0.zip build/release/bin/libGrelt.so docs/images/blender-relief.png
+      build/demo/dist/grelt-relief-1.0.zip build/demo/bin/libGrelt.so docs/images/blender-relief.png
 """
 
 import math

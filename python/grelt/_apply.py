@@ -1,26 +1,25 @@
 """One call of the plug-in on a grid of points, made as grelt makes it."""
 
 import ctypes
-import os
-import shutil
-import tempfile
 
 import numpy as np
 
+from ._call import channel
 from ._errors import GreltError
-from ._grid import GRID_MAX, GRID_MIN, kind_number
+from ._grid import GRID_MAX, GRID_MIN, KINDS, grid_counts, kind_number
 from ._plugin import CALL_LOCK, load_plugin
-from ._record import RECORD_SIZE, build_record, read_points
+from ._record import build_record, read_points
 from ._settings import settings_text
 
 
-class _ExecContext(ctypes.Structure):
-    # The host's record passed first; the plug-in reads only the settings
-    # path, a NUL-terminated UTF-16 string.
-    _fields_ = [("settings_path", ctypes.c_void_p)]
+def _not_masked(array, name):
+    if isinstance(array, np.ma.MaskedArray):
+        raise GreltError(f"{name} must not be a masked array: fill it (np.ma.filled) and leave the masked "
+                         "points out with enabled=")
 
 
-def _checked_points(points):
+def _checked_points(points, name):
+    _not_masked(points, "points")
     if not isinstance(points, np.ndarray):
         try:
             points = np.asarray(points, dtype=np.float64)
@@ -33,39 +32,36 @@ def _checked_points(points):
     nu, nv = points.shape[:2]
     if not (GRID_MIN <= nu <= GRID_MAX and GRID_MIN <= nv <= GRID_MAX):
         raise GreltError(f"grid size {nu} x {nv} is outside {GRID_MIN} to {GRID_MAX} points each way")
-    finite = np.isfinite(points).all(axis=2)
-    if not finite.all():
+    grid_counts(name, nu, nv)
+    # One test over the whole array; the point-by-point look only to say where.
+    if not (np.isfinite(points.min()) and np.isfinite(points.max())):
+        finite = np.isfinite(points).all(axis=2)
         u, v = np.argwhere(~finite)[0]
         raise GreltError(
             f"points must be finite: {np.count_nonzero(~finite)} are not, the first at [{u}, {v}]"
         )
-    return points.astype(np.float64, copy=False)
+    return points
 
 
 def _checked_flags(flags, name, shape, default):
     if flags is None:
-        return np.full(shape, default, dtype=np.uint8)
+        return default
+    _not_masked(flags, name)
     flags = np.asarray(flags)
     if flags.dtype != np.bool_ and not np.issubdtype(flags.dtype, np.integer):
         raise GreltError(f"{name} must be an array of booleans or integers, not {flags.dtype}")
     if flags.shape != shape:
         raise GreltError(f"{name} must have shape {shape}, as the points, not {flags.shape}")
-    return (flags != 0).astype(np.uint8)
-
-
-def _utf16(path):
-    try:
-        return ctypes.create_string_buffer(path.encode("utf-16-le") + b"\0\0")
-    except UnicodeEncodeError:
-        raise GreltError(f"settings path {path!r} cannot be handed over as UTF-16") from None
+    return flags != 0
 
 
 def apply(points, kind, enabled=None, height=None, offset=None, scale=None, persistence=None, seed=None,
           seamless=False, plugin=None, locked=None):
     """The points moved by one call of the plug-in, as a new float64 array.
 
-    points: array (nu, nv, 3) of float64 or float32, nu and nv from 2 to 257,
-        all finite; point [u][v] goes to the record's Points[u][v].
+    points: array (nu, nv, 3) of float64 or float32, nu and nv from 2 to 257
+        and at least the kind's fewest (MIN_SIZE), all finite; point [u][v]
+        goes to the record's Points[u][v]. Masked arrays are refused.
     kind: "sphere", "torus", "sheet" or "tube" (or 0 to 3): which grid edges
         are joined.
     enabled, locked: arrays (nu, nv) of flags (booleans or integers; non-zero
@@ -76,37 +72,28 @@ def apply(points, kind, enabled=None, height=None, offset=None, scale=None, pers
     height: 0 to 128 (plug-in default 2), offset: -128 to 128 (default 0), in
         1/128 of a coordinate unit; scale: 1 to 20 (default 2), the noise
         period in grid steps; persistence: 0.1 to 0.9 (default 0.65), a number
-        or its decimal text with a full stop. None leaves a setting to the
-        plug-in's default.
+        or its decimal text with a full stop and ASCII digits. None leaves a
+        setting to the plug-in's default.
     seed: -2147483648 to 4294967295; the same seed, settings and grid give the
         same relief, bit for bit. None: a fresh relief from the clock.
     seamless: the noise wraps around the seams and settles at a sphere's poles.
     plugin: the library's path; by default GRELT_PLUGIN, then beside this
         package, then the installed library folder.
 
-    Raises GreltError for bad input, PluginError when the plug-in cannot be
-    found or loaded.
+    Raises GreltError (a ValueError) for bad input, PluginError when the
+    plug-in cannot be found or loaded.
     """
     number = kind_number(kind)
-    points = _checked_points(points)
+    points = _checked_points(points, KINDS[number])
     shape = points.shape[:2]
-    enabled = _checked_flags(enabled, "enabled", shape, 1)
-    locked = _checked_flags(locked, "locked", shape, 0)
+    enabled = _checked_flags(enabled, "enabled", shape, True)
+    locked = _checked_flags(locked, "locked", shape, False)
     text = settings_text(height, offset, scale, persistence, seed, seamless)
     loaded = load_plugin(plugin)
 
-    record = ctypes.create_string_buffer(RECORD_SIZE)  # zero-filled
-    build_record(number, points, enabled, locked, record)
-    folder = tempfile.mkdtemp(prefix="grelt.")
-    try:
-        path = os.path.join(folder, "settings.ini")
-        descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_CLOEXEC, 0o600)
-        with os.fdopen(descriptor, "w", encoding="utf-8", newline="") as file:
-            file.write(text)
-        wide = _utf16(path)
-        context = _ExecContext(ctypes.cast(wide, ctypes.c_void_p))
-        with CALL_LOCK:
-            loaded.exec_entry(ctypes.byref(context), ctypes.addressof(record))
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-    return read_points(record)
+    with CALL_LOCK:
+        call = channel()
+        call.write_settings(text)
+        build_record(number, points, enabled, locked, call.record)
+        loaded.exec_entry(ctypes.byref(call.context), ctypes.addressof(call.record))
+        return read_points(call.record)

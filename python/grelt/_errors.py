@@ -1,8 +1,8 @@
 """The module's exceptions: one base class, so a caller can catch them all."""
 
 
-class GreltError(Exception):
-    """Anything the module refuses or cannot do."""
+class GreltError(ValueError):
+    """Anything the module refuses or cannot do; a ValueError, as bad input is."""
 
 
 class PluginError(GreltError, OSError):

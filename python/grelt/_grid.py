@@ -2,11 +2,13 @@
 
 import numpy as np
 
+from . import _rules
 from ._errors import GreltError
 
-KINDS = ("sphere", "torus", "sheet", "tube")  # the record's Kind, 0 to 3
-GRID_MIN = 2
-GRID_MAX = 257
+# The record's Kind, 0 to 3, by name.
+KINDS = tuple(name for name, _ in sorted(_rules.SHAPES.items(), key=lambda item: item[1][0]))
+GRID_MIN = _rules.GRID_MIN
+GRID_MAX = _rules.GRID_MAX
 
 
 def kind_number(kind):
@@ -40,3 +42,17 @@ def seam_originals(kind, nu, nv):
     if kind == 0:
         u = np.where((v == 0) | (v == nv - 1), 0, u)
     return np.stack([u, v], axis=-1)
+
+
+def grid_counts(name, nu, nv):
+    """nu, nv as ints; GreltError unless they are integers from GRID_MIN to
+    GRID_MAX and at least the fewest points that form the kind named."""
+    for count in (nu, nv):
+        if isinstance(count, bool) or not isinstance(count, (int, np.integer)):
+            raise GreltError(f"grid size must be integers, not {count!r}")
+    if not (GRID_MIN <= nu <= GRID_MAX and GRID_MIN <= nv <= GRID_MAX):
+        raise GreltError(f"grid size {nu} x {nv} is outside {GRID_MIN} to {GRID_MAX} points each way")
+    least_u, least_v = _rules.SHAPES[name][2]
+    if nu < least_u or nv < least_v:
+        raise GreltError(f"a {name} needs at least {least_u} x {least_v} points, not {nu} x {nv}")
+    return int(nu), int(nv)

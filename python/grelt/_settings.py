@@ -14,18 +14,22 @@ import struct
 
 import numpy as np
 
+from . import _rules
 from ._errors import GreltError
 
-HEIGHT = ("GreltHeight", 0, 128)
-OFFSET = ("GreltOffset", -128, 128)
-SCALE = ("GreltScale", 1, 20)
-PERSISTENCE_KEY = "GreltPers"
-SEED_KEY = "GreltSeed"
-SEAMLESS_KEY = "GreltSeamless"
-SEED_MIN = -2147483648
-SEED_MAX = 4294967295
+# (key, minimum, maximum) of the integer settings
+HEIGHT = (_rules.HEIGHT[0], *_rules.HEIGHT[2:])
+OFFSET = (_rules.OFFSET[0], *_rules.OFFSET[2:])
+SCALE = (_rules.SCALE[0], *_rules.SCALE[2:])
+PERSISTENCE_KEY = _rules.PERSISTENCE[0]
+SEED_KEY = _rules.SEED_KEY
+SEAMLESS_KEY = _rules.SEAMLESS[0]
+SEED_MIN = _rules.SEED_MIN
+SEED_MAX = _rules.SEED_MAX
+SECTION = _rules.SETUP_SECTION
 
-_DECIMAL = re.compile(r"([+-]?)(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?\Z")
+# ASCII digits only: the plug-in, grelt and the preview read no others.
+_DECIMAL = re.compile(r"([+-]?)([0-9]*)(?:\.([0-9]*))?(?:[eE]([+-]?[0-9]+))?\Z", re.ASCII)
 
 
 def _single(value):
@@ -37,8 +41,8 @@ def _single(value):
 
 
 # The plug-in clamps to the singles nearest the decimal bounds 0.1 and 0.9.
-PERSISTENCE_MIN = _single(0.1)
-PERSISTENCE_MAX = _single(0.9)
+PERSISTENCE_MIN = _rules.PERSISTENCE[2]
+PERSISTENCE_MAX = _rules.PERSISTENCE[3]
 
 
 def separator_free(decimal):
@@ -113,7 +117,7 @@ def settings_text(height=None, offset=None, scale=None, persistence=None, seed=N
     """The settings file's content for one call, as grelt apply writes it for
     the same options. None leaves a setting out (the plug-in's default; for
     the seed, a fresh relief from the clock on every call)."""
-    lines = ["[Setup]"]
+    lines = [f"[{SECTION}]"]
     for value, (key, low, high) in ((height, HEIGHT), (offset, OFFSET), (scale, SCALE)):
         if value is not None:
             lines.append(f"{key}={_integer(value, key, low, high)}")

@@ -1,73 +1,90 @@
-"""The stand-in host's four test surfaces, point for point.
+"""The stand-in host's four test surfaces, point for point, in NumPy.
 
-The numbers are formed as grelt forms them: one double-precision operation at
-a time, in the same order, with the C library's sin and cos (Python's math
-module calls them; NumPy's own vectorised sin and cos may differ in the last
-bit). Seam twins and pole points are bitwise copies of the point they repeat.
+Every number is formed as grelt forms it: one double-precision operation at
+a time, in the same order. Only sin and cos need care: NumPy's vectorised
+ones may differ from the C library's in the last bit, so the few distinct
+angles (one per U and one per V) go through Python's math module, which
+calls the C library, and NumPy only multiplies and adds them. Seam twins and
+pole points are bitwise copies of the point they repeat.
 """
 
 import math
 
 import numpy as np
 
-from ._errors import GreltError
-from ._grid import KINDS, GRID_MAX, GRID_MIN, kind_number, seam_originals
+from . import _rules
+from ._grid import KINDS, grid_counts, joined_u, joined_v, kind_number
+from ._memory import grid_array
 
-# Smallest U x V that still forms each shape: three distinct points around a
-# joined direction (plus its seam copy), one ring between a sphere's poles.
-MIN_SIZE = {"sphere": (4, 3), "torus": (4, 4), "sheet": (2, 2), "tube": (4, 2)}
-DEFAULT_SIZE = {"sphere": (97, 49), "torus": (129, 49), "sheet": (97, 97), "tube": (97, 49)}
+# Smallest and default U x V of each shape, as grelt has them.
+MIN_SIZE = {name: least for name, (_, _, least) in _rules.SHAPES.items()}
+DEFAULT_SIZE = {name: default for name, (_, default, _) in _rules.SHAPES.items()}
 
-TORUS_MAJOR = 1.0
-TORUS_MINOR = 0.4
-TUBE_RADIUS = 0.6
-
-
-def _turn(index, count):
-    return 2.0 * math.pi * index / (count - 1)
+SPHERE_RADIUS = _rules.SPHERE_RADIUS
+TORUS_MAJOR = _rules.TORUS_MAJOR
+TORUS_MINOR = _rules.TORUS_MINOR
+TUBE_RADIUS = _rules.TUBE_RADIUS
 
 
-def _sphere(u, v, nu, nv):
-    if v == 0:
-        return (0.0, 0.0, -1.0)
-    if v == nv - 1:
-        return (0.0, 0.0, 1.0)
-    theta = _turn(u, nu)
-    phi = math.pi * v / (nv - 1)
-    return (math.sin(phi) * math.cos(theta), math.sin(phi) * math.sin(theta), -math.cos(phi))
+def _turns(count):
+    """2 pi i / (count - 1) for i from 0 to count - 1, as grelt's Turn."""
+    return 2.0 * math.pi * np.arange(count, dtype=np.float64) / (count - 1)
 
 
-def _torus(u, v, nu, nv):
-    theta = _turn(u, nu)
-    phi = _turn(v, nv)
-    ring = TORUS_MAJOR + TORUS_MINOR * math.cos(phi)
-    return (ring * math.cos(theta), ring * math.sin(theta), TORUS_MINOR * math.sin(phi))
+def _sin_cos(angles):
+    return (np.fromiter(map(math.sin, angles.tolist()), np.float64, angles.size),
+            np.fromiter(map(math.cos, angles.tolist()), np.float64, angles.size))
 
 
-def _sheet(u, v, nu, nv):
+def _sphere(nu, nv):
+    sin_theta, cos_theta = _sin_cos(_turns(nu))
+    phi = math.pi * np.arange(nv, dtype=np.float64) / (nv - 1)
+    sin_phi, cos_phi = _sin_cos(phi)
+    points = grid_array(nu, nv)
+    np.multiply(sin_phi[None, :], cos_theta[:, None], out=points[..., 0])
+    np.multiply(sin_phi[None, :], sin_theta[:, None], out=points[..., 1])
+    points[..., 2] = -cos_phi[None, :]
+    points[:, 0] = (0.0, 0.0, -1.0)
+    points[:, nv - 1] = (0.0, 0.0, 1.0)
+    return points
+
+
+def _torus(nu, nv):
+    sin_theta, cos_theta = _sin_cos(_turns(nu))
+    sin_phi, cos_phi = _sin_cos(_turns(nv))
+    ring = TORUS_MAJOR + TORUS_MINOR * cos_phi
+    points = grid_array(nu, nv)
+    np.multiply(ring[None, :], cos_theta[:, None], out=points[..., 0])
+    np.multiply(ring[None, :], sin_theta[:, None], out=points[..., 1])
+    points[..., 2] = (TORUS_MINOR * sin_phi)[None, :]
+    return points
+
+
+def _sheet(nu, nv):
     step = 2.0 / (max(nu, nv) - 1)
-    return ((u - (nu - 1) / 2.0) * step, (v - (nv - 1) / 2.0) * step, 0.0)
+    points = grid_array(nu, nv)
+    points[..., 0] = ((np.arange(nu, dtype=np.float64) - (nu - 1) / 2.0) * step)[:, None]
+    points[..., 1] = ((np.arange(nv, dtype=np.float64) - (nv - 1) / 2.0) * step)[None, :]
+    points[..., 2] = 0.0
+    return points
 
 
-def _tube(u, v, nu, nv):
-    theta = _turn(u, nu)
-    return (TUBE_RADIUS * math.cos(theta), TUBE_RADIUS * math.sin(theta), -1.0 + 2.0 * v / (nv - 1))
+def _tube(nu, nv):
+    sin_theta, cos_theta = _sin_cos(_turns(nu))
+    points = grid_array(nu, nv)
+    points[..., 0] = (TUBE_RADIUS * cos_theta)[:, None]
+    points[..., 1] = (TUBE_RADIUS * sin_theta)[:, None]
+    points[..., 2] = (-1.0 + 2.0 * np.arange(nv, dtype=np.float64) / (nv - 1))[None, :]
+    return points
 
 
-_POINT = {"sphere": _sphere, "torus": _torus, "sheet": _sheet, "tube": _tube}
+_POINTS = {"sphere": _sphere, "torus": _torus, "sheet": _sheet, "tube": _tube}
 
 
 def check_shape_size(kind, nu, nv):
     """The kind's name; GreltError when nu x nv is no grid of that shape."""
     name = KINDS[kind_number(kind)]
-    for count in (nu, nv):
-        if isinstance(count, bool) or not isinstance(count, (int, np.integer)):
-            raise GreltError(f"grid size must be integers, not {count!r}")
-        if not GRID_MIN <= count <= GRID_MAX:
-            raise GreltError(f"grid size {nu} x {nv} is outside {GRID_MIN} to {GRID_MAX} points each way")
-    least_u, least_v = MIN_SIZE[name]
-    if nu < least_u or nv < least_v:
-        raise GreltError(f"a {name} needs at least {least_u} x {least_v} points, not {nu} x {nv}")
+    grid_counts(name, nu, nv)
     return name
 
 
@@ -79,14 +96,15 @@ def shape(kind, nu, nv):
     """
     name = check_shape_size(kind, nu, nv)
     nu, nv = int(nu), int(nv)
-    point = _POINT[name]
+    points = _POINTS[name](nu, nv)
+    # Every twin as a copy of its original, as grelt copies them (the rule
+    # of seam_originals, row by row).
     number = KINDS.index(name)
-    originals = seam_originals(number, nu, nv)
-    points = np.empty((nu, nv, 3), dtype=np.float64)
-    for u in range(nu):
-        for v in range(nv):
-            if originals[u, v, 0] == u and originals[u, v, 1] == v:
-                points[u, v] = point(u, v, nu, nv)
-    # Then every twin as a copy of its original.
-    points[:] = points[originals[..., 0], originals[..., 1]]
+    if joined_u(number):
+        points[nu - 1] = points[0]
+    if joined_v(number):
+        points[:, nv - 1] = points[:, 0]
+    if number == 0:
+        points[:, 0] = points[0, 0]
+        points[:, nv - 1] = points[0, nv - 1]
     return points

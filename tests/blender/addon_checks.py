@@ -1,22 +1,24 @@
 """Inside Blender: the add-on from the built zip adds each shape with the
 given settings and seed, and its vertices are grelt's output for the same
-call rounded to single precision; closed shapes have no boundary edge; the
-relief applied again equals grelt's on the same record; undo takes it back;
-a plug-in that cannot be loaded is reported and adds nothing.
+call rounded to single precision; the mesh is grelt.mesh's grid, found again
+from its connectivity alone; closed shapes have no boundary edge; the relief
+applied again equals grelt's on the same record; a plug-in that cannot be
+loaded is reported and adds nothing.
 
     blender -b --factory-startup --python addon_checks.py -- ZIP PLUGIN HOST SCRATCH
 """
 
 import os
-import subprocess
 import sys
-from collections import Counter
 
 import bpy
 import numpy as np
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from blender_checks import (boundary_edges, check, clear_scene, edge_use, finish, grelt_points,  # noqa: E402
+                            install_addon, operator_error, positions, same_singles)
+
 ZIP, PLUGIN, HOST, SCRATCH = sys.argv[sys.argv.index("--") + 1:]
-RECORD_SIZE, POINTS_AT = 3302882, 432
 
 # (operator arguments, the same call's grelt words)
 CASES = [
@@ -36,90 +38,53 @@ CASES = [
     (dict(shape="SPHERE", size_u=4, size_v=3, height=100, offset=0, scale=4, persistence=0.5, seed=1),
      ["sphere", "--size", "4x3", "--height", "100", "--offset", "0", "--scale", "4", "--persistence", "0.5",
       "--seed", "1"]),
+    (dict(shape="TORUS", size_u=4, size_v=4, height=30, offset=0, scale=2, persistence=0.5, seed=3),
+     ["torus", "--size", "4x4", "--height", "30", "--offset", "0", "--scale", "2", "--persistence", "0.5",
+      "--seed", "3"]),
+    (dict(shape="SPHERE", size_u=257, size_v=257, height=24, offset=0, scale=4, persistence=0.5, seed=1,
+          seamless=True),
+     ["sphere", "--size", "257x257", "--height", "24", "--offset", "0", "--scale", "4", "--persistence", "0.5",
+      "--seed", "1", "--seamless"]),
     (dict(shape="SPHERE", size_u=97, size_v=49, height=24, offset=0, scale=4, persistence=0.5, seed=1, seamless=True),
      ["sphere", "--size", "97x49", "--height", "24", "--offset", "0", "--scale", "4", "--persistence", "0.5",
       "--seed", "1", "--seamless"]),
 ]
 
-failures = []
-
-
-def check(condition, what):
-    print(("ok    " if condition else "FAIL  ") + what)
-    if not condition:
-        failures.append(what)
-
-
-def grelt_points(words, nu, nv):
-    """grelt apply WORDS --save-record: the points of the record, (nu, nv, 3)."""
-    out = os.path.join(SCRATCH, "saved.rec")
-    done = subprocess.run([HOST, "apply", *words, "--plugin", PLUGIN, "--save-record", out],
-                          capture_output=True, text=True, check=False)
-    assert done.returncode == 0, done.stderr
-    record = np.fromfile(out, dtype=np.uint8)
-    assert record.size == RECORD_SIZE
-    points = np.frombuffer(record.tobytes(), dtype="<f8", count=257 * 257 * 3, offset=POINTS_AT)
-    return points.reshape(257, 257, 3)[:nu, :nv]
-
-
-def positions(mesh):
-    co = np.empty(len(mesh.vertices) * 3, dtype=np.float32)
-    mesh.vertices.foreach_get("co", co)
-    return co.reshape(-1, 3)
-
-
-def grid_index(mesh):
-    at = []
-    for name in ("grelt_u", "grelt_v"):
-        values = np.empty(len(mesh.vertices), dtype=np.int32)
-        mesh.attributes[name].data.foreach_get("value", values)
-        at.append(values)
-    return at
-
-
-def edge_use(mesh):
-    return Counter(key for polygon in mesh.polygons for key in polygon.edge_keys)
-
-
-def same_singles(a, b):
-    a, b = np.ascontiguousarray(a, np.float32), np.ascontiguousarray(b, np.float32)
-    return a.shape == b.shape and bool((a.view(np.uint32) == b.view(np.uint32)).all())
-
-
 # Installed from the zip, as Edit > Preferences > Add-ons > Install does.
-bpy.ops.preferences.addon_install(filepath=ZIP)
-bpy.ops.preferences.addon_enable(module="grelt_relief")
-prefs = bpy.context.preferences.addons["grelt_relief"].preferences
-check(prefs.plugin_path.endswith("/libGrelt.so") and os.path.isabs(prefs.plugin_path),
-      f"the plug-in preference defaults to the installed library ({prefs.plugin_path})")
+prefs = install_addon(ZIP)
+check(prefs.plugin_path == "", "the plug-in preference starts empty: the add-on looks where packages put it")
 import grelt_relief  # noqa: E402
 check(os.path.dirname(grelt_relief.__file__).startswith(os.environ["BLENDER_USER_SCRIPTS"]),
       "the add-on runs from the folder Blender installed it to")
 prefs.plugin_path = PLUGIN
-from grelt_relief.grelt import KINDS, _record, seam_originals  # noqa: E402
+from grelt_relief import grid_fit, mesh_build  # noqa: E402
+from grelt_relief.grelt import KINDS, _record, mesh as grid_mesh  # noqa: E402
 
 for arguments, words in CASES:
     kind = arguments["shape"].lower()
     nu, nv = arguments["size_u"], arguments["size_v"]
     name = f"{kind} {nu}x{nv}"
-    for obj in list(bpy.data.objects):
-        bpy.data.objects.remove(obj)
+    clear_scene()
     result = bpy.ops.mesh.grelt_relief_add(**arguments)
     check(result == {"FINISHED"}, f"{name}: added")
-    mesh = bpy.context.active_object.data
-    at_u, at_v = grid_index(mesh)
-    expected = grelt_points(words, nu, nv)
-    check(same_singles(positions(mesh), expected[at_u, at_v]),
+    obj = bpy.context.active_object
+    mesh = obj.data
+    check(not mesh.validate(), f"{name}: Blender finds nothing to mend in the mesh")
+    grid = grid_mesh(kind, nu, nv)
+    expected = grelt_points(HOST, PLUGIN, words, nu, nv, SCRATCH)
+    check(same_singles(positions(mesh), expected[grid.vertex_u, grid.vertex_v]),
           f"{name}: every vertex is grelt's point rounded to single precision")
-    # Every grid point, seam twins and pole copies included, sits on its vertex.
-    originals = seam_originals(KINDS.index(kind), nu, nv)
-    vertex_at = np.full((nu, nv), -1)
-    vertex_at[at_u, at_v] = np.arange(len(at_u))
-    of_point = vertex_at[originals[..., 0], originals[..., 1]]
-    check((of_point >= 0).all() and same_singles(positions(mesh)[of_point], expected),
+    check(same_singles(positions(mesh)[grid.vertex_of], expected),
           f"{name}: every grid point, seam and pole copies too, is its vertex rounded to single precision")
+    fit = grid_fit.fit_grid(len(mesh.vertices), *mesh_build.face_corners(mesh), len(mesh.edges))
+    check((fit.kind, fit.nu, fit.nv) == (kind, nu, nv) and (fit.vertex_at == grid.vertex_of).all(),
+          f"{name}: its connectivity alone gives back the grid it was built as")
+    carried = obj.grelt_relief
+    check(carried.active and (carried.height, carried.offset, carried.scale, carried.seed, carried.seamless) == (
+        arguments["height"], arguments["offset"], arguments["scale"], arguments["seed"],
+        arguments.get("seamless", False)), f"{name}: the settings live on the object")
     use = edge_use(mesh)
-    boundary = sum(1 for count in use.values() if count == 1)
+    boundary = boundary_edges(mesh)
     check(all(count <= 2 for count in use.values()), f"{name}: no edge has more than two faces")
     want_boundary = {"sphere": 0, "torus": 0, "tube": 2 * (nu - 1), "sheet": 2 * (nu - 1) + 2 * (nv - 1)}[kind]
     check(boundary == want_boundary, f"{name}: {boundary} boundary edges, {want_boundary} expected")
@@ -129,39 +94,41 @@ for arguments, words in CASES:
     uvs = np.empty(len(mesh.loops) * 2, dtype=np.float32)
     mesh.uv_layers.active.data.foreach_get("uv", uvs)
     check(len(mesh.uv_layers) == 1 and uvs.min() == 0.0 and uvs.max() == 1.0, f"{name}: UVs span 0 to 1")
+    smooth = np.empty(len(mesh.polygons), dtype=bool)
+    mesh.polygons.foreach_get("use_smooth", smooth)
+    check(smooth.all(), f"{name}: smooth shading")
 
-# The relief again on the last mesh: grelt on a record of its current points.
+# The relief again on the last mesh (a sphere): grelt on a record of its
+# current points.
+nu, nv = 97, 49
 mesh = bpy.context.active_object.data
+grid = grid_mesh("sphere", nu, nv)
 before = positions(mesh).copy()
-at_u, at_v = grid_index(mesh)
-nu, nv = mesh["grelt_size"]
-originals = seam_originals(0, nu, nv)
-vertex_at = np.full((nu, nv), -1)
-vertex_at[at_u, at_v] = np.arange(len(at_u))
-of_point = vertex_at[originals[..., 0], originals[..., 1]]
-grid = before[of_point].astype(np.float64)
 record_path = os.path.join(SCRATCH, "current.rec")
 with open(record_path, "wb") as file:
-    file.write(bytes(_record.build_record(0, grid, np.ones((nu, nv)), np.zeros((nu, nv)))))
+    file.write(bytes(_record.build_record(0, before[grid.vertex_of].astype(np.float64), np.ones((nu, nv)),
+                                          np.zeros((nu, nv)))))
 result = bpy.ops.mesh.grelt_relief_apply(height=12, offset=-4, scale=6, persistence=0.7, seed=99)
 check(result == {"FINISHED"}, "applied again")
-expected = grelt_points(["--record", record_path, "--height", "12", "--offset", "-4", "--scale", "6",
-                         "--persistence", "0.7", "--seed", "99"], nu, nv)
-check(same_singles(positions(mesh), expected[at_u, at_v]), "applied again: grelt's points on the same record")
-check(sum(1 for count in edge_use(mesh).values() if count == 1) == 0, "applied again: still closed")
+expected = grelt_points(HOST, PLUGIN, ["--record", record_path, "--height", "12", "--offset", "-4", "--scale", "6",
+                                       "--persistence", "0.7", "--seed", "99"], nu, nv, SCRATCH)
+check(same_singles(positions(mesh), expected[grid.vertex_u, grid.vertex_v]),
+      "applied again: grelt's points on the same record")
+check(boundary_edges(mesh) == 0, "applied again: still closed")
 # Selected Only: grelt on a record whose Enabled flags are the selection.
 before = positions(mesh).copy()
-selected = at_v < nv // 2
+selected = grid.vertex_v < nv // 2
 mesh.vertices.foreach_set("select", selected)
-grid = before[of_point].astype(np.float64)
 with open(record_path, "wb") as file:
-    file.write(bytes(_record.build_record(0, grid, selected[of_point], np.zeros((nu, nv)))))
+    file.write(bytes(_record.build_record(0, before[grid.vertex_of].astype(np.float64), selected[grid.vertex_of],
+                                          np.zeros((nu, nv)))))
 result = bpy.ops.mesh.grelt_relief_apply(height=20, scale=3, seed=4, only_selected=True)
 check(result == {"FINISHED"}, "applied to the selection")
-expected = grelt_points(["--record", record_path, "--height", "20", "--offset", "0", "--scale", "3",
-                         "--persistence", "0.5", "--seed", "4"], nu, nv)
+expected = grelt_points(HOST, PLUGIN, ["--record", record_path, "--height", "20", "--offset", "0", "--scale", "3",
+                                       "--persistence", "0.5", "--seed", "4"], nu, nv, SCRATCH)
 after = positions(mesh)
-check(same_singles(after, expected[at_u, at_v]), "applied to the selection: grelt's points on the same record")
+check(same_singles(after, expected[grid.vertex_u, grid.vertex_v]),
+      "applied to the selection: grelt's points on the same record")
 check(same_singles(after[~selected], before[~selected]) and not same_singles(after[selected], before[selected]),
       "applied to the selection: only the selected vertices moved")
 
@@ -176,16 +143,14 @@ for shape, size in (("TORUS", (129, 49)), ("SHEET", (97, 97)), ("TUBE", (97, 49)
 for operator in (bpy.types.MESH_OT_grelt_relief_add, bpy.types.MESH_OT_grelt_relief_apply):
     check({"REGISTER", "UNDO"} <= operator.bl_options, f"{operator.bl_idname}: undo step and redo panel")
 
-# A plug-in that cannot be loaded: an error report, and nothing added.
+# A plug-in that cannot be loaded: an error report naming the preference, and
+# nothing added.
 prefs.plugin_path = "/nowhere/libGrelt.so"
 count = len(bpy.data.objects)
-try:
-    bpy.ops.mesh.grelt_relief_add(shape="TORUS", size_u=20, size_v=10)
-    reported = ""
-except RuntimeError as error:
-    reported = str(error)
-check("Grelt Relief: plug-in not found: /nowhere/libGrelt.so" in reported, f"unloadable plug-in reported ({reported!r})")
+reported = operator_error(lambda: bpy.ops.mesh.grelt_relief_add(shape="TORUS", size_u=20, size_v=10))
+check("Grelt Relief: plug-in not found: /nowhere/libGrelt.so" in reported
+      and "Edit \u25b8 Preferences \u25b8 Add-ons \u25b8 Grelt Relief \u25b8 Plug-in" in reported,
+      f"unloadable plug-in reported with where to set it ({reported!r})")
 check(len(bpy.data.objects) == count, "unloadable plug-in: nothing added")
 
-print(f"{len(failures)} of the checks failed" if failures else "every check passed")
-sys.exit(1 if failures else 0)
+finish()

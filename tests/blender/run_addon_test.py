@@ -1,6 +1,7 @@
-"""Runs addon_checks.py in Blender, headless, with a scratch user folder so
-the add-on is installed from the built zip as an artist would install it,
-and nothing of the machine's own Blender set-up is read or changed.
+"""Runs one of the add-on's check scripts in Blender, headless, with a
+scratch user folder so the add-on is installed from the built zip as an
+artist would install it, and nothing of the machine's own Blender set-up is
+read or changed. The check script gets ZIP PLUGIN HOST SCRATCH.
 
 Exit 77 (CTest's skip) with the reason where it cannot run here."""
 
@@ -16,6 +17,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--blender", default="")
     parser.add_argument("--sanitized", default="OFF")
+    parser.add_argument("--checks", default="addon_checks.py")
     parser.add_argument("--zip", required=True)
     parser.add_argument("--plugin", required=True)
     parser.add_argument("--host", required=True)
@@ -26,7 +28,7 @@ def main():
         print("skipped: this plug-in is built with AddressSanitizer, whose runtime Blender does not load "
               "first; the add-on test runs in the release configuration")
         return SKIP
-    checks = os.path.join(os.path.dirname(os.path.abspath(__file__)), "addon_checks.py")
+    checks = os.path.join(os.path.dirname(os.path.abspath(__file__)), args.checks)
     with tempfile.TemporaryDirectory(prefix="grelt-blender.") as scratch:
         return run_checks(args.blender, checks, scratch, [args.zip, args.plugin, args.host, scratch])
 

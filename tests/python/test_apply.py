@@ -123,3 +123,51 @@ def test_settings_text_as_grelt_writes_it():
         "[Setup]\nGreltHeight=24\nGreltOffset=-3\nGreltScale=4\nGreltPers=65E-2\nGreltSeed=$FFFFFFFF\n"
         "GreltSeamless=1\n"
     )
+
+
+def test_arrays_handed_out_are_never_written_again(plugin):
+    # Shapes and results come from recycled memory: none that is still
+    # referred to, the array itself or any view of it, is handed out again.
+    kept = [grelt.shape("torus", 40, 20)]
+    view = grelt.apply(grelt.shape("sheet", 30, 30), "sheet", height=20, seed=1, plugin=plugin)[3:9]
+    copies = [kept[0].copy(), view.copy()]
+    for seed in range(12):
+        grelt.apply(grelt.shape("sphere", 257, 257), "sphere", height=40, seed=seed, plugin=plugin)
+        kept.append(grelt.shape("tube", 30, 10))
+    assert same_bits(kept[0], copies[0]) and same_bits(view, copies[1])
+    assert all(same_bits(tube, kept[1]) for tube in kept[1:])
+
+
+def test_no_file_is_left_and_none_is_made_per_call(plugin, tmp_path, monkeypatch):
+    monkeypatch.setenv("TMPDIR", str(tmp_path))
+    import tempfile
+    monkeypatch.setattr(tempfile, "tempdir", None)
+    for seed in range(3):
+        grelt.apply(grelt.shape("sheet", 9, 9), "sheet", height=20, seed=seed, plugin=plugin)
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_calls_from_threads_and_a_forked_child_give_the_same_bits(plugin):
+    import os
+    import threading
+    points = grelt.shape("torus", 60, 30)
+    alone = {seed: grelt.apply(points, "torus", height=30, seed=seed, plugin=plugin) for seed in range(6)}
+    together = {}
+    threads = [threading.Thread(target=lambda s=seed: together.__setitem__(
+        s, grelt.apply(points, "torus", height=30, seed=s, plugin=plugin))) for seed in range(6)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert all(same_bits(together[seed], alone[seed]) for seed in alone)
+    reader, writer = os.pipe()
+    child = os.fork()
+    if child == 0:
+        moved = grelt.apply(points, "torus", height=30, seed=4, plugin=plugin)
+        os.write(writer, b"1" if same_bits(moved, alone[4]) else b"0")
+        os._exit(0)
+    os.close(writer)
+    answer = os.read(reader, 1)
+    os.waitpid(child, 0)
+    assert answer == b"1"
+    assert same_bits(grelt.apply(points, "torus", height=30, seed=5, plugin=plugin), alone[5])

@@ -47,6 +47,17 @@ BAD_APPLY = [
     (dict(points=SPHERE, kind="sphere", seed=-2147483649), "seed must be from"),
     (dict(points=SPHERE, kind="sphere", seed="7"), "seed must be an integer"),
     (dict(points=SPHERE, kind="sphere", seamless=2), "seamless must be True or False"),
+    # Digits of other scripts: the plug-in, grelt and the preview read ASCII alone.
+    (dict(points=SPHERE, kind="sphere", persistence="\u0660.\u0665"), "persistence must be"),
+    (dict(points=SPHERE, kind="sphere", persistence="0.\uff15"), "persistence must be"),
+    (dict(points=SPHERE, kind="sphere", persistence="5e-\u0661"), "persistence must be"),
+    # Points that cannot be the kind asked.
+    (dict(points=grelt.shape("sheet", 3, 3), kind="sphere"), "a sphere needs at least 4 x 3 points, not 3 x 3"),
+    (dict(points=grelt.shape("sheet", 4, 3), kind="torus"), "a torus needs at least 4 x 4 points"),
+    # A masked array: its masked values are no points.
+    (dict(points=np.ma.masked_invalid(NAN_AT), kind="sphere"), "points must not be a masked array"),
+    (dict(points=SPHERE, kind="sphere", enabled=np.ma.masked_equal(np.ones((9, 5)), 0)),
+     "enabled must not be a masked array"),
 ]
 
 
@@ -55,6 +66,7 @@ def test_bad_apply_input_is_refused(plugin, arguments, message):
     with pytest.raises(grelt.GreltError) as caught:
         grelt.apply(plugin=plugin, **arguments)
     assert message in str(caught.value)
+    assert isinstance(caught.value, ValueError)
 
 
 BAD_SHAPES = [

@@ -14,7 +14,9 @@ import pytest
 @pytest.fixture(scope="module")
 def staged(tmp_path_factory):
     stage = tmp_path_factory.mktemp("stage")
-    env = dict(os.environ, DESTDIR=str(stage))
+    # cmake needs no ASan runtime, and packing the add-on's zip stalls with it preloaded.
+    env = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
+    env["DESTDIR"] = str(stage)
     done = subprocess.run([os.environ["GRELT_CMAKE"], "--install", os.environ["GRELT_BUILD_DIR"], "--prefix", "/usr"],
                           env=env, capture_output=True, text=True, check=False)
     assert done.returncode == 0, done.stdout + done.stderr
@@ -30,7 +32,7 @@ def run_installed(prefix, script, cwd):
 
 SCRIPT = """
 import grelt
-print(grelt.load_plugin().path)
+print(grelt.load_plugin().path, grelt.__version__)
 moved = grelt.apply(grelt.shape("torus", 9, 7), "torus", height=30, seed=5)
 print(moved.shape)
 """
@@ -42,8 +44,10 @@ def test_installed_module_finds_the_installed_plugin(staged, tmp_path):
     assert not list(package.glob("**/__pycache__"))
     done = run_installed(staged, SCRIPT, tmp_path)
     assert done.returncode == 0, done.stderr
-    path, shape = done.stdout.split("\n")[:2]
+    found, shape = done.stdout.split("\n")[:2]
+    path, version = found.split(" ")
     assert path.startswith(str(staged / "lib")) and path.endswith("/libGrelt.so")
+    assert version == os.environ["GRELT_VERSION"]
     assert shape == "(9, 7, 3)"
 
     moved = tmp_path / "moved" / "opt"
@@ -61,7 +65,24 @@ def test_addon_zip_beside_the_docs_with_the_module_inside(staged):
         names = packed.namelist()
         defaults = packed.read("grelt_relief/_defaults.py").decode()
     assert "grelt_relief/__init__.py" in names
-    assert "grelt_relief/grelt/_apply.py" in names
+    assert "grelt_relief/grelt/_apply.py" in names and "grelt_relief/grelt/_rules.py" in names
     assert not any("__pycache__" in n for n in names)
-    # The preference's default: the library the build installs.
-    assert "/libGrelt.so\"" in defaults
+    # Where the add-on looks first: the library folder of the prefix installed to.
+    assert 'LIBRARY_DIR = "/usr/lib"' in defaults and 'PLUGIN_FILE = "libGrelt.so"' in defaults
+
+
+def test_addon_manifest_for_blender_4_2(staged):
+    # Blender 3.4 reads bl_info and ignores the manifest; what can be checked
+    # here is that it is there, parses, and agrees with bl_info.
+    import ast
+    import tomllib
+    name = os.path.basename(os.environ["GRELT_ADDON_ZIP"])
+    with zipfile.ZipFile(staged / "share/doc/grelt" / name) as packed:
+        manifest = tomllib.loads(packed.read("grelt_relief/blender_manifest.toml").decode())
+        source = packed.read("grelt_relief/__init__.py").decode()
+    info = next(ast.literal_eval(node.value) for node in ast.parse(source).body
+                if isinstance(node, ast.Assign) and getattr(node.targets[0], "id", "") == "bl_info")
+    assert manifest["id"] == "grelt_relief" and manifest["type"] == "add-on"
+    assert manifest["version"] == ".".join(map(str, info["version"]))
+    assert manifest["blender_version_min"] == ".".join(map(str, info["blender"]))
+    assert manifest["name"] == info["name"] and manifest["license"] == ["SPDX:MIT"]

@@ -1,13 +1,14 @@
 """Grelt Relief: the grelt plug-in's noisy relief on a sphere, torus, sheet or
-tube grid, added from Add > Mesh and tuned in the redo panel; the same bits as
-the host's plug-in gives, through the very library it loads."""
+tube grid, added from Add > Mesh, or applied to any mesh whose faces form one
+of those grids; the settings stay on the object and the relief follows them.
+The same bits as the host's plug-in gives, through the very library it loads."""
 
 bl_info = {
     "name": "Grelt Relief",
     "description": "Sphere, torus, sheet and tube grids with the grelt plug-in's noisy relief",
     "version": (1, 0, 0),
     "blender": (3, 4, 0),
-    "location": "View3D > Add > Mesh > Grelt Relief; Object > Apply Grelt Relief",
+    "location": "View3D > Add > Mesh > Grelt Relief; Object > Apply Grelt Relief; Object Properties",
     "category": "Add Mesh",
 }
 
@@ -18,10 +19,10 @@ try:
 except ImportError:
     raise ImportError("Grelt Relief needs NumPy in Blender's Python: install Debian's python3-numpy") from None
 
-from . import operators, preferences
+from . import operators, panel, preferences, relief
 
-_CLASSES = (preferences.GreltReliefPreferences, operators.MESH_OT_grelt_relief_add,
-            operators.MESH_OT_grelt_relief_apply)
+_CLASSES = (preferences.GreltReliefPreferences, relief.GreltReliefSettings, operators.MESH_OT_grelt_relief_add,
+            operators.MESH_OT_grelt_relief_apply, panel.OBJECT_PT_grelt_relief)
 
 
 def _add_menu(self, context):
@@ -35,6 +36,7 @@ def _apply_menu(self, context):
 def register():
     for cls in _CLASSES:
         bpy.utils.register_class(cls)
+    bpy.types.Object.grelt_relief = bpy.props.PointerProperty(type=relief.GreltReliefSettings)
     bpy.types.VIEW3D_MT_mesh_add.append(_add_menu)
     bpy.types.VIEW3D_MT_object.append(_apply_menu)
     bpy.types.VIEW3D_MT_edit_mesh_vertices.append(_apply_menu)
@@ -44,5 +46,6 @@ def unregister():
     bpy.types.VIEW3D_MT_edit_mesh_vertices.remove(_apply_menu)
     bpy.types.VIEW3D_MT_object.remove(_apply_menu)
     bpy.types.VIEW3D_MT_mesh_add.remove(_add_menu)
+    del bpy.types.Object.grelt_relief
     for cls in reversed(_CLASSES):
         bpy.utils.unregister_class(cls)

@@ -2,5 +2,7 @@
 
 try:
     from . import grelt
+    from .grelt import _rules as rules
 except ImportError:
-    import grelt  # noqa: F401  (running from the source tree, PYTHONPATH=python)
+    import grelt  # noqa: F401  (running from the source tree, PYTHONPATH=build/<preset>/python)
+    from grelt import _rules as rules  # noqa: F401

@@ -1,0 +1,49 @@
+"""Builds the .deb from the build tree with CPack, unpacks it with dpkg -x
+and runs package_checks.py in headless Blender on what it holds, with a
+scratch user folder and GRELT_PLUGIN unset.
+
+Exit 77 (CTest's skip) with the reason where it cannot run here."""
+
+import argparse
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from scratch_blender import SKIP, missing, run_checks
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--blender", default="")
+    parser.add_argument("--sanitized", default="OFF")
+    parser.add_argument("--cpack", required=True)
+    parser.add_argument("--build", required=True)
+    args = parser.parse_args()
+    if missing(args.blender, "package"):
+        return SKIP
+    if args.sanitized.upper() in ("ON", "TRUE", "1"):
+        print("skipped: this plug-in is built with AddressSanitizer, whose runtime Blender does not load "
+              "first; the package test runs in the release configuration")
+        return SKIP
+    if not shutil.which("dpkg-deb"):
+        print("skipped: dpkg-deb is not installed; the package test unpacks the .deb with it")
+        return SKIP
+    checks = os.path.join(os.path.dirname(os.path.abspath(__file__)), "package_checks.py")
+    with tempfile.TemporaryDirectory(prefix="grelt-package.") as scratch:
+        made = subprocess.run([args.cpack, "-G", "DEB", "-B", os.path.join(scratch, "packages"),
+                               "--config", os.path.join(args.build, "CPackConfig.cmake")],
+                              capture_output=True, text=True, timeout=300, check=False)
+        packages = glob.glob(os.path.join(scratch, "packages", "*.deb"))
+        if made.returncode != 0 or len(packages) != 1:
+            print("cpack failed:", made.stdout, made.stderr)
+            return 1
+        root = os.path.join(scratch, "root")
+        subprocess.run(["dpkg-deb", "-x", packages[0], root], check=True)
+        return run_checks(args.blender, checks, scratch, [root, scratch], drop=("GRELT_PLUGIN", "PYTHONPATH"))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

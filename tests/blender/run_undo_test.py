@@ -1,0 +1,52 @@
+"""Runs undo_checks.py in Blender with a window on a virtual display
+(xvfb-run), with a scratch user folder.
+
+Exit 77 (CTest's skip) with the reason where it cannot run here."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from scratch_blender import SKIP, missing
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--blender", default="")
+    parser.add_argument("--sanitized", default="OFF")
+    parser.add_argument("--zip", required=True)
+    parser.add_argument("--plugin", required=True)
+    args = parser.parse_args()
+    if missing(args.blender, "undo"):
+        return SKIP
+    if args.sanitized.upper() in ("ON", "TRUE", "1"):
+        print("skipped: this plug-in is built with AddressSanitizer, whose runtime Blender does not load first")
+        return SKIP
+    if not shutil.which("xvfb-run"):
+        print("skipped: xvfb-run is not installed (Debian package xvfb); undo needs Blender with a window")
+        return SKIP
+    checks = os.path.join(os.path.dirname(os.path.abspath(__file__)), "undo_checks.py")
+    with tempfile.TemporaryDirectory(prefix="grelt-blender-undo.") as scratch:
+        env = {k: v for k, v in os.environ.items() if k != "GRELT_PLUGIN"}
+        for name in ("CONFIG", "SCRIPTS", "DATAFILES"):
+            folder = os.path.join(scratch, name.lower())
+            os.mkdir(folder)
+            env[f"BLENDER_USER_{name}"] = folder
+        result = os.path.join(scratch, "result.txt")
+        command = ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", args.blender, "--factory-startup",
+                   "--python-exit-code", "1", "--python", checks, "--", args.zip, args.plugin, result]
+        done = subprocess.run(command, env=env, cwd=scratch, timeout=300, check=False)
+        if not os.path.isfile(result):
+            print(f"Blender ended ({done.returncode}) without a result")
+            return 1
+        with open(result, encoding="utf-8") as file:
+            said = file.read()
+        print(said)
+        return 0 if said == "passed" else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
