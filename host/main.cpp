@@ -15,7 +15,7 @@
 #include "uInfo.h"
 #include "uOutputs.h"
 #include "uSettingsCheck.h"
-#include "uVersion.h"
+#include "uVersionCommand.h"
 #include "uViewServer.h"
 
 namespace {

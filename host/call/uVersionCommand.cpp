@@ -1,4 +1,4 @@
-#include "uVersion.h"
+#include "uVersionCommand.h"
 
 #include <cstdio>
 
