@@ -7,16 +7,16 @@
 #include <exception>
 #include <new>
 
-#include "uApply.h"
-#include "uCleanup.h"
-#include "uArgs.h"
-#include "uDemo.h"
-#include "uHostError.h"
-#include "uInfo.h"
-#include "uOutputs.h"
-#include "uSettingsCheck.h"
-#include "uVersionCommand.h"
-#include "uViewServer.h"
+#include "call/uApply.h"
+#include "base/uCleanup.h"
+#include "cli/uArgs.h"
+#include "call/uDemo.h"
+#include "base/uHostError.h"
+#include "call/uInfo.h"
+#include "outputs/uOutputs.h"
+#include "inputs/uSettingsCheck.h"
+#include "call/uVersionCommand.h"
+#include "view/uViewServer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "uCleanup.h"
+#include "base/uCleanup.h"
 
 #include <signal.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "uHostError.h"
+#include "base/uHostError.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "uApply.h"
+#include "call/uApply.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,21 +6,21 @@
 #include <cstring>
 
 #include "settings/uSettingRules.h"
-#include "uSettingsReport.h"
-#include "uCollapse.h"
-#include "uDisplacementPng.h"
-#include "uGlbWriter.h"
-#include "uHeightmap.h"
-#include "uHostError.h"
-#include "uMeshWriters.h"
-#include "uPngWriter.h"
-#include "uRecordFile.h"
-#include "uSeams.h"
-#include "uSeedDraw.h"
-#include "uSettingsCheck.h"
-#include "uShapes.h"
-#include "uStlWriter.h"
-#include "uMesh.h"
+#include "inputs/uSettingsReport.h"
+#include "call/uCollapse.h"
+#include "formats/uDisplacementPng.h"
+#include "formats/uGlbWriter.h"
+#include "inputs/uHeightmap.h"
+#include "base/uHostError.h"
+#include "formats/uMeshWriters.h"
+#include "formats/uPngWriter.h"
+#include "inputs/uRecordFile.h"
+#include "inputs/uSeams.h"
+#include "inputs/uSeedDraw.h"
+#include "inputs/uSettingsCheck.h"
+#include "inputs/uShapes.h"
+#include "formats/uStlWriter.h"
+#include "formats/uMesh.h"
 #include "settings/uTextCodec.h"
 
 namespace {

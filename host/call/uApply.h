@@ -5,11 +5,11 @@
 #include <optional>
 #include <vector>
 
-#include "uArgs.h"
-#include "uOutputs.h"
-#include "uPluginLoader.h"
-#include "uRaster.h"
-#include "uSummary.h"
+#include "cli/uArgs.h"
+#include "outputs/uOutputs.h"
+#include "call/uPluginLoader.h"
+#include "formats/uRaster.h"
+#include "call/uSummary.h"
 
 inline constexpr int PictureSize = 512;
 

@@ -1,13 +1,13 @@
-#include "uCollapse.h"
+#include "call/uCollapse.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-#include "uSeams.h"
-#include "uShapes.h"
-#include "uVector.h"
+#include "inputs/uSeams.h"
+#include "inputs/uShapes.h"
+#include "formats/uVector.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "uApply.h"
+#include "call/uApply.h"
 
 struct TCollapse {
   int Points = 0;      // movable points that reached or passed it

@@ -1,4 +1,4 @@
-#include "uDemo.h"
+#include "call/uDemo.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,9 +7,9 @@
 #include <system_error>
 #include <vector>
 
-#include "uApply.h"
-#include "uHostError.h"
-#include "uPngWriter.h"
+#include "call/uApply.h"
+#include "base/uHostError.h"
+#include "formats/uPngWriter.h"
 
 namespace {
 

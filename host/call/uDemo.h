@@ -3,6 +3,6 @@
 // (SHAPE-seamless.obj, SHAPE-seamless.png, contact-sheet-seamless.png).
 #pragma once
 
-#include "uArgs.h"
+#include "cli/uArgs.h"
 
 int DemoCommand(const TDemoOptions& Options);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "uArgs.h"
+#include "cli/uArgs.h"
 
 // The date stamp (days since 30 December 1899, the fraction the time of day)
 // as "YYYY-MM-DDTHH:MM:SS", to the nearest second.

@@ -1,18 +1,18 @@
-#include "uOptionRules.h"
+#include "call/uOptionRules.h"
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
 #include "grid/uHostRecords.h"
-#include "uNearestName.h"
+#include "base/uNearestName.h"
 #include "settings/uReadInteger.h"
 #include "settings/uSettingRules.h"
-#include "uSettingsReport.h"
-#include "uHeightmap.h"
-#include "uHostError.h"
-#include "uSettingsWriter.h"
-#include "uShapes.h"
+#include "inputs/uSettingsReport.h"
+#include "inputs/uHeightmap.h"
+#include "base/uHostError.h"
+#include "inputs/uSettingsWriter.h"
+#include "inputs/uShapes.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "uHostError.h"
-#include "uUpAxis.h"
+#include "base/uHostError.h"
+#include "formats/uUpAxis.h"
 
 // A value, or the message (without the "grelt: " prefix) that refuses it.
 template <class T>

@@ -1,11 +1,11 @@
-#include "uSummary.h"
+#include "call/uSummary.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "uSeams.h"
-#include "uVector.h"
+#include "inputs/uSeams.h"
+#include "formats/uVector.h"
 
 std::vector<double> SignedDisplacements(const TSurfaceGrid& Before, const TSurfaceGrid& After,
                                         const TMesh& BeforeMesh) {

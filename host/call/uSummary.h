@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "grid/uHostRecords.h"
-#include "uMesh.h"
+#include "formats/uMesh.h"
 
 // Per grid point [u * NumV + v]: how far it moved, signed by the side of the
 // surface it moved to (positive along the outward normal of the grid before

@@ -1,9 +1,9 @@
-#include "uVersionCommand.h"
+#include "call/uVersionCommand.h"
 
 #include <cstdio>
 
-#include "uInfo.h"
-#include "uPluginLoader.h"
+#include "call/uInfo.h"
+#include "call/uPluginLoader.h"
 #include "plugin/uHostString.h"
 
 int VersionCommand(const TVersionOptions& Options) {

@@ -1,6 +1,6 @@
 // grelt --version: which tool, and which plug-in it would load.
 #pragma once
 
-#include "uArgs.h"
+#include "cli/uArgs.h"
 
 int VersionCommand(const TVersionOptions& Options);

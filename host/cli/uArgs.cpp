@@ -1,4 +1,4 @@
-#include "uArgs.h"
+#include "cli/uArgs.h"
 
 #include <CLI/CLI.hpp>
 
@@ -7,11 +7,11 @@
 #include <functional>
 #include <memory>
 
-#include "uNearestName.h"
+#include "base/uNearestName.h"
 #include "settings/uSettingRules.h"
-#include "uSettingsReport.h"
-#include "uHelpFormat.h"
-#include "uHostError.h"
+#include "inputs/uSettingsReport.h"
+#include "cli/uHelpFormat.h"
+#include "base/uHostError.h"
 
 namespace {
 

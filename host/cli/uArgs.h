@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "uOptionRules.h"
-#include "uSettingsCheck.h"
-#include "uSettingsWriter.h"
+#include "call/uOptionRules.h"
+#include "inputs/uSettingsCheck.h"
+#include "inputs/uSettingsWriter.h"
 
 struct TInfoOptions {
   std::string PluginPath;

@@ -1,4 +1,4 @@
-#include "uRaster.h"
+#include "formats/uRaster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "uDigitFont.h"
-#include "uVector.h"
+#include "formats/uDigitFont.h"
+#include "formats/uVector.h"
 
 namespace {
 

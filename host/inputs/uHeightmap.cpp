@@ -1,4 +1,4 @@
-#include "uHeightmap.h"
+#include "inputs/uHeightmap.h"
 
 #include <png.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <csetjmp>
 #include <cstdio>
 
-#include "uHostError.h"
-#include "uInputFile.h"
-#include "uShapes.h"
+#include "base/uHostError.h"
+#include "inputs/uInputFile.h"
+#include "inputs/uShapes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "uSettingsCheck.h"
+#include "inputs/uSettingsCheck.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "settings/uSettings.h"
-#include "uSettingsReport.h"
-#include "uHostError.h"
-#include "uInputFile.h"
+#include "inputs/uSettingsReport.h"
+#include "base/uHostError.h"
+#include "inputs/uInputFile.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "uSettingsReport.h"
+#include "inputs/uSettingsReport.h"
 
 #include <charconv>
 #include <string_view>
 
 #include "settings/uIniLookup.h"
-#include "uNearestName.h"
+#include "base/uNearestName.h"
 #include "settings/uReadInteger.h"
 #include "settings/uReadReal.h"
 #include "settings/uSettingRules.h"

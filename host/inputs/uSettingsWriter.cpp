@@ -1,4 +1,4 @@
-#include "uSettingsWriter.h"
+#include "inputs/uSettingsWriter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "settings/uSettingRules.h"
-#include "uCleanup.h"
-#include "uHostError.h"
+#include "base/uCleanup.h"
+#include "base/uHostError.h"
 
 namespace {
 

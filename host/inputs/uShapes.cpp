@@ -1,4 +1,4 @@
-#include "uShapes.h"
+#include "inputs/uShapes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "grid/uHostRecords.h"
-#include "uSeams.h"
+#include "inputs/uSeams.h"
 
 struct TShape {
   const char* Name;

@@ -1,4 +1,4 @@
-#include "uOutputs.h"
+#include "outputs/uOutputs.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <utility>
 
-#include "uCleanup.h"
-#include "uHostError.h"
+#include "base/uCleanup.h"
+#include "base/uHostError.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "uViewApi.h"
+#include "view/uViewApi.h"
 
 #include <bit>
 #include <cmath>
@@ -11,13 +11,13 @@
 #include <string>
 
 #include "settings/uSettingRules.h"
-#include "uSettingsReport.h"
-#include "uColourRamp.h"
-#include "uGlbWriter.h"
-#include "uMeshWriters.h"
-#include "uOptionRules.h"
-#include "uSettingsWriter.h"
-#include "uShapes.h"
+#include "inputs/uSettingsReport.h"
+#include "formats/uColourRamp.h"
+#include "formats/uGlbWriter.h"
+#include "formats/uMeshWriters.h"
+#include "call/uOptionRules.h"
+#include "inputs/uSettingsWriter.h"
+#include "inputs/uShapes.h"
 
 namespace {
 

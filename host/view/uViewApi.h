@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "uApply.h"
+#include "call/uApply.h"
 
 // JSON: the shapes with their default and least sizes, the size limits, each setting's
 // range, step and default (from the plug-in's own rules) and the value the

@@ -1,14 +1,14 @@
-#include "uViewRequest.h"
+#include "view/uViewRequest.h"
 
 #include <functional>
 #include <map>
 #include <string_view>
 
 #include "settings/uSettingRules.h"
-#include "uHostError.h"
-#include "uOptionRules.h"
-#include "uSeedDraw.h"
-#include "uShapes.h"
+#include "base/uHostError.h"
+#include "call/uOptionRules.h"
+#include "inputs/uSeedDraw.h"
+#include "inputs/uShapes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "uArgs.h"
+#include "cli/uArgs.h"
 
 // Query parameters as received: name and decoded value.
 using TViewParams = std::vector<std::pair<std::string, std::string>>;

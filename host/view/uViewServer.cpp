@@ -1,4 +1,4 @@
-#include "uViewServer.h"
+#include "view/uViewServer.h"
 
 #include <httplib.h>
 #include <pthread.h>
@@ -18,12 +18,12 @@
 #include <new>
 #include <thread>
 
-#include "uHostError.h"
-#include "uPluginLoader.h"
-#include "uViewApi.h"
-#include "uViewConnections.h"
-#include "uViewPage.h"
-#include "uViewRequest.h"
+#include "base/uHostError.h"
+#include "call/uPluginLoader.h"
+#include "view/uViewApi.h"
+#include "view/uViewConnections.h"
+#include "view/uViewPage.h"
+#include "view/uViewRequest.h"
 
 namespace {
 

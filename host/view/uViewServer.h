@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "uArgs.h"
-#include "uViewLimits.h"
+#include "cli/uArgs.h"
+#include "view/uViewLimits.h"
 
 struct TViewSetup {
   std::string PluginPath;        // empty: the library beside the executable
