@@ -7,16 +7,10 @@
 #include <exception>
 #include <new>
 
-#include "call/uApply.h"
 #include "base/uCleanup.h"
-#include "cli/uArgs.h"
-#include "call/uDemo.h"
 #include "base/uHostError.h"
-#include "call/uInfo.h"
+#include "cli/uArgs.h"
 #include "outputs/uOutputs.h"
-#include "inputs/uSettingsCheck.h"
-#include "call/uVersionCommand.h"
-#include "view/uViewServer.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "settings/uSettingRules.h"
-#include "inputs/uSettingsReport.h"
+#include "base/uNumberText.h"
+#include "call/uOptionRules.h"
 #include "formats/uColourRamp.h"
 #include "formats/uGlbWriter.h"
 #include "formats/uMeshWriters.h"
-#include "call/uOptionRules.h"
 #include "inputs/uSettingsWriter.h"
 #include "inputs/uShapes.h"
+#include "settings/uSettingRules.h"
 
 namespace {
 
@@ -146,4 +146,4 @@ std::string GlbBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, cons
   return GlbFile(Mesh.Mesh, Mesh.Colours, MeshTitle(Applied.Summary), Name);
 }
 
-std::string SettingsBody(const TApplyOptions& Options) { return FormatSettingsFile(Options.Settings); }
+std::string SettingsBody(const TCallRequest& Request) { return FormatSettingsFile(Request.Settings.Values); }

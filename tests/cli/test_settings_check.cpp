@@ -103,8 +103,9 @@ TEST_P(SettingsCheckTest, ValuesThenOneLinePerProblem) {
       EXPECT_NE(Lines[K].find(Part), std::string::npos) << Lines[K];
   }
 
-  // apply --settings: the same warnings on stderr before the call, which goes on.
-  const TRun Apply = Run({"apply", "sheet", "--size", "3", "--settings", Dir / "s.ini"}, {"LC_ALL=C"});
+  // apply --settings: the same warnings on stderr before the call, which goes
+  // on (on a tube, which the seamless mode changes).
+  const TRun Apply = Run({"apply", "tube", "--size", "4x2", "--settings", Dir / "s.ini"}, {"LC_ALL=C"});
   EXPECT_EQ(Apply.ExitCode, 0) << Apply.Err;
   std::size_t Warned = 0;
   for (std::size_t Find = 0; (Find = Apply.Err.find("grelt: warning: ", Find)) != std::string::npos; ++Find) ++Warned;
