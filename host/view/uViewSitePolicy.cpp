@@ -8,8 +8,9 @@ bool KnownHost(const std::string& Host, int Port) {
 
 bool ForeignSite(const std::optional<std::string>& Origin, const std::optional<std::string>& FetchSite, int Port) {
   if (Origin) {
-    const std::string Suffix = ":" + std::to_string(Port);
-    if (*Origin != "http://" + std::string(ViewLoopback) + Suffix && *Origin != "http://localhost" + Suffix) return true;
+    const std::string Suffix = std::string(":").append(std::to_string(Port));
+    const std::string Own = std::string("http://").append(ViewLoopback).append(Suffix);
+    if (*Origin != Own && *Origin != std::string("http://localhost").append(Suffix)) return true;
   }
   return FetchSite && *FetchSite != "same-origin" && *FetchSite != "none";
 }
