@@ -25,6 +25,7 @@
 #include "base/uCleanup.h"
 #include "outputs/uOutputs.h"
 #include "support/emulated.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -212,9 +213,14 @@ TState StateOf(const fs::path& Path, std::size_t Index, std::size_t Bytes) {
   return TState::Neither;
 }
 
-// Smaller under the emulator, which runs the child many times slower.
+// Smaller under the emulator, which runs the child many times slower, and
+// fewer runs under AddressSanitizer, whose fork copies its large maps.
 std::size_t OutputBytes() { return emulated::Running() ? 128 * 1024 : 1024 * 1024; }
+#ifdef GRELT_UNDER_ASAN
+int RunCount() { return 12; }
+#else
 int RunCount() { return emulated::Running() ? 10 : 24; }
+#endif
 
 TEST_F(OutputsHold, AnInterruptAtAnyMomentLeavesAllFiveOldOrAllFiveNew) {
   // Runs that ended all old, all new by the signal, all new on their own.
