@@ -7,16 +7,10 @@
 #include <exception>
 #include <new>
 
-#include "uApply.h"
-#include "uCleanup.h"
-#include "uArgs.h"
-#include "uDemo.h"
-#include "uHostError.h"
-#include "uInfo.h"
-#include "uOutputs.h"
-#include "uSettingsCheck.h"
-#include "uVersion.h"
-#include "uViewServer.h"
+#include "base/uCleanup.h"
+#include "base/uHostError.h"
+#include "cli/uArgs.h"
+#include "outputs/uOutputs.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "uCollapse.h"
+#include "call/uCollapse.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
-#include "uSeams.h"
-#include "uShapes.h"
-#include "uVector.h"
+#include "base/uNumberText.h"
+#include "inputs/uSeams.h"
+#include "inputs/uShapes.h"
+#include "formats/uVector.h"
 
 namespace {
 
@@ -69,18 +69,12 @@ double Diagonal(const TMesh& Mesh) {
   return Mesh.Positions.empty() ? 0.0 : VecLength(VecDifference(High, Low));
 }
 
-std::string Units(double Value) {
-  char Text[32];
-  std::snprintf(Text, sizeof Text, "%.4g", Value);
-  return Text;
-}
-
 }  // namespace
 
-std::optional<TCollapse> FindCollapse(const TApplyOptions& Options, const TAppliedGrid& Applied) {
-  if (Options.Shape == "sphere") return Count(Applied, SphereCentre, "the sphere's centre");
-  if (Options.Shape == "tube") return Count(Applied, TubeAxis, "the tube's axis");
-  if (Options.Shape == "torus") {
+std::optional<TCollapse> FindCollapse(const TGridSource& Source, const TAppliedGrid& Applied) {
+  if (Source.Shape == "sphere") return Count(Applied, SphereCentre, "the sphere's centre");
+  if (Source.Shape == "tube") return Count(Applied, TubeAxis, "the tube's axis");
+  if (Source.Shape == "torus") {
     if (auto Core = Count(Applied, TorusCore, "the torus's core circle")) return Core;
     return Count(Applied, TorusAxis, "the torus's axis, through its hole");
   }
@@ -89,8 +83,8 @@ std::optional<TCollapse> FindCollapse(const TApplyOptions& Options, const TAppli
 
 std::string CollapseWarning(const TCollapse& Collapse) {
   return std::to_string(Collapse.Points) + " of " + std::to_string(Collapse.Movable) +
-         " movable points reach or pass " + Collapse.Where + " (they move up to " + Units(Collapse.Reach) +
-         " toward it, from at least " + Units(Collapse.Distance) + " away): the shape collapses or turns inside out there; an --offset nearer 0 or a smaller "
+         " movable points reach or pass " + Collapse.Where + " (they move up to " + UnitsText(Collapse.Reach) +
+         " toward it, from at least " + UnitsText(Collapse.Distance) + " away): the shape collapses or turns inside out there; an --offset nearer 0 or a smaller "
          "--height keeps it whole";
 }
 

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "uApply.h"
+#include "call/uCallRequest.h"
+#include "call/uPluginCall.h"
+#include "formats/uMesh.h"
 
 struct TCollapse {
   int Points = 0;      // movable points that reached or passed it
@@ -21,7 +23,7 @@ struct TCollapse {
 // beyond the centre, core circle or axis they started around (within 0.1 %
 // of its distance: a shape shrunk to a point counts). Nothing for a sheet, a
 // heightmap, a loaded record, or a surface that kept clear of them.
-std::optional<TCollapse> FindCollapse(const TApplyOptions& Options, const TAppliedGrid& Applied);
+std::optional<TCollapse> FindCollapse(const TGridSource& Source, const TAppliedGrid& Applied);
 
 // The warning's text (without "grelt: warning: ").
 std::string CollapseWarning(const TCollapse& Collapse);

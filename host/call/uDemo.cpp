@@ -1,4 +1,4 @@
-#include "uDemo.h"
+#include "call/uDemo.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,9 +7,9 @@
 #include <system_error>
 #include <vector>
 
-#include "uApply.h"
-#include "uHostError.h"
-#include "uPngWriter.h"
+#include "call/uResultFiles.h"
+#include "base/uHostError.h"
+#include "formats/uPngWriter.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr const char* DemoShapes[] = {"sphere", "torus", "sheet", "tube"};
 // One round of the demo: the four shapes with the demo settings, their meshes
 // and pictures named SHAPE<Suffix>, and their contact sheet.
 struct TDemoRound {
-  std::vector<TApplyOptions> Runs;
+  std::vector<TCallRequest> Runs;
   std::string Sheet;
   std::vector<TSummary> Summaries;
 };
@@ -38,13 +38,13 @@ TDemoRound ClaimRound(const TDemoOptions& Options, bool Seamless, const std::str
                       TOutputSet& Outputs) {
   TDemoRound Round;
   for (const char* Shape : DemoShapes) {
-    TApplyOptions& Apply = Round.Runs.emplace_back();
-    Apply.Shape = Shape;
-    Apply.Settings = DemoSettings();
-    Apply.Settings.Seamless = Seamless;
-    Apply.Obj = Options.Folder + "/" + Shape + Suffix + ".obj";
-    Apply.Png = Options.Folder + "/" + Shape + Suffix + ".png";
-    ClaimOutputs(Apply, Outputs);
+    TCallRequest& Run = Round.Runs.emplace_back();
+    Run.Grid.Shape = Shape;
+    Run.Settings.Values = DemoSettings();
+    Run.Settings.Values.Seamless = Seamless;
+    Run.Outputs.Obj = Options.Folder + "/" + Shape + Suffix + ".obj";
+    Run.Outputs.Png = Options.Folder + "/" + Shape + Suffix + ".png";
+    ClaimOutputs(Run, Outputs);
   }
   Round.Sheet = Options.Folder + "/contact-sheet" + Suffix + ".png";
   Outputs.Claim("contact sheet", Round.Sheet);
@@ -53,8 +53,8 @@ TDemoRound ClaimRound(const TDemoOptions& Options, bool Seamless, const std::str
 
 void RunRound(TDemoRound& Round, const TPlugin& Plugin, TOutputSet& Outputs) {
   std::vector<TImage> Pictures;
-  for (const TApplyOptions& Apply : Round.Runs) {
-    TApplyOutcome Outcome = RunApply(Apply, Plugin, Outputs);
+  for (const TCallRequest& Run : Round.Runs) {
+    TApplyOutcome Outcome = RunApply(Run, Plugin, Outputs);
     Round.Summaries.push_back(std::move(Outcome.Summary));
     Pictures.push_back(std::move(*Outcome.Picture));
   }
@@ -65,7 +65,7 @@ void RunRound(TDemoRound& Round, const TPlugin& Plugin, TOutputSet& Outputs) {
 void PrintRound(const TDemoRound& Round) {
   for (std::size_t Run = 0; Run < Round.Runs.size(); ++Run) {
     PrintSummary(stdout, Round.Summaries[Run]);
-    std::printf("  wrote %s and %s\n", Round.Runs[Run].Obj.c_str(), Round.Runs[Run].Png.c_str());
+    std::printf("  wrote %s and %s\n", Round.Runs[Run].Outputs.Obj.c_str(), Round.Runs[Run].Outputs.Png.c_str());
   }
   std::printf("contact sheet: %s\n", Round.Sheet.c_str());
 }

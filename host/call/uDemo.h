@@ -3,6 +3,11 @@
 // (SHAPE-seamless.obj, SHAPE-seamless.png, contact-sheet-seamless.png).
 #pragma once
 
-#include "uArgs.h"
+#include <string>
+
+struct TDemoOptions {
+  std::string PluginPath;
+  std::string Folder = "out";
+};
 
 int DemoCommand(const TDemoOptions& Options);

@@ -1,11 +1,11 @@
-#include "uInfo.h"
+#include "call/uInfo.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
-#include "uHostError.h"
-#include "uPluginLoader.h"
+#include "base/uHostError.h"
+#include "call/uPluginLoader.h"
 #include "plugin/uGreltDate.h"
 #include "plugin/uHostString.h"
 

@@ -3,7 +3,9 @@
 
 #include <string>
 
-#include "uArgs.h"
+struct TInfoOptions {
+  std::string PluginPath;
+};
 
 // The date stamp (days since 30 December 1899, the fraction the time of day)
 // as "YYYY-MM-DDTHH:MM:SS", to the nearest second.

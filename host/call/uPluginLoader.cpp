@@ -1,4 +1,4 @@
-#include "uPluginLoader.h"
+#include "call/uPluginLoader.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "uHostError.h"
+#include "base/uHostError.h"
 
 namespace {
 

@@ -1,11 +1,53 @@
-#include "uSummary.h"
+#include "call/uSummary.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "uSeams.h"
-#include "uVector.h"
+#include "base/uNumberText.h"
+#include "formats/uVector.h"
+#include "inputs/uSeams.h"
+#include "inputs/uSeedDraw.h"
+#include "inputs/uSettingsCheck.h"
+#include "inputs/uShapes.h"
+#include "settings/uSettingRules.h"
+
+namespace {
+
+std::string SeamlessText(bool On, std::uint8_t Kind) {
+  if (!On) return "";
+  const std::optional<std::string> Nothing = SeamlessChangesNothing(Kind);
+  return Nothing ? ", seamless (which changes nothing on " + *Nothing + ")" : ", seamless";
+}
+
+std::string FileDescription(const std::string& Path, std::uint8_t Kind) {
+  const std::optional<TSettingsReport> Read = ReportSettingsFile(Path);
+  if (!Read) return "not read by the tool (larger than 1 MiB), from " + Path;
+  const TSettingsReport& Values = *Read;
+  return "height " + std::to_string(Values.Height) + ", offset " + std::to_string(Values.Offset) + ", scale " +
+         std::to_string(Values.Scale) + ", persistence " + SingleText(Values.Persistence) + ", seed " +
+         (Values.Seed ? std::to_string(static_cast<std::uint32_t>(*Values.Seed)) : "from the clock") +
+         SeamlessText(Values.Seamless != 0, Kind) + ", from " + Path;
+}
+
+}  // namespace
+
+std::optional<std::string> SeamlessChangesNothing(std::uint8_t Kind) {
+  if (JoinedU(Kind)) return std::nullopt;
+  const std::string Name = KindName(Kind);
+  return FindShape(Name) ? "a " + Name : "a grid of " + Name;
+}
+
+std::string SettingsDescription(const TCallSettings& Settings, std::uint8_t Kind) {
+  if (!Settings.File.empty()) return FileDescription(Settings.File, Kind);
+  const TSettingsValues& S = Settings.Values;
+  std::string Text = "height " + std::to_string(S.Height.value_or(HeightRule.Default)) + ", offset " +
+                     std::to_string(S.Offset.value_or(OffsetRule.Default)) + ", scale " +
+                     std::to_string(S.Scale.value_or(ScaleRule.Default)) + ", persistence " +
+                     S.Persistence.value_or(SingleText(PersistenceRule.Default)) + ", ";
+  Text += S.Seed ? SeedDescription(*S.Seed, Settings.SeedDrawn) : "seed from the clock";
+  return Text + SeamlessText(S.Seamless, Kind);
+}
 
 std::vector<double> SignedDisplacements(const TSurfaceGrid& Before, const TSurfaceGrid& After,
                                         const TMesh& BeforeMesh) {
@@ -38,17 +80,27 @@ void CountMoves(const TSurfaceGrid& Before, const TSurfaceGrid& After,
     }
 }
 
+namespace {
+
+// "-0.0625 to 0.125 (-8 to 16 in 1/128)", or with other words before and
+// between the two values in units.
+std::string RangeText(double Least, double Most, const char* Before = "", const char* Between = " to ") {
+  return Before + UnitsText(Least) + Between + UnitsText(Most) + " (" + StepsText(Least * 128) + " to " +
+         StepsText(Most * 128) + " in 1/128)";
+}
+
+}  // namespace
+
 void PrintSummary(std::FILE* Out, const TSummary& Summary) {
   std::fprintf(Out, "%s: %d points, %d movable\n", Summary.Title.c_str(), Summary.Points, Summary.Movable);
   std::fprintf(Out, "  settings: %s\n", Summary.Settings.c_str());
   std::fprintf(Out, "  moved %d of %d movable points\n", Summary.Moved, Summary.Movable);
+  // The map's two ends are written exactly into the map itself.
   if (Summary.Movable > 0)
-    std::fprintf(Out, "  displacement along the normals: %.6g to %.6g (%.4g to %.4g in 1/128)\n",
-                 Summary.Least, Summary.Most, Summary.Least * 128, Summary.Most * 128);
+    std::fprintf(Out, "  displacement along the normals: %s\n", RangeText(Summary.Least, Summary.Most).c_str());
   if (Summary.MapRange)
-    std::fprintf(Out, "  displacement map: black %.17g, white %.17g (%.4g to %.4g in 1/128)\n",
-                 Summary.MapRange->first, Summary.MapRange->second, Summary.MapRange->first * 128,
-                 Summary.MapRange->second * 128);
+    std::fprintf(Out, "  displacement map: %s\n", RangeText(Summary.MapRange->first, Summary.MapRange->second,
+                                                             "black ", ", white ").c_str());
   std::vector<double> Times = Summary.CallSeconds;
   if (Times.empty()) return;
   std::sort(Times.begin(), Times.end());

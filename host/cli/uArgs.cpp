@@ -1,4 +1,4 @@
-#include "uArgs.h"
+#include "cli/uArgs.h"
 
 #include <CLI/CLI.hpp>
 
@@ -7,11 +7,12 @@
 #include <functional>
 #include <memory>
 
-#include "uNearestName.h"
+#include "base/uHostError.h"
+#include "base/uNearestName.h"
+#include "base/uNumberText.h"
+#include "call/uOptionRules.h"
+#include "cli/uHelpFormat.h"
 #include "settings/uSettingRules.h"
-#include "uSettingsReport.h"
-#include "uHelpFormat.h"
-#include "uHostError.h"
 
 namespace {
 
@@ -176,8 +177,8 @@ class TGrammar {
   }
 
   void DefineApply() {
-    TApplyOptions& A = Line.Apply;
-    TSettingsValues& S = A.Settings;
+    TCallRequest& A = Line.Apply.Request;
+    TSettingsValues& S = A.Settings.Values;
     Apply = Command("apply", "give one grid the plug-in's relief and write the result", ApplyWords,
                      "grelt apply SHAPE [options]\ngrelt apply heightmap FILE.png [options]\n"
                      "grelt apply --record FILE [options]",
@@ -187,21 +188,21 @@ class TGrammar {
         "side and keeps the proportions); --record FILE loads a raw host record\n"
         "(3302882 bytes).");
     // The help page lists the groups in this order.
-    DefineApplyGrid(A, "grid");
+    DefineApplyGrid(A.Grid, "grid");
     DefineApplySettings(S, "settings (written to a private settings file for the call)");
-    DefineApplyOutputs(A, "output");
-    Plugin(Apply, A.PluginPath);
+    DefineApplyOutputs(A.Outputs, A, "output");
+    Plugin(Apply, Line.Apply.PluginPath);
     HelpFlag(Apply);
   }
 
   // What the plug-in is given: a shape's size, flags, or a file's grid.
-  void DefineApplyGrid(TApplyOptions& A, const std::string& Grid) {
+  void DefineApplyGrid(TGridSource& A, const std::string& Grid) {
     Value(Apply, "--size", "U[xV]", "points along U and V, 2 to 257 each (V defaults to U)", Grid,
           [&A](const std::string& V) {
             const TGridSize Size = TakeOption(SizeOption(V));
             A.NumU = Size.NumU;
             A.NumV = Size.NumV;
-            A.SizeOneNumber = V.find('x') == std::string::npos;
+            A.SizeOneNumber = V.find_first_of("xX") == std::string::npos;
           });
     Value(Apply, "--lock", "RECT", "lock the points U0[:U1],V0[:V1] (inclusive); repeatable", Grid,
           [&A](const std::string& V) { A.Locks.push_back(TakeOption(RectOption("--lock", V))); });
@@ -215,7 +216,7 @@ class TGrammar {
 
   // The settings file of the call: its values, or a file as it is.
   void DefineApplySettings(TSettingsValues& S, const std::string& Settings) {
-    TApplyOptions& A = Line.Apply;
+    TCallSettings& A = Line.Apply.Request.Settings;
     Value(Apply, "--height", "N", HeightRange() + ", in 1/128 units (plug-in default " + std::to_string(HeightRule.Default) + ")", Settings,
           Setting([&S](const std::string& V) { S.Height = TakeOption(HeightOption(V)); }));
     Value(Apply, "--offset", "N", OffsetRange() + ", in 1/128 units (default " + std::to_string(OffsetRule.Default) + ")", Settings,
@@ -231,11 +232,11 @@ class TGrammar {
     Apply->add_flag("--seamless", S.Seamless, "ask for a relief without seams (writes GreltSeamless=1)")
         ->group(Settings);
     Value(Apply, "--settings", "FILE", "pass this settings file as it is instead", Settings,
-          File("--settings", A.SettingsFile));
+          File("--settings", A.File));
   }
 
   // What is written, and how.
-  void DefineApplyOutputs(TApplyOptions& A, const std::string& Output) {
+  void DefineApplyOutputs(TOutputsWanted& A, TCallRequest& Request, const std::string& Output) {
     Value(Apply, "--obj", "FILE", "Wavefront OBJ: positions, texture coordinates, normals, faces", Output,
           File("--obj", A.Obj));
     Value(Apply, "--ply", "FILE", "binary PLY with texture coordinates, coloured by displacement", Output,
@@ -255,7 +256,7 @@ class TGrammar {
     Apply->add_flag("--force", A.Force, "replace an output file even when it is read-only")->group(Output);
     Value(Apply, "--repeat", "N",
           "apply N times (1 to " + std::to_string(RepeatMaximum) + ") to fresh copies and time the calls",
-          Output, [&A](const std::string& V) { A.Repeat = TakeOption(RepeatOption(V)); });
+          Output, [&Request](const std::string& V) { Request.Repeat = TakeOption(RepeatOption(V)); });
   }
 
   void DefineDemo() {
@@ -319,31 +320,32 @@ void RefuseUnknownOptions(const CLI::App& App, const std::string& Command) {
   }
 }
 
-void FinishApply(TApplyOptions& Options, const std::vector<std::string>& Words, bool OwnSettings) {
+void FinishApply(TCallRequest& Request, const std::vector<std::string>& Words, bool OwnSettings) {
+  TGridSource& Grid = Request.Grid;
   // "heightmap FILE.png" is a shape with its image.
   for (std::size_t At = 0; At < Words.size(); ++At) {
     const std::string& Word = Words[At];
-    const std::string Taken = Options.Heightmap.empty() ? Options.Shape : "heightmap";
+    const std::string Taken = Grid.Heightmap.empty() ? Grid.Shape : "heightmap";
     if (!Taken.empty()) UsageError("apply takes one shape, not '" + Taken + "' and '" + Word + "'");
     if (Word != "heightmap") {
-      Options.Shape = TakeOption(ShapeOption(Word));
+      Grid.Shape = TakeOption(ShapeOption(Word));
     } else if (At + 1 < Words.size()) {
-      Options.Heightmap = TakeOption(FileOption("heightmap", Words[++At]));
+      Grid.Heightmap = TakeOption(FileOption("heightmap", Words[++At]));
     } else {
       UsageError("heightmap needs a PNG file: grelt apply heightmap FILE.png");
     }
   }
-  const bool Built = !Options.Shape.empty() || !Options.Heightmap.empty();
-  if (!Built && Options.Record.empty())
+  const bool Built = !Grid.Shape.empty() || !Grid.Heightmap.empty();
+  if (!Built && Grid.Record.empty())
     UsageError("apply needs a shape (sphere, torus, sheet or tube), heightmap FILE.png or --record FILE");
-  if (Built && !Options.Record.empty())
+  if (Built && !Grid.Record.empty())
     UsageError("apply takes a shape or --record FILE, not both");
-  if (Options.Depth && Options.Heightmap.empty()) UsageError("--depth applies to a heightmap only");
-  if (!Options.Record.empty() && Options.NumU != 0)
+  if (Grid.Depth && Grid.Heightmap.empty()) UsageError("--depth applies to a heightmap only");
+  if (!Grid.Record.empty() && Grid.NumU != 0)
     UsageError("--size does not apply to a loaded record");
-  if (!Options.Shape.empty() && Options.NumU != 0)
-    TakeOption(ShapeSizeOption(Options.Shape, {Options.NumU, Options.NumV}));
-  if ((OwnSettings || Options.Settings.Seamless) && !Options.SettingsFile.empty())
+  if (!Grid.Shape.empty() && Grid.NumU != 0)
+    TakeOption(ShapeSizeOption(Grid.Shape, {Grid.NumU, Grid.NumV}));
+  if ((OwnSettings || Request.Settings.Values.Seamless) && !Request.Settings.File.empty())
     UsageError("--settings passes a file as it is; it does not mix with --height, --offset, --scale, --persistence, --seed or --seamless");
 }
 
@@ -399,7 +401,7 @@ TCommandLine ParseCommandLine(int Count, char** Arguments) {
   } else if (Grammar.Apply->parsed()) {
     Line.Command = TCommand::Apply;
     RefuseUnknownOptions(*Grammar.Apply, "apply");
-    FinishApply(Line.Apply, Grammar.ApplyWords, Grammar.OwnSettings);
+    FinishApply(Line.Apply.Request, Grammar.ApplyWords, Grammar.OwnSettings);
   } else if (Grammar.Demo->parsed()) {
     Line.Command = TCommand::Demo;
     RefuseUnknownOptions(*Grammar.Demo, "demo");

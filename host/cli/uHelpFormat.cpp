@@ -1,4 +1,4 @@
-#include "uHelpFormat.h"
+#include "cli/uHelpFormat.h"
 
 #include <sstream>
 

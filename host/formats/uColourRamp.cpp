@@ -1,4 +1,4 @@
-#include "uColourRamp.h"
+#include "formats/uColourRamp.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "uDigitFont.h"
+#include "formats/uDigitFont.h"
 
 #include <algorithm>
 

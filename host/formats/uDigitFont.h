@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "uRaster.h"
+#include "formats/uRaster.h"
 
 inline constexpr int GlyphWidth = 5;
 inline constexpr int GlyphHeight = 7;

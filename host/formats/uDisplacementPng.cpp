@@ -1,4 +1,4 @@
-#include "uDisplacementPng.h"
+#include "formats/uDisplacementPng.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <csetjmp>
 
-#include "uHostError.h"
+#include "base/uHostError.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "uGlbWriter.h"
+#include "formats/uGlbWriter.h"
 
 #include <tiny_gltf.h>
 
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <sstream>
 
-#include "uHostError.h"
-#include "uMeshExport.h"
-#include "uVector.h"
+#include "base/uHostError.h"
+#include "formats/uMeshExport.h"
+#include "formats/uVector.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "uColourRamp.h"
-#include "uMesh.h"
+#include "formats/uColourRamp.h"
+#include "formats/uMesh.h"
 
 // One glTF vertex per grid point that a triangle uses, so the seam rows keep
 // their own texture coordinates; positions, normals and colours are those of

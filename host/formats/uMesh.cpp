@@ -1,9 +1,9 @@
-#include "uMesh.h"
+#include "formats/uMesh.h"
 
 #include <cmath>
 
-#include "uSeams.h"
-#include "uVector.h"
+#include "inputs/uSeams.h"
+#include "formats/uVector.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "uMeshExport.h"
+#include "formats/uMeshExport.h"
 
 #include <cfloat>
 
-#include "uHostError.h"
+#include "base/uHostError.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "uMesh.h"
-#include "uUpAxis.h"
+#include "formats/uMesh.h"
+#include "formats/uUpAxis.h"
 
 // Title with every control character (a line break in a file name, say)
 // replaced by '?', so it stays one comment line in a file's header.

@@ -1,4 +1,4 @@
-#include "uMeshWriters.h"
+#include "formats/uMeshWriters.h"
 
 #include <bit>
 #include <cstdint>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "uColourRamp.h"
-#include "uMesh.h"
-#include "uMeshExport.h"
+#include "formats/uColourRamp.h"
+#include "formats/uMesh.h"
+#include "formats/uMeshExport.h"
 
 void WriteObj(std::FILE* Out, const TMesh& Mesh, const std::string& Title, TUpAxis Up = ObjUp);
 

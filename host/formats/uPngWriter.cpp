@@ -1,10 +1,10 @@
-#include "uPngWriter.h"
+#include "formats/uPngWriter.h"
 
 #include <png.h>
 
 #include <cstring>
 
-#include "uHostError.h"
+#include "base/uHostError.h"
 
 void WritePng(std::FILE* Out, const TImage& Image, const std::string& Name) {
   png_image Header;

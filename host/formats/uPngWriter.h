@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "uRaster.h"
+#include "formats/uRaster.h"
 
 // Writes Image to Out; a runtime HostError naming Name when libpng fails.
 void WritePng(std::FILE* Out, const TImage& Image, const std::string& Name);

@@ -1,4 +1,4 @@
-#include "uRaster.h"
+#include "formats/uRaster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "uDigitFont.h"
-#include "uVector.h"
+#include "base/uNumberText.h"
+#include "formats/uDigitFont.h"
+#include "formats/uVector.h"
 
 namespace {
 
@@ -117,12 +118,6 @@ void FillTriangle(TCanvas& Canvas, const std::array<int, 3>& T, const std::vecto
     }
 }
 
-std::string EndText(double Value) {
-  char Text[32];
-  std::snprintf(Text, sizeof Text, "%.4g", Value);
-  return Text;
-}
-
 // The ramp, and its end values beside it in the margins, which widen for a
 // long number. The digits sit in the band below the mesh, so the mesh's
 // framing is the same with or without them.
@@ -130,7 +125,7 @@ void DrawRampStrip(TImage& Image, const std::optional<TRampEnds>& Ends) {
   constexpr int Gap = 3;
   int Left = Image.Width / 10, Right = Image.Width - Image.Width / 10;
   if (Ends && std::isfinite(Ends->Least) && std::isfinite(Ends->Most)) {
-    const std::string Low = EndText(Ends->Least), High = EndText(Ends->Most);
+    const std::string Low = StepsText(Ends->Least), High = StepsText(Ends->Most);
     Left = std::max(Left, TextWidth(Low) + 2 * Gap);
     Right = std::min(Right, Image.Width - TextWidth(High) - 2 * Gap);
     const int Top = Image.Height - RampStrip;

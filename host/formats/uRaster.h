@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "uColourRamp.h"
-#include "uMesh.h"
+#include "formats/uColourRamp.h"
+#include "formats/uMesh.h"
 
 struct TImage {
   int Width = 0;

@@ -1,4 +1,4 @@
-#include "uStlWriter.h"
+#include "formats/uStlWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "uVector.h"
+#include "formats/uVector.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "uMesh.h"
-#include "uMeshExport.h"
+#include "formats/uMesh.h"
+#include "formats/uMeshExport.h"
 
 // Written to an open stream; the caller checks it for errors, and first
 // refuses a mesh whose points do not fit a float (RequireFiniteFloats), as

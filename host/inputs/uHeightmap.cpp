@@ -1,4 +1,4 @@
-#include "uHeightmap.h"
+#include "inputs/uHeightmap.h"
 
 #include <png.h>
 #include <sys/stat.h>
@@ -8,10 +8,12 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
-#include "uHostError.h"
-#include "uInputFile.h"
-#include "uShapes.h"
+#include "base/uHostError.h"
+#include "inputs/uInputFile.h"
+#include "inputs/uShapes.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ struct TPngRead {
   char Truncated[120] = "";  // ReadData's message, kept here across the jump
 };
 
+constexpr const char* CannotRead = "the file cannot be read";
+
 // The chunk being read, as its four letters (into Name, five bytes).
 void ChunkName(png_structp Png, char* Name) {
   const png_uint_32 Type = png_get_io_chunk_type(Png);
@@ -33,19 +37,31 @@ void ChunkName(png_structp Png, char* Name) {
   Name[4] = 0;
 }
 
+// The chunk being read, when one is: its four letters.
+std::optional<std::string> CurrentChunk(png_structp Png) {
+  if (png_get_io_chunk_type(Png) == 0) return std::nullopt;
+  char Name[5];
+  ChunkName(Png, Name);
+  if (std::strchr(Name, '?') != nullptr) return std::nullopt;
+  return std::string(Name);
+}
+
 // libpng's message, in words a user can act on: "IDAT: CRC error" names the
-// damaged chunk; other chunk errors keep libpng's words after the chunk.
-std::string Explained(const std::string& Message) {
+// damaged chunk; other chunk errors keep libpng's words after the chunk, and
+// so do errors libpng finds in a chunk's content without naming it ("bad
+// adaptive filter value" in the image data). Own is a message of ours.
+std::string Explained(const std::string& Message, const std::optional<std::string>& Chunk, bool Own) {
   const bool OfChunk = Message.size() > 6 && Message[4] == ':' && Message[5] == ' ';
-  if (!OfChunk) return Message;
-  const std::string Chunk = Message.substr(0, 4), Rest = Message.substr(6);
-  if (Rest == "CRC error") return "bad checksum (CRC) in chunk " + Chunk + ": the file is damaged";
-  return "chunk " + Chunk + ": " + Rest;
+  if (!OfChunk) return Own || !Chunk ? Message : "chunk " + *Chunk + ": " + Message;
+  const std::string Named = Message.substr(0, 4), Rest = Message.substr(6);
+  if (Rest == "CRC error") return "bad checksum (CRC) in chunk " + Named + ": the file is damaged";
+  return "chunk " + Named + ": " + Rest;
 }
 
 void OnPngError(png_structp Png, png_const_charp Message) {
   auto* State = static_cast<TPngRead*>(png_get_error_ptr(Png));
-  std::snprintf(State->Message, sizeof State->Message, "%s", Explained(Message).c_str());
+  const bool Own = Message == State->Truncated || std::strcmp(Message, CannotRead) == 0;
+  std::snprintf(State->Message, sizeof State->Message, "%s", Explained(Message, CurrentChunk(Png), Own).c_str());
   png_longjmp(Png, 1);
 }
 
@@ -56,7 +72,7 @@ void OnPngWarning(png_structp, png_const_charp) {}
 void ReadData(png_structp Png, png_bytep Data, std::size_t Length) {
   auto* State = static_cast<TPngRead*>(png_get_io_ptr(Png));
   if (std::fread(Data, 1, Length, State->File) == Length) return;
-  if (std::ferror(State->File)) png_error(Png, "the file cannot be read");
+  if (std::ferror(State->File)) png_error(Png, CannotRead);
   char Name[5];
   ChunkName(Png, Name);
   if ((png_get_io_state(Png) & PNG_IO_MASK_LOC) != PNG_IO_CHUNK_HDR)

@@ -1,4 +1,4 @@
-#include "uInputFile.h"
+#include "inputs/uInputFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "uHostError.h"
+#include "base/uHostError.h"
 
 int OpenRegularFile(const std::string& What, const std::string& Path, struct stat& Info) {
   const int File = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

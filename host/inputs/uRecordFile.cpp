@@ -1,4 +1,4 @@
-#include "uRecordFile.h"
+#include "inputs/uRecordFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "uHostError.h"
-#include "uInputFile.h"
+#include "base/uHostError.h"
+#include "inputs/uInputFile.h"
 
 std::unique_ptr<TSurfaceGrid> NewGrid() { return std::make_unique<TSurfaceGrid>(); }
 

@@ -1,4 +1,4 @@
-#include "uSeams.h"
+#include "inputs/uSeams.h"
 
 #include <cstring>
 

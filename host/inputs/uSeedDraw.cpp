@@ -1,4 +1,4 @@
-#include "uSeedDraw.h"
+#include "inputs/uSeedDraw.h"
 
 #include <chrono>
 #include <random>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "uSettingsWriter.h"
+#include "inputs/uSettingsWriter.h"
 
 // Drawn seeds stay at or below this, so every one is a plain decimal that any
 // settings reader and --seed take as written.

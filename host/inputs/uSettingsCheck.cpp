@@ -1,4 +1,4 @@
-#include "uSettingsCheck.h"
+#include "inputs/uSettingsCheck.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "settings/uSettings.h"
-#include "uSettingsReport.h"
-#include "uHostError.h"
-#include "uInputFile.h"
+#include "base/uHostError.h"
+#include "base/uNumberText.h"
+#include "base/uText.h"
+#include "inputs/uInputFile.h"
+#include "inputs/uSettingsReport.h"
 
 namespace {
 
@@ -31,41 +33,6 @@ std::uintmax_t SettingsSize(const std::string& Path) {
   return static_cast<std::uintmax_t>(Info.st_size);
 }
 
-// Empty when the file is too large to be read through.
-std::optional<TSettingsReport> Report(const std::string& Path) {
-  if (SettingsSize(Path) > SettingsMaxBytes) return std::nullopt;
-  // Under the user's locale, as the plug-in takes it when it is loaded.
-  SettingsInitLocale();
-  return ReportSettings(Path);
-}
-
-// Text from the file, safe on a terminal: control characters (C0, DEL and
-// the C1 range) and bytes that are not UTF-8 become \xHH or \u00HH.
-std::string Printable(const std::string& Text) {
-  std::string Out;
-  char Escape[8];
-  for (std::size_t At = 0; At < Text.size();) {
-    const auto Byte = static_cast<unsigned char>(Text[At]);
-    std::size_t Length = Byte < 0x80 ? 1 : Byte >= 0xC2 && Byte <= 0xDF ? 2 : Byte >= 0xE0 && Byte <= 0xEF ? 3
-                         : Byte >= 0xF0 && Byte <= 0xF4                 ? 4
-                                                                        : 0;
-    for (std::size_t Next = 1; Length > 1 && Next < Length; ++Next)
-      if (At + Next >= Text.size() || (static_cast<unsigned char>(Text[At + Next]) & 0xC0) != 0x80) Length = 0;
-    if (Length == 2 && Byte == 0xC2 && static_cast<unsigned char>(Text[At + 1]) < 0xA0) {
-      std::snprintf(Escape, sizeof Escape, "\\u%04x", static_cast<unsigned char>(Text[At + 1]));
-      Out += Escape;
-    } else if (Length == 0 || (Length == 1 && (Byte < 0x20 || Byte == 0x7F))) {
-      std::snprintf(Escape, sizeof Escape, "\\x%02x", Byte);
-      Out += Escape;
-      Length = 1;
-    } else {
-      Out.append(Text, At, Length);
-    }
-    At += Length;
-  }
-  return Out;
-}
-
 // The warnings, each on a line of its own, at most WarningsShown of them.
 void PrintWarnings(std::FILE* Out, const char* Prefix, const std::vector<std::string>& Warnings) {
   for (std::size_t At = 0; At < Warnings.size() && At < WarningsShown; ++At)
@@ -78,8 +45,15 @@ void PrintWarnings(std::FILE* Out, const char* Prefix, const std::vector<std::st
 
 void CheckSettingsReadable(const std::string& Path) { SettingsSize(Path); }
 
+std::optional<TSettingsReport> ReportSettingsFile(const std::string& Path) {
+  if (SettingsSize(Path) > SettingsMaxBytes) return std::nullopt;
+  // Under the user's locale, as the plug-in takes it when it is loaded.
+  SettingsInitLocale();
+  return ReportSettings(Path);
+}
+
 int SettingsCommand(const TSettingsCheckOptions& Options) {
-  const std::optional<TSettingsReport> Read = Report(Options.File);
+  const std::optional<TSettingsReport> Read = ReportSettingsFile(Options.File);
   if (!Read) RuntimeError(TooLarge(Options.File));
   const TSettingsReport& Values = *Read;
   std::printf("height:      %d\n", Values.Height);
@@ -95,18 +69,8 @@ int SettingsCommand(const TSettingsCheckOptions& Options) {
   return Values.Warnings.empty() ? 0 : ExitRuntime;
 }
 
-std::string DescribeSettingsFile(const std::string& Path) {
-  const std::optional<TSettingsReport> Read = Report(Path);
-  if (!Read) return "not read by the tool (larger than 1 MiB), from " + Path;
-  const TSettingsReport& Values = *Read;
-  return "height " + std::to_string(Values.Height) + ", offset " + std::to_string(Values.Offset) + ", scale " +
-         std::to_string(Values.Scale) + ", persistence " + SingleText(Values.Persistence) + ", seed " +
-         (Values.Seed ? std::to_string(static_cast<std::uint32_t>(*Values.Seed)) : "from the clock") +
-         (Values.Seamless ? ", seamless" : "") + ", from " + Path;
-}
-
 void WarnAboutSettings(const std::string& Path) {
-  const std::optional<TSettingsReport> Read = Report(Path);
+  const std::optional<TSettingsReport> Read = ReportSettingsFile(Path);
   if (!Read) {
     std::fprintf(stderr, "grelt: warning: %s\n", TooLarge(Path).c_str());
     return;

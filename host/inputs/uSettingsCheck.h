@@ -3,8 +3,10 @@
 // user meant.
 #pragma once
 
-#include <cstdio>
+#include <optional>
 #include <string>
+
+#include "inputs/uSettingsReport.h"
 
 struct TSettingsCheckOptions {
   std::string File;
@@ -17,9 +19,10 @@ int SettingsCommand(const TSettingsCheckOptions& Options);
 // "grelt: warning: ..." on standard error for each problem of the file.
 void WarnAboutSettings(const std::string& Path);
 
-// "height 2, offset 0, scale 2, persistence 0.65, seed from the clock, from
-// FILE": what a call with the file uses.
-std::string DescribeSettingsFile(const std::string& Path);
+// What a call with the file uses, and its problems; nothing when the file is
+// larger than the tool reads through (1 MiB). A runtime HostError when it is
+// not a readable regular file.
+std::optional<TSettingsReport> ReportSettingsFile(const std::string& Path);
 
 // A runtime HostError when Path is not a readable regular file (the plug-in
 // would silently take such a path for no file at all).

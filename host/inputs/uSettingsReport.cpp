@@ -1,10 +1,10 @@
-#include "uSettingsReport.h"
+#include "inputs/uSettingsReport.h"
 
-#include <charconv>
 #include <string_view>
 
+#include "base/uNearestName.h"
+#include "base/uNumberText.h"
 #include "settings/uIniLookup.h"
-#include "uNearestName.h"
 #include "settings/uReadInteger.h"
 #include "settings/uReadReal.h"
 #include "settings/uSettingRules.h"
@@ -44,8 +44,20 @@ std::string Suggestion(std::string_view Key) {
 
 std::string At(int Line) { return "line " + std::to_string(Line) + ": "; }
 
-std::string Entry(std::string_view Key, std::string_view Value) {
-  return std::string(Key) + "=" + std::string(Value);
+// The line of Text that At points into (IniLookup's values point into the
+// text they were found in).
+int LineOf(std::string_view Text, const char* At) {
+  int Number = 1;
+  for (std::string_view Rest = Text; !Rest.empty(); ++Number) {
+    const std::string_view Line = NextIniLine(Rest);
+    if (At <= Line.data() + Line.size()) break;
+  }
+  return Number;
+}
+
+// "line 4: GreltHeight=300": the entry whose Value IniLookup found in Text.
+std::string Entry(std::string_view Text, std::string_view Key, std::string_view Value) {
+  return At(LineOf(Text, Value.data())) + std::string(Key) + "=" + std::string(Value);
 }
 
 // Sections, keys and lines: what the look-up will never see, or sees once.
@@ -122,13 +134,13 @@ void CheckInteger(std::string_view Text, const TIntegerSettingRule& Rule, std::v
   if (!Value) return;
   const std::optional<std::int32_t> Read = ReadIntegerValue(*Value);
   if (!Read) {
-    Warnings.push_back(Entry(Rule.Key, *Value) + " is not " + IntegerForm + "; the default " +
+    Warnings.push_back(Entry(Text, Rule.Key, *Value) + " is not " + IntegerForm + "; the default " +
                        std::to_string(Rule.Default) + " is used");
     return;
   }
   const std::int32_t Used = Rule.Clamp(*Read);
   if (Used != *Read)
-    Warnings.push_back(Entry(Rule.Key, *Value) + " gives " + std::to_string(*Read) + ", " +
+    Warnings.push_back(Entry(Text, Rule.Key, *Value) + " gives " + std::to_string(*Read) + ", " +
                        (Used > *Read ? "below the least value " : "above the greatest value ") +
                        std::to_string(Used) + ", so " + std::to_string(Used) + " is used");
 }
@@ -144,17 +156,17 @@ void CheckReal(std::string_view Text, const TRealSettingRule& Rule, std::vector<
     if (Value->find(Other) != std::string_view::npos && ReadRealValue(std::string(*Value).replace(
                                                            Value->find(Other), Other.size(), Separator),
                                                        Separator))
-      Warnings.push_back(Entry(Rule.Key, *Value) + " uses '" + std::string(Other) +
+      Warnings.push_back(Entry(Text, Rule.Key, *Value) + " uses '" + std::string(Other) +
                          "' as decimal separator, which this locale does not read (it reads '" +
                          std::string(Separator) + "')" + Default);
     else
-      Warnings.push_back(Entry(Rule.Key, *Value) + " is not a number" + Default);
+      Warnings.push_back(Entry(Text, Rule.Key, *Value) + " is not a number" + Default);
     return;
   }
   const float Given = RoundToSingle(*Read);
   const float Used = Rule.Clamp(Given);
   if (Used != Given)
-    Warnings.push_back(Entry(Rule.Key, *Value) + " lies " +
+    Warnings.push_back(Entry(Text, Rule.Key, *Value) + " lies " +
                        (Used > Given ? "below the least value " : "above the greatest value ") +
                        SingleText(Used) + ", so " + SingleText(Used) + " is used");
 }
@@ -162,7 +174,7 @@ void CheckReal(std::string_view Text, const TRealSettingRule& Rule, std::vector<
 void CheckSeed(std::string_view Text, std::vector<std::string>& Warnings) {
   const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, SeedKey);
   if (Value && !ReadIntegerValue(*Value))
-    Warnings.push_back(Entry(SeedKey, *Value) + " is not " + IntegerForm +
+    Warnings.push_back(Entry(Text, SeedKey, *Value) + " is not " + IntegerForm +
                        "; the noise is seeded from the clock");
 }
 
@@ -172,7 +184,7 @@ void CheckSeamless(std::string_view Text, std::vector<std::string>& Warnings) {
   const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, SeamlessRule.Key);
   if (!Value) return;
   const std::optional<std::int32_t> Read = ReadIntegerValue(*Value);
-  const std::string Given = Entry(SeamlessRule.Key, *Value);
+  const std::string Given = Entry(Text, SeamlessRule.Key, *Value);
   if (!Read) {
     Warnings.push_back(Given + " is not 0 or 1: the plug-in does not read it and the seamless mode stays off (" +
                        std::string(SeamlessRule.Key) + "=1 turns it on)");
@@ -186,12 +198,6 @@ void CheckSeamless(std::string_view Text, std::vector<std::string>& Warnings) {
 }
 
 }  // namespace
-
-std::string SingleText(float Value) {
-  char Text[32];
-  const auto [End, Error] = std::to_chars(Text, Text + sizeof Text, Value);
-  return Error == std::errc() ? std::string(Text, End) : std::string("?");
-}
 
 TSettingsReport ReportSettings(const std::string& Path) {
   TSettingsReport Report;

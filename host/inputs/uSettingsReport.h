@@ -25,6 +25,3 @@ struct TSettingsReport {
 // Reads the file at Path as an execute call does (decimal separator from
 // SettingsDecimalSeparator(), so SettingsInitLocale() must have run).
 TSettingsReport ReportSettings(const std::string& Path);
-
-// The shortest decimal text that reads back as the same single.
-std::string SingleText(float Value);

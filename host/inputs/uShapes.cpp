@@ -1,17 +1,10 @@
-#include "uShapes.h"
+#include "inputs/uShapes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
-
-constexpr TShape Shapes[] = {
-    {"sphere", gkSphere, 97, 49, 4, 3},
-    {"torus", gkTorus, 129, 49, 4, 4},
-    {"sheet", gkSheet, 97, 97, 2, 2},
-    {"tube", gkTube, 97, 49, 4, 2},
-};
 
 double Turn(int Index, int Count) {
   return 2.0 * std::numbers::pi * Index / (Count - 1);

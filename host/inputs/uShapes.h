@@ -9,7 +9,7 @@
 #include <string>
 
 #include "grid/uHostRecords.h"
-#include "uSeams.h"
+#include "inputs/uSeams.h"
 
 struct TShape {
   const char* Name;
@@ -30,7 +30,16 @@ inline constexpr double TorusMajor = 1.0;
 inline constexpr double TorusMinor = 0.4;
 inline constexpr double TubeRadius = 0.6;
 
-// The four shapes, in the order the tool lists them.
+// The four shapes, in the order the tool lists them: name, kind, default
+// size, smallest size.
+inline constexpr TShape Shapes[] = {
+    {"sphere", gkSphere, 97, 49, 4, 3},
+    {"torus", gkTorus, 129, 49, 4, 4},
+    {"sheet", gkSheet, 97, 97, 2, 2},
+    {"tube", gkTube, 97, 49, 4, 2},
+};
+
+// The same four, as a span.
 std::span<const TShape> AllShapes();
 // The shape of that name, or nothing.
 std::optional<TShape> FindShape(const std::string& Name);

@@ -1,7 +1,7 @@
 # Writes OUT, a C++ source holding each file of FILES (comma-separated, in
 # SOURCE_DIR) as a raw string literal, for uViewPage.h.
 string(REPLACE "," ";" FILES "${FILES}")
-set(CODE "// Generated from host/web by EmbedPage.cmake; edit those files instead.\n#include \"uViewPage.h\"\n\nconst TPageFile PageFiles[] = {\n")
+set(CODE "// Generated from host/web by EmbedPage.cmake; edit those files instead.\n#include \"view/uViewPage.h\"\n\nconst TPageFile PageFiles[] = {\n")
 set(COUNT 0)
 foreach(NAME IN LISTS FILES)
   file(READ "${SOURCE_DIR}/${NAME}" TEXT)

@@ -1,4 +1,4 @@
-#include "uViewApi.h"
+#include "view/uViewApi.h"
 
 #include <bit>
 #include <cmath>
@@ -10,14 +10,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/uNumberText.h"
+#include "call/uOptionRules.h"
+#include "formats/uColourRamp.h"
+#include "formats/uGlbWriter.h"
+#include "formats/uMeshWriters.h"
+#include "inputs/uSettingsWriter.h"
+#include "inputs/uShapes.h"
 #include "settings/uSettingRules.h"
-#include "uSettingsReport.h"
-#include "uColourRamp.h"
-#include "uGlbWriter.h"
-#include "uMeshWriters.h"
-#include "uOptionRules.h"
-#include "uSettingsWriter.h"
-#include "uShapes.h"
 
 namespace {
 
@@ -146,4 +146,4 @@ std::string GlbBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, cons
   return GlbFile(Mesh.Mesh, Mesh.Colours, MeshTitle(Applied.Summary), Name);
 }
 
-std::string SettingsBody(const TApplyOptions& Options) { return FormatSettingsFile(Options.Settings); }
+std::string SettingsBody(const TCallRequest& Request) { return FormatSettingsFile(Request.Settings.Values); }

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "uApply.h"
+#include "call/uCallRequest.h"
+#include "call/uPluginCall.h"
+#include "call/uResultMesh.h"
 
 // JSON: the shapes with their default and least sizes, the size limits, each setting's
 // range, step and default (from the plug-in's own rules) and the value the
@@ -36,4 +38,4 @@ std::string ObjBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh);
 std::string GlbBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, const std::string& Name);
 
 // The settings file the plug-in was given for this request.
-std::string SettingsBody(const TApplyOptions& Options);
+std::string SettingsBody(const TCallRequest& Request);

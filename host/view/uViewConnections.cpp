@@ -1,4 +1,4 @@
-#include "uViewConnections.h"
+#include "view/uViewConnections.h"
 
 #include <fcntl.h>
 #include <httplib.h>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "uViewSocket.h"
+#include "view/uViewSocket.h"
 
 namespace {
 

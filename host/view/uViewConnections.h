@@ -23,7 +23,7 @@
 #include <atomic>
 #include <functional>
 
-#include "uViewLimits.h"
+#include "view/uViewLimits.h"
 
 namespace httplib {
 class TaskQueue;

@@ -1,18 +1,17 @@
-#include "uViewRequest.h"
+#include "view/uViewRequest.h"
 
 #include <functional>
 #include <map>
 #include <string_view>
 
+#include "base/uHostError.h"
+#include "base/uText.h"
+#include "call/uOptionRules.h"
+#include "inputs/uSeedDraw.h"
+#include "inputs/uShapes.h"
 #include "settings/uSettingRules.h"
-#include "uHostError.h"
-#include "uOptionRules.h"
-#include "uSeedDraw.h"
-#include "uShapes.h"
 
 namespace {
-
-std::string Quoted(std::string_view Text) { return std::string(1, '\'').append(Text).append(1, '\''); }
 
 // The value, or a usage error in the page's words: Label (as the page names
 // the control) and what it takes.
@@ -28,48 +27,48 @@ std::string WholeNumber(long long Low, long long High) {
 
 std::string WholeNumber(const TIntegerSettingRule& Rule) { return WholeNumber(Rule.Minimum, Rule.Maximum); }
 
-using TTake = std::function<void(TApplyOptions&, const std::string&)>;
+using TTake = std::function<void(TCallRequest&, const std::string&)>;
 
 // Each parameter with the command line's own check for its option.
 const std::map<std::string_view, TTake>& Parameters() {
   static const std::map<std::string_view, TTake> Table = {
       {"shape",
-       [](TApplyOptions& O, const std::string& V) {
-         O.Shape = Take(ShapeOption(V), "Shape", "sphere, torus, sheet or tube", V);
+       [](TCallRequest& O, const std::string& V) {
+         O.Grid.Shape = Take(ShapeOption(V), "Shape", "sphere, torus, sheet or tube", V);
        }},
       {"size",
-       [](TApplyOptions& O, const std::string& V) {
+       [](TCallRequest& O, const std::string& V) {
          const TGridSize Size =
              Take(SizeOption(V), "Size", WholeNumber(2, GridMax) + " (or two of them, as UxV)", V);
-         O.NumU = Size.NumU;
-         O.NumV = Size.NumV;
+         O.Grid.NumU = Size.NumU;
+         O.Grid.NumV = Size.NumV;
        }},
       {"height",
-       [](TApplyOptions& O, const std::string& V) {
-         O.Settings.Height = Take(HeightOption(V), "Height", WholeNumber(HeightRule), V);
+       [](TCallRequest& O, const std::string& V) {
+         O.Settings.Values.Height = Take(HeightOption(V), "Height", WholeNumber(HeightRule), V);
        }},
       {"offset",
-       [](TApplyOptions& O, const std::string& V) {
-         O.Settings.Offset = Take(OffsetOption(V), "Offset", WholeNumber(OffsetRule), V);
+       [](TCallRequest& O, const std::string& V) {
+         O.Settings.Values.Offset = Take(OffsetOption(V), "Offset", WholeNumber(OffsetRule), V);
        }},
       {"scale",
-       [](TApplyOptions& O, const std::string& V) {
-         O.Settings.Scale = Take(ScaleOption(V), "Scale", WholeNumber(ScaleRule), V);
+       [](TCallRequest& O, const std::string& V) {
+         O.Settings.Values.Scale = Take(ScaleOption(V), "Scale", WholeNumber(ScaleRule), V);
        }},
       {"persistence",
-       [](TApplyOptions& O, const std::string& V) {
-         O.Settings.Persistence =
+       [](TCallRequest& O, const std::string& V) {
+         O.Settings.Values.Persistence =
              Take(PersistenceOption(V), "Persistence", "a number from " + PersistenceRange(), V);
        }},
       {"seed",
-       [](TApplyOptions& O, const std::string& V) {
+       [](TCallRequest& O, const std::string& V) {
          if (V.empty()) return;  // drawn below
-         O.Settings.Seed = Take(SeedOption(V), "Seed",
+         O.Settings.Values.Seed = Take(SeedOption(V), "Seed",
                                 WholeNumber(SeedMinimum, SeedMaximum) + ", or empty for a new one", V);
        }},
       {"seamless",
-       [](TApplyOptions& O, const std::string& V) {
-         O.Settings.Seamless = Take(SeamlessOption(V), "Seamless", "0 (off) or 1 (on)", V);
+       [](TCallRequest& O, const std::string& V) {
+         O.Settings.Values.Seamless = Take(SeamlessOption(V), "Seamless", "0 (off) or 1 (on)", V);
        }},
   };
   return Table;
@@ -77,8 +76,8 @@ const std::map<std::string_view, TTake>& Parameters() {
 
 }  // namespace
 
-TApplyOptions ViewRequestOptions(const TViewParams& Params) {
-  TApplyOptions Options;
+TCallRequest ViewCallRequest(const TViewParams& Params) {
+  TCallRequest Request;
   for (std::size_t At = 0; At < Params.size(); ++At) {
     const auto& [Name, Value] = Params[At];
     const auto Found = Parameters().find(Name);
@@ -87,16 +86,16 @@ TApplyOptions ViewRequestOptions(const TViewParams& Params) {
                  ": a request takes shape, size, height, offset, scale, persistence, seed and seamless");
     for (std::size_t Before = 0; Before < At; ++Before)
       if (Params[Before].first == Name) UsageError("Parameter " + Quoted(Name) + " is given more than once");
-    Found->second(Options, Value);
+    Found->second(Request, Value);
   }
-  if (Options.Shape.empty()) UsageError("Choose a shape: sphere, torus, sheet or tube");
-  if (Options.NumU != 0) {
-    const TShape Shape = *FindShape(Options.Shape);
-    if (!ShapeSizeOption(Options.Shape, {Options.NumU, Options.NumV}).Value)
-      UsageError("Size " + std::to_string(Options.NumU) + " × " + std::to_string(Options.NumV) +
-                 " is too small for a " + Options.Shape + ": the smallest is " + std::to_string(Shape.MinU) +
+  if (Request.Grid.Shape.empty()) UsageError("Choose a shape: sphere, torus, sheet or tube");
+  if (Request.Grid.NumU != 0) {
+    const TShape Shape = *FindShape(Request.Grid.Shape);
+    if (!ShapeSizeOption(Request.Grid.Shape, {Request.Grid.NumU, Request.Grid.NumV}).Value)
+      UsageError("Size " + std::to_string(Request.Grid.NumU) + " × " + std::to_string(Request.Grid.NumV) +
+                 " is too small for a " + Request.Grid.Shape + ": the smallest is " + std::to_string(Shape.MinU) +
                  " × " + std::to_string(Shape.MinV));
   }
-  DrawSeedIfNone(Options.Settings);
-  return Options;
+  DrawSeedIfNone(Request.Settings.Values);
+  return Request;
 }

@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "uArgs.h"
+#include "call/uCallRequest.h"
 
 // Query parameters as received: name and decoded value.
 using TViewParams = std::vector<std::pair<std::string, std::string>>;
 
-// The apply options the request stands for. Only the shape, the size and the
-// settings are ever set: no file name, record or other option can come from
-// a request. A seed left out or empty is drawn here (DrawSeed), so the
+// The call request the page's request stands for, built as the command line
+// builds one. Only the shape, the size and the settings are ever set: no file
+// name, record or output can come from a request. A seed left out or empty is drawn here (DrawSeed), so the
 // answer can report it and the page show it. Throws a usage HostError whose
 // message is for the page's user ("Size must be ..."), for a bad value (each
 // goes through its option's check in uOptionRules) and for an unknown,
 // repeated or missing parameter.
-TApplyOptions ViewRequestOptions(const TViewParams& Params);
+TCallRequest ViewCallRequest(const TViewParams& Params);

@@ -1,33 +1,26 @@
-#include "uViewServer.h"
+#include "view/uViewServer.h"
 
 #include <httplib.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <new>
-#include <thread>
+#include <optional>
 
-#include "uHostError.h"
-#include "uPluginLoader.h"
-#include "uViewApi.h"
-#include "uViewConnections.h"
-#include "uViewPage.h"
-#include "uViewRequest.h"
+#include "base/uHostError.h"
+#include "call/uPluginLoader.h"
+#include "view/uViewConnections.h"
+#include "view/uViewFiles.h"
+#include "view/uViewPluginGate.h"
+#include "view/uViewRequest.h"
+#include "view/uViewRoutes.h"
+#include "view/uViewSitePolicy.h"
 
 namespace {
-
-constexpr const char* Loopback = "127.0.0.1";
 
 // What the library bounds itself (see uViewConnections.h for the rest).
 constexpr std::size_t RequestBodyBytes = 64 * 1024;  // a larger body gets 413
@@ -40,44 +33,7 @@ constexpr std::size_t KeepAliveRequests = 100;
 // and looks at its stop flag between them.
 constexpr std::size_t AnswerPiece = 64 * 1024;
 
-// three.js as Debian installs it: the module and its orbit controls, which
-// import the module by this relative path.
-constexpr const char* ThreeFiles[] = {"build/three.module.js", "examples/jsm/controls/OrbitControls.js"};
-
 using TBytes = std::shared_ptr<const std::string>;
-
-struct TFile {
-  const char* Type;
-  TBytes Bytes;
-};
-
-const char* TypeOf(const std::string& Name) {
-  if (Name.ends_with(".html")) return "text/html; charset=utf-8";
-  if (Name.ends_with(".css")) return "text/css; charset=utf-8";
-  return "text/javascript; charset=utf-8";
-}
-
-std::string ReadWhole(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In.is_open()) RuntimeError("three.js not found at " + Path + " (Debian package libjs-three)");
-  std::string Bytes(std::istreambuf_iterator<char>(In), {});
-  if (In.bad() || Bytes.empty()) RuntimeError("cannot read " + Path);
-  return Bytes;
-}
-
-// Every file the server hands out, by request path, read once at start.
-std::map<std::string, TFile> StaticFiles(const std::string& ThreeFolder) {
-  std::map<std::string, TFile> Files;
-  for (std::size_t At = 0; At < PageFileCount; ++At) {
-    const std::string Name = PageFiles[At].Name;
-    Files["/" + Name] = {TypeOf(Name), std::make_shared<const std::string>(PageFiles[At].Text)};
-  }
-  Files["/"] = Files.at("/index.html");
-  for (const char* Name : ThreeFiles)
-    Files[std::string("/three/") + Name] = {TypeOf(Name),
-                                            std::make_shared<const std::string>(ReadWhole(ThreeFolder + "/" + Name))};
-  return Files;
-}
 
 // The library writes a body given whole with one send(), which a slow
 // client can cut short unnoticed; a provider's pieces are written whole.
@@ -89,19 +45,32 @@ void SetBody(httplib::Response& Response, TBytes Bytes, const char* Type) {
                                 });
 }
 
-void SetBody(httplib::Response& Response, std::string Bytes, const char* Type) {
-  SetBody(Response, std::make_shared<const std::string>(std::move(Bytes)), Type);
+// A short text: the library writes it whole with the head, and a refusal's
+// text stays as it is (the error handler only fills an empty body).
+void Plain(httplib::Response& Response, int Status, const std::string& Text) {
+  Response.status = Status;
+  Response.set_content(Text + "\n", "text/plain; charset=utf-8");
+}
+
+void SetAnswer(httplib::Response& Response, const TViewAnswer& Answer) {
+  for (const auto& [Name, Value] : Answer.Headers) Response.set_header(Name, Value);
+  // Left unset for a success: the library makes it 206 for a range.
+  if (Answer.Status != 200) Response.status = Answer.Status;
+  if (Answer.Status >= 400)
+    Response.set_content(*Answer.Body, Answer.Type);
+  else
+    SetBody(Response, Answer.Body, Answer.Type);
+}
+
+std::optional<std::string> Header(const httplib::Request& Request, const char* Name) {
+  if (!Request.has_header(Name)) return std::nullopt;
+  return Request.get_header_value(Name);
 }
 
 TViewParams ParamsOf(const httplib::Request& Request) {
   TViewParams Params;
   for (const auto& [Name, Value] : Request.params) Params.emplace_back(Name, Value);
   return Params;
-}
-
-void Plain(httplib::Response& Response, int Status, const std::string& Text) {
-  Response.status = Status;
-  Response.set_content(Text + "\n", "text/plain; charset=utf-8");
 }
 
 const char* StatusText(int Status) {
@@ -126,126 +95,23 @@ std::size_t HeadBytes(const httplib::Request& Request) {
 
 struct TViewServer::TState {
   TPluginScope Plugin;
-  std::map<std::string, TFile> Files;
+  std::map<std::string, TViewFile> Files;
   TConnectionLimits Limits;
+  TPluginGate Gate;
+  TViewRoutes Routes{Plugin.Plugin, Files, Gate};
   httplib::Server Http;
   int Port = 0;
   std::atomic<bool> Stopping = false;
   std::atomic<bool> StopSent = false;
-  // The plug-in keeps its working state in the library: one call at a time.
-  std::timed_mutex PluginLock;
-  std::atomic<int> PluginRequests = 0;
-  std::atomic<std::size_t> Calls = 0;
 
   explicit TState(const TViewSetup& Setup)
-      : Plugin(Setup.PluginPath), Files(StaticFiles(Setup.ThreeFolder)), Limits(Setup.Limits) {}
+      : Plugin(Setup.PluginPath), Files(ViewFiles(Setup.ThreeFolder)), Limits(Setup.Limits) {
+    Gate.MaxRequests = Limits.PluginRequests;
+  }
 
   // The library's stop acts only once it listens: this is called until then.
   void StopListening() {
     if (Http.is_running() && !StopSent.exchange(true)) Http.stop();
-  }
-
-  // A browser names the server as 127.0.0.1 or localhost; any other name
-  // means a page of some other site reached it through its own host name.
-  bool KnownHost(const httplib::Request& Request) const {
-    const std::string Host = Request.get_header_value("Host");
-    const std::size_t Colon = Host.rfind(':');
-    if (Colon == std::string::npos || Host.substr(Colon + 1) != std::to_string(Port)) return false;
-    return Host.compare(0, Colon, Loopback) == 0 || Host.compare(0, Colon, "localhost") == 0;
-  }
-
-  // A browser says where a request comes from: an Origin other than this
-  // server's, or a Sec-Fetch-Site other than the page itself or the user
-  // (address bar, bookmark), is a page of another site, which must not make
-  // the server work even though it cannot read the answer.
-  bool ForeignSite(const httplib::Request& Request) const {
-    if (Request.has_header("Origin")) {
-      const std::string Origin = Request.get_header_value("Origin");
-      const std::string Suffix = std::string(":").append(std::to_string(Port));
-      if (Origin != "http://" + std::string(Loopback) + Suffix && Origin != "http://localhost" + Suffix) return true;
-    }
-    if (Request.has_header("Sec-Fetch-Site")) {
-      const std::string Site = Request.get_header_value("Sec-Fetch-Site");
-      if (Site != "same-origin" && Site != "none") return true;
-    }
-    return false;
-  }
-
-  // What an applied request is answered with: the page's mesh, or a file.
-  enum class TAnswerKind { Mesh, Obj, Glb };
-
-  void Apply(const httplib::Request& Request, httplib::Response& Response, TAnswerKind Kind) {
-    const TApplyOptions Options = ViewRequestOptions(ParamsOf(Request));
-    const std::string Name = "grelt-" + Options.Shape + (Kind == TAnswerKind::Glb ? ".glb" : ".obj");
-    struct TSlot {
-      std::atomic<int>& Count;
-      ~TSlot() { --Count; }
-    } Slot{PluginRequests};
-    if (++PluginRequests > Limits.PluginRequests) {
-      Response.set_header("Retry-After", "1");
-      Plain(Response, 503, "busy: " + std::to_string(Limits.PluginRequests) +
-                               " requests are waiting for the plug-in; try again");
-      return;
-    }
-    std::string Body;
-    {
-      // Waits its turn, but not for a client that has gone or a server
-      // that stops: their answer would never be read.
-      std::unique_lock Turn(PluginLock, std::defer_lock);
-      while (!Turn.try_lock_for(std::chrono::milliseconds(100)))
-        if (ViewConnection::ClientGone()) break;
-      if (!Turn.owns_lock() || ViewConnection::ClientGone()) {
-        Plain(Response, 503, "the client has gone");
-        return;
-      }
-      ++Calls;
-      const TAppliedGrid Applied = ApplyToGrid(Options, Plugin.Plugin);
-      const TColouredMesh Mesh = ResultMesh(Applied);
-      switch (Kind) {
-        case TAnswerKind::Mesh: Body = MeshBody(Applied, Mesh, Options.Settings.Seed); break;
-        case TAnswerKind::Obj: Body = ObjBody(Applied, Mesh); break;
-        case TAnswerKind::Glb: Body = GlbBody(Applied, Mesh, Name); break;
-      }
-    }
-    if (Kind == TAnswerKind::Mesh) {
-      SetBody(Response, std::move(Body), "application/octet-stream");
-      return;
-    }
-    Response.set_header("Content-Disposition", "attachment; filename=\"" + Name + "\"");
-    SetBody(Response, std::move(Body), Kind == TAnswerKind::Glb ? "model/gltf-binary" : "model/obj");
-  }
-
-  void Answer(const httplib::Request& Request, httplib::Response& Response) {
-    if (Request.path == "/api/rules") {
-      SetBody(Response, RulesJson(), "application/json");
-    } else if (Request.path == "/api/mesh") {
-      Apply(Request, Response, TAnswerKind::Mesh);
-    } else if (Request.path == "/api/mesh.obj") {
-      Apply(Request, Response, TAnswerKind::Obj);
-    } else if (Request.path == "/api/mesh.glb") {
-      Apply(Request, Response, TAnswerKind::Glb);
-    } else if (Request.path == "/api/settings.ini") {
-      const TApplyOptions Options = ViewRequestOptions(ParamsOf(Request));
-      Response.set_header("Content-Disposition", "attachment; filename=\"grelt-settings.ini\"");
-      SetBody(Response, SettingsBody(Options), "text/plain; charset=utf-8");
-    } else if (const auto Found = Files.find(Request.path); Found != Files.end()) {
-      SetBody(Response, Found->second.Bytes, Found->second.Type);
-    } else {
-      Plain(Response, 404, "not found: " + Request.path);
-    }
-  }
-
-  void Route(const httplib::Request& Request, httplib::Response& Response) {
-    Response.set_header("Cache-Control", "no-store");
-    try {
-      Answer(Request, Response);
-    } catch (const HostError& Error) {
-      Plain(Response, Error.ExitCode == ExitUsage ? 400 : 500, Error.what());
-    } catch (const std::bad_alloc&) {
-      Plain(Response, 500, "out of memory");
-    } catch (const std::exception& Error) {
-      Plain(Response, 500, Error.what());
-    }
   }
 
   // Before any handler: the request head is in.
@@ -253,7 +119,7 @@ struct TViewServer::TState {
     using httplib::Server;
     if (!ViewConnection::RequestRead()) {
       Plain(Response, 400, "the connection is closing");
-    } else if (!KnownHost(Request)) {
+    } else if (!KnownHost(Request.get_header_value("Host"), Port)) {
       Plain(Response, 403, "forbidden: this server answers to 127.0.0.1 and localhost only");
     } else if (Request.ranges.size() > 1) {
       // The library would build one copy of the body per range; one range
@@ -261,7 +127,8 @@ struct TViewServer::TState {
       Response.status = 416;
     } else if (HeadBytes(Request) > RequestHeadBytes) {
       Plain(Response, 400, "request too large");
-    } else if (Request.path.starts_with("/api/") && ForeignSite(Request)) {
+    } else if (Request.path.starts_with("/api/") &&
+               ForeignSite(Header(Request, "Origin"), Header(Request, "Sec-Fetch-Site"), Port)) {
       Plain(Response, 403, "forbidden: a page of another site may not use this server");
     } else {
       return Server::HandlerResponse::Unhandled;
@@ -290,7 +157,8 @@ struct TViewServer::TState {
       return Admit(Request, Response);
     });
     Http.Get(".*", [this](const httplib::Request& Request, httplib::Response& Response) {
-      Route(Request, Response);
+      Response.set_header("Cache-Control", "no-store");
+      SetAnswer(Response, AnswerRequest(Routes, Request.path, ParamsOf(Request), ViewConnection::ClientGone));
     });
     // Statuses the library sets itself (unknown method, oversized request)
     // get a line of text too; several ranges get none (see Admit).
@@ -315,10 +183,10 @@ struct TViewServer::TState {
   }
 
   void Listen(int Wanted) {
-    std::string Where = Loopback;
+    std::string Where = ViewLoopback;
     if (Wanted != 0) Where.append(":").append(std::to_string(Wanted));
     errno = 0;
-    const bool Bound = Wanted == 0 ? (Port = Http.bind_to_any_port(Loopback)) > 0 : Http.bind_to_port(Loopback, Wanted);
+    const bool Bound = Wanted == 0 ? (Port = Http.bind_to_any_port(ViewLoopback)) > 0 : Http.bind_to_port(ViewLoopback, Wanted);
     if (!Bound) {
       const int Error = errno;
       RuntimeError("cannot listen on " + Where + (Error ? std::string(": ") + std::strerror(Error) : std::string()) +
@@ -338,10 +206,10 @@ TViewServer::~TViewServer() = default;
 int TViewServer::Port() const { return State->Port; }
 
 std::string TViewServer::Address() const {
-  return "http://" + std::string(Loopback) + ":" + std::to_string(State->Port) + "/";
+  return "http://" + std::string(ViewLoopback) + ":" + std::to_string(State->Port) + "/";
 }
 
-std::size_t TViewServer::PluginCalls() const { return State->Calls; }
+std::size_t TViewServer::PluginCalls() const { return State->Gate.Calls; }
 
 void TViewServer::Serve() {
   if (!State->Stopping) State->Http.listen_after_bind();
@@ -350,39 +218,4 @@ void TViewServer::Serve() {
 void TViewServer::Stop() {
   State->Stopping = true;
   State->StopListening();
-}
-
-int ViewCommand(const TViewOptions& Options) {
-  // The signals that end the server are taken by one thread of ours only;
-  // every thread started from here inherits the mask.
-  sigset_t Stops, Previous;
-  sigemptyset(&Stops);
-  for (int Signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&Stops, Signal);
-  pthread_sigmask(SIG_BLOCK, &Stops, &Previous);
-  struct TRestore {
-    sigset_t Mask;
-    ~TRestore() { pthread_sigmask(SIG_SETMASK, &Mask, nullptr); }
-  } Restore{Previous};
-
-  TViewSetup Setup;
-  Setup.PluginPath = Options.PluginPath;
-  Setup.Port = Options.Port;
-  TViewServer Server(Setup);
-  std::printf("grelt view: open %s in a browser (Ctrl-C stops)\n", Server.Address().c_str());
-  std::fflush(stdout);
-  std::atomic<bool> Done = false;
-  std::thread Watcher([&] {
-    const timespec Tick{0, 200'000'000};
-    while (!Done) {
-      if (sigtimedwait(&Stops, nullptr, &Tick) > 0) {
-        Server.Stop();
-        return;
-      }
-    }
-  });
-  Server.Serve();
-  Done = true;
-  Watcher.join();
-  std::printf("grelt view: stopped\n");
-  return 0;
 }

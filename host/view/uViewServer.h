@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "uArgs.h"
-#include "uViewLimits.h"
+#include "view/uViewLimits.h"
+
+// grelt view's port when none is given.
+inline constexpr int DefaultViewPort = 8128;
 
 struct TViewSetup {
   std::string PluginPath;        // empty: the library beside the executable
@@ -43,6 +45,3 @@ struct TViewServer {
   struct TState;
   std::unique_ptr<TState> State;
 };
-
-// grelt view: serves until SIGINT, SIGTERM or SIGHUP, then stops cleanly.
-int ViewCommand(const TViewOptions& Options);

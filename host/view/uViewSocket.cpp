@@ -1,6 +1,6 @@
 // linux/tcp.h, not netinet/tcp.h: only the kernel's tcp_info has the byte
 // count (and the two headers clash, so the HTTP library stays out of here).
-#include "uViewSocket.h"
+#include "view/uViewSocket.h"
 
 #include <arpa/inet.h>
 #include <linux/tcp.h>

@@ -385,6 +385,76 @@ TEST_F(ApplyRunTest, SeamlessIsPassedOnAndShown) {
   EXPECT_NE(Mixed.Err.find("does not mix"), std::string::npos) << Mixed.Err;
 }
 
+// Options that do less than they say are warned about, and a run that does
+// what it says is not; the call goes on either way.
+struct TWarningCase {
+  const char* Name;
+  std::vector<std::string> Arguments;  // after "apply"; "@" stands for the test's folder
+  const char* Warning;                 // nullptr: no warning at all
+  const char* Summary;                 // a part of the summary, or nullptr
+};
+
+const TWarningCase WarningCases[] = {
+    {"SeamlessOnSheet", {"sheet", "--size", "5", "--seamless"},
+     "grelt: warning: --seamless changes nothing on a sheet: it wraps the noise around the seams of a sphere, "
+     "torus or tube, and the relief is the one without it\n",
+     ", seamless (which changes nothing on a sheet)"},
+    {"SeamlessInFileOnHeightmap", {"heightmap", "@grey.png", "--settings", "@seamless.ini"},
+     "grelt: warning: the seamless mode of @seamless.ini changes nothing on a sheet", ", seamless (which changes nothing on a sheet), from "},
+    {"SeamlessOnTube", {"tube", "--size", "5", "--seamless"}, nullptr, ", seamless\n"},
+    {"UpWithoutMesh", {"sheet", "--size", "5", "--up", "z", "--save-record", "@x.rec"},
+     "grelt: warning: --up sets the up axis of OBJ, PLY and STL files, and none is written\n", nullptr},
+    {"UpWithGlbOnly", {"sheet", "--size", "5", "--up", "z", "--glb", "@x.glb"},
+     "grelt: warning: --up sets the up axis of OBJ, PLY and STL files, and none is written (glTF is always +Y up)\n",
+     nullptr},
+    {"UpWithPly", {"sheet", "--size", "5", "--up", "y", "--ply", "@x.ply"}, nullptr, nullptr},
+    {"SizeWithCapitalX", {"sheet", "--size", "7X5"}, nullptr, "sheet 7 x 5: 35 points"},
+};
+
+void PrintTo(const TWarningCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class WarningTest : public Tool, public ::testing::WithParamInterface<TWarningCase> {};
+
+std::string InFolder(const std::string& Text, const fs::path& Folder) {
+  std::string Out = Text;
+  for (std::size_t At; (At = Out.find('@')) != std::string::npos;) Out.replace(At, 1, Folder.string() + "/");
+  return Out;
+}
+
+TEST_P(WarningTest, SaysWhatAnOptionLeavesUndone) {
+  const TWarningCase& Case = GetParam();
+  WriteFile(Dir / "seamless.ini", "[Setup]\nGreltSeamless=1\n");
+  // A grey picture for a heightmap: a displacement map is one.
+  ASSERT_EQ(Run({"apply", "sheet", "--size", "5", "--seed", "1", "--displacement-png", Dir / "grey.png"}).ExitCode, 0);
+  std::vector<std::string> Arguments = {"apply"};
+  for (const std::string& Word : Case.Arguments) Arguments.push_back(InFolder(Word, Dir));
+  const TRun Result = Run(Arguments);
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  if (Case.Warning == nullptr) {
+    EXPECT_EQ(Result.Err, "");
+  } else {
+    EXPECT_NE(Result.Err.find(InFolder(Case.Warning, Dir)), std::string::npos) << Result.Err;
+  }
+  if (Case.Summary != nullptr) {
+    EXPECT_NE(Result.Out.find(Case.Summary), std::string::npos) << Result.Out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WarningTest, ::testing::ValuesIn(WarningCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The summary writes a displacement one way: the map's ends read as the
+// range of the displacement they are (the file itself holds them exactly).
+TEST_F(ApplyRunTest, DisplacementMapLineWritesItsEndsAsTheSummaryDoes) {
+  const TRun Result = Run({"apply", "sheet", "--size", "17", "--seed", "4", "--offset", "-8", "--height", "16",
+                           "--displacement-png", Dir / "map.png"});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_NE(Result.Out.find("  displacement along the normals: -0.0616485 to 0.0625 (-7.891 to 8 in 1/128)\n"
+                            "  displacement map: black -0.0616485, white 0.0625 (-7.891 to 8 in 1/128)\n"),
+            std::string::npos)
+      << Result.Out;
+}
+
 TEST_F(ApplyRunTest, RepeatReportsMedianAndSpread) {
   const TRun Result = Run({"apply", "tube", "--size", "17", "--repeat", "3"});
   ASSERT_EQ(Result.ExitCode, 0) << Result.Err;

@@ -252,13 +252,85 @@ TEST_F(OutputTest, SeedIsShownAsGiven) {
   EXPECT_NE(Result.Out.find("seed 4294967295\n"), std::string::npos) << Result.Out;
 }
 
+// A temporary of the output NAME, as the tool names them.
+bool IsTemporaryOf(const std::string& Entry, const std::string& Name) {
+  const std::string Prefix = "." + Name + ".grelt-";
+  return Entry.size() == Prefix.size() + 6 && Entry.rfind(Prefix, 0) == 0;
+}
+
+// Waits (against a hang only) until Folder holds a temporary of Name.
+bool WaitForTemporary(const fs::path& Folder, const std::string& Name) {
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (std::chrono::steady_clock::now() < Deadline) {
+    for (const auto& Entry : fs::directory_iterator(Folder))
+      if (IsTemporaryOf(Entry.path().filename(), Name)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// The folder of an output moved away while the tool waits for a FIFO's
+// reader: its output goes where the folder went, nothing goes to the folder
+// put in its place, and no temporary is left anywhere.
+TEST_F(OutputTest, FolderReplacedWhileAFifoWaitsGetsItsOutputWhereItWent) {
+  fs::create_directories(Dir / "d1");
+  fs::create_directories(Dir / "d2");
+  WriteFile(Dir / "d1/a.obj", "old");
+  WriteFile(Dir / "d2/b.ply", "old");
+  ASSERT_EQ(mkfifo((Dir / "fifo").c_str(), 0600), 0);
+  const spawn::TChild Child =
+      Start(With(SheetRun, {"--obj", Dir / "d1/a.obj", "--ply", Dir / "d2/b.ply", "--png", Dir / "fifo"}));
+  ASSERT_TRUE(WaitForTemporary(Dir / "d1", "a.obj"));
+  ASSERT_TRUE(WaitForTemporary(Dir / "d2", "b.ply"));
+  fs::rename(Dir / "d2", Dir / "d2.old");
+  fs::create_directory(Dir / "d2");
+  EXPECT_TRUE(ParsePngHeader(ReadFile(Dir / "fifo")).Valid);
+  const TRun Result = Finish(Child);
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_EQ(ParseObj(ReadFile(Dir / "d1/a.obj")).Positions.size(), 17u * 17u);
+  EXPECT_EQ(ParsePlyHeader(ReadFile(Dir / "d2.old/b.ply")).Vertices, 17 * 17);
+  EXPECT_EQ(Names(Dir / "d1"), std::vector<std::string>{"a.obj"});
+  EXPECT_EQ(Names(Dir / "d2.old"), std::vector<std::string>{"b.ply"});
+  EXPECT_TRUE(fs::is_empty(Dir / "d2"));
+}
+
+// SIGINT or SIGTERM while the five outputs are put in place waits until all
+// five are: the run ends by the signal with every file new.
+TEST_F(OutputTest, InterruptWhileOutputsArePutInPlaceWaitsForAllFive) {
+  const std::vector<std::string> Five = {"x.obj", "x.ply", "x.stl", "x.glb", "x.png"};
+  const std::vector<std::string> Options = {"--obj", "--ply", "--stl", "--glb", "--png"};
+  const auto Arguments = [&](const fs::path& Folder) {
+    std::vector<std::string> Words = {"apply", "sphere", "--size", "129", "--seed", "3"};
+    for (std::size_t At = 0; At < Five.size(); ++At) Words.insert(Words.end(), {Options[At], Folder / Five[At]});
+    return Words;
+  };
+  fs::create_directory(Dir / "new");
+  ASSERT_EQ(Run(Arguments(Dir / "new")).ExitCode, 0);
+  for (const int Signal : {SIGINT, SIGTERM}) {
+    const fs::path Folder = Dir / sigabbrev_np(Signal);
+    fs::create_directory(Folder);
+    for (const std::string& Name : Five) WriteFile(Folder / Name, "old");
+    const spawn::TChild Child = Start(Arguments(Folder));
+    // The first output turns new: the others are being put in place. (A
+    // run that failed would leave it old: the deadline is against a hang.)
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (ReadFile(Folder / Five[0]) == "old" && std::chrono::steady_clock::now() < Deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    kill(Child.Id, Signal);
+    const TRun Result = Finish(Child);
+    EXPECT_TRUE(Result.ExitCode == 128 + Signal || Result.ExitCode == 0) << Result.Err;
+    for (const std::string& Name : Five) EXPECT_EQ(ReadFile(Folder / Name), ReadFile(Dir / "new" / Name)) << Name;
+    EXPECT_EQ(Names(Folder), (std::vector<std::string>{"x.glb", "x.obj", "x.ply", "x.png", "x.stl"}));
+  }
+}
+
 // Interrupted runs: real signals, sent while the tool holds its temporary
 // output file and its private settings folder.
 class InterruptTest : public Tool, public ::testing::WithParamInterface<int> {};
 
 bool HasTemporary(const fs::path& Folder) {
   for (const auto& Entry : fs::directory_iterator(Folder))
-    if (Entry.path().filename().string().rfind(".big.obj.", 0) == 0) return true;
+    if (IsTemporaryOf(Entry.path().filename(), "big.obj")) return true;
   return false;
 }
 

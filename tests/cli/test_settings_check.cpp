@@ -26,37 +26,44 @@ const TSettingsCase SettingsCases[] = {
       "line 5: unknown key 'GreltScle' in [Setup] is ignored; did you mean GreltScale?",
       "line 8: GreltScale is given again and ignored; the value on line 7 is used",
       "line 10: a second [Setup] section is ignored",
-      "GreltHeight=abc is not an integer",
-      "GreltOffset=999 gives 999, above the greatest value 128, so 128 is used",
-      "GreltPers=0,37 uses ',' as decimal separator, which this locale does not read (it reads '.')",
-      "GreltSeed=12x is not an integer"}},
+      "line 3: GreltHeight=abc is not an integer",
+      "line 4: GreltOffset=999 gives 999, above the greatest value 128, so 128 is used",
+      "line 6: GreltPers=0,37 uses ',' as decimal separator, which this locale does not read (it reads '.')",
+      "line 9: GreltSeed=12x is not an integer"}},
     {"Clamped", "[Setup]\nGreltHeight=$FFFFFFFF\nGreltScale=0\nGreltPers=1e500\n",
      "height:      0\noffset:      0\nscale:       1\npersistence: 0.9\nseed:        from the clock\nseamless:    off\n",
-     {"GreltHeight=$FFFFFFFF gives -1, below the least value 0, so 0 is used",
-      "GreltScale=0 gives 0, below the least value 1, so 1 is used",
-      "GreltPers=1e500 lies above the greatest value 0.9, so 0.9 is used"}},
+     {"line 2: GreltHeight=$FFFFFFFF gives -1, below the least value 0, so 0 is used",
+      "line 3: GreltScale=0 gives 0, below the least value 1, so 1 is used",
+      "line 4: GreltPers=1e500 lies above the greatest value 0.9, so 0.9 is used"}},
     // What the file holds is echoed with its control characters escaped:
     // an escape sequence, a C1 control in UTF-8, a bell.
     {"ControlCharacters", "[Setup]\nGrelt\x1b[31mRed=1\n\xc2\x9b" "2J=1\nBell\x07y=1\n",
      "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    off\n",
      {"unknown key 'Grelt\\x1b[31mRed'", "unknown key '\\u009b2J'", "unknown key 'Bell\\x07y'"}},
+    // Bytes that are not well-formed UTF-8 (overlong forms and surrogates
+    // too) reach the terminal as the plug-in's reader takes them: one U+FFFD
+    // for each ill-formed part; well-formed text stays as it is.
+    {"IllFormedUtf8", "[Setup]\nK\xc0\xaf=1\nS\xed\xa0\x80=1\nT\xe2\x82=1\n\xc3\xa9t\xc3\xa9=1\n",
+     "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    off\n",
+     {"line 2: unknown key 'K\xef\xbf\xbd\xef\xbf\xbd'", "line 3: unknown key 'S\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd'",
+      "line 4: unknown key 'T\xef\xbf\xbd'", "line 5: unknown key '\xc3\xa9t\xc3\xa9'"}},
     // The seamless switch: what the plug-in makes of words and other numbers.
     {"SeamlessOn", "[Setup]\nGreltSeamless=$1\n",
      "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    on\n", {}},
     {"SeamlessYes", "[Setup]\nGreltSeamless=yes\n",
      "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    off\n",
-     {"GreltSeamless=yes is not 0 or 1: the plug-in does not read it and the seamless mode stays off "
+     {"line 2: GreltSeamless=yes is not 0 or 1: the plug-in does not read it and the seamless mode stays off "
       "(GreltSeamless=1 turns it on)"}},
     {"SeamlessTrue", "[Setup]\nGreltSeamless=true\n",
      "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    off\n",
-     {"GreltSeamless=true is not 0 or 1: the plug-in does not read it and the seamless mode stays off"}},
+     {"line 2: GreltSeamless=true is not 0 or 1: the plug-in does not read it and the seamless mode stays off"}},
     {"SeamlessFive", "[Setup]\nGreltSeamless=5\n",
      "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    on\n",
-     {"GreltSeamless=5 gives 5, not 0 or 1: the plug-in takes it as 1 and the seamless mode is on "
+     {"line 2: GreltSeamless=5 gives 5, not 0 or 1: the plug-in takes it as 1 and the seamless mode is on "
       "(write GreltSeamless=1 to say so)"}},
     {"SeamlessNegative", "[Setup]\nGreltSeamless=-1\n",
      "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    off\n",
-     {"GreltSeamless=-1 gives -1, not 0 or 1: the plug-in takes it as 0 and the seamless mode is off"}},
+     {"line 2: GreltSeamless=-1 gives -1, not 0 or 1: the plug-in takes it as 0 and the seamless mode is off"}},
     // A section of another name: nothing is read, and the check says why.
     {"NoSetupSection", "[Settings]\nGreltHeight=40\ngreltscale=4\n[Other]\nGreltPers=0.5\n",
      "height:      2\noffset:      0\nscale:       2\npersistence: 0.65\nseed:        from the clock\nseamless:    off\n",
@@ -103,8 +110,9 @@ TEST_P(SettingsCheckTest, ValuesThenOneLinePerProblem) {
       EXPECT_NE(Lines[K].find(Part), std::string::npos) << Lines[K];
   }
 
-  // apply --settings: the same warnings on stderr before the call, which goes on.
-  const TRun Apply = Run({"apply", "sheet", "--size", "3", "--settings", Dir / "s.ini"}, {"LC_ALL=C"});
+  // apply --settings: the same warnings on stderr before the call, which goes
+  // on (on a tube, which the seamless mode changes).
+  const TRun Apply = Run({"apply", "tube", "--size", "4x2", "--settings", Dir / "s.ini"}, {"LC_ALL=C"});
   EXPECT_EQ(Apply.ExitCode, 0) << Apply.Err;
   std::size_t Warned = 0;
   for (std::size_t Find = 0; (Find = Apply.Err.find("grelt: warning: ", Find)) != std::string::npos; ++Find) ++Warned;

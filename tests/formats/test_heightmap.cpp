@@ -1,5 +1,7 @@
 // grelt apply heightmap: one point per pixel with the grey level as height,
 // 8 and 16 bits, depth, resampling, and the images it refuses.
+#include <zlib.h>
+
 #include <cmath>
 
 #include "mesh_readers.h"
@@ -249,6 +251,36 @@ TEST_P(HeightmapDamageTest, SaysWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeightmapDamageTest, ::testing::ValuesIn(DamageCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Image data whose checksums hold but whose rows do not: libpng's word for
+// it comes with the chunk it is in.
+TEST_F(HeightmapTest, DamagedImageDataNamesItsChunk) {
+  const auto Chunk = [](const std::string& Type, const std::string& Data) {
+    std::string Bytes;
+    for (const std::uint32_t Value : {static_cast<std::uint32_t>(Data.size())})
+      for (int Shift = 24; Shift >= 0; Shift -= 8) Bytes += static_cast<char>((Value >> Shift) & 0xFF);
+    Bytes += Type + Data;
+    const std::string Covered = Type + Data;
+    const uLong Crc = crc32(0, reinterpret_cast<const Bytef*>(Covered.data()), static_cast<uInt>(Covered.size()));
+    for (int Shift = 24; Shift >= 0; Shift -= 8) Bytes += static_cast<char>((Crc >> Shift) & 0xFF);
+    return Bytes;
+  };
+  // 2 x 2 grey, 8 bits; each row starts with its filter, and 5 is none.
+  const std::string Header("\0\0\0\x02\0\0\0\x02\x08\0\0\0\0", 13);
+  const std::string Rows("\x05\x10\x20\x05\x30\x40", 6);
+  std::string Packed(compressBound(Rows.size()), '\0');
+  uLongf PackedSize = Packed.size();
+  ASSERT_EQ(compress(reinterpret_cast<Bytef*>(Packed.data()), &PackedSize,
+                     reinterpret_cast<const Bytef*>(Rows.data()), Rows.size()),
+            Z_OK);
+  Packed.resize(PackedSize);
+  cli::WriteFile(Dir / "map.png", std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", Header) +
+                                      Chunk("IDAT", Packed) + Chunk("IEND", ""));
+  const std::string Path = (Dir / "map.png").string();
+  const cli::TRun Result = Run({"apply", "heightmap", Path});
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_EQ(Result.Err, "grelt: cannot read heightmap " + Path + ": chunk IDAT: bad adaptive filter value\n");
+}
 
 // --size N fits the longer side and keeps the proportions; a size that
 // changes them by more than 1 % says so.

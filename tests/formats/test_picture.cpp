@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "mesh_readers.h"
-#include "uDigitFont.h"
+#include "formats/uDigitFont.h"
 
 namespace formats {
 namespace {

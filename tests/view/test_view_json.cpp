@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "uViewApi.h"
+#include "view/uViewApi.h"
 #include "view_server.h"
 
 namespace view {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "cli/cli_files.h"
-#include "uHostError.h"
-#include "uViewServer.h"
+#include "base/uHostError.h"
+#include "view/uViewServer.h"
 
 namespace view {
 

@@ -1,14 +1,15 @@
-#include "uVersion.h"
+#include "call/uVersionCommand.h"
 
 #include <cstdio>
 
-#include "uInfo.h"
-#include "uPluginLoader.h"
+#include "base/uVersion.h"
+#include "call/uInfo.h"
+#include "call/uPluginLoader.h"
 #include "plugin/uHostString.h"
 
 int VersionCommand(const TVersionOptions& Options) {
   // The tool's own line stands even when the plug-in then fails to load.
-  std::printf("grelt %s\n", GRELT_VERSION);
+  std::printf("grelt %s\n", ToolVersion());
   std::fflush(stdout);
   TPluginScope Scope(Options.PluginPath);
   const TPlugin& Plugin = Scope.Plugin;

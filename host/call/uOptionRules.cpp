@@ -1,18 +1,19 @@
-#include "uOptionRules.h"
+#include "call/uOptionRules.h"
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
+#include "base/uHostError.h"
+#include "base/uNearestName.h"
+#include "base/uNumberText.h"
+#include "base/uText.h"
 #include "grid/uHostRecords.h"
-#include "uNearestName.h"
+#include "inputs/uHeightmap.h"
+#include "inputs/uSeparatorFreeReal.h"
+#include "inputs/uShapes.h"
 #include "settings/uReadInteger.h"
 #include "settings/uSettingRules.h"
-#include "uSettingsReport.h"
-#include "uHeightmap.h"
-#include "uHostError.h"
-#include "uSettingsWriter.h"
-#include "uShapes.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ constexpr int GridMin = 2;
 template <class T>
 TOptionValue<T> Refuse(std::string Message) {
   return {std::nullopt, std::move(Message)};
-}
-
-std::string Quoted(std::string_view Text) {
-  std::string Out(1, '\'');
-  Out.append(Text);
-  Out += '\'';
-  return Out;
 }
 
 // Whole text as a decimal integer within [Low, High], an optional "+" first.
@@ -127,7 +121,7 @@ TOptionValue<bool> SeamlessOption(std::string_view Text) {
 }
 
 TOptionValue<TGridSize> SizeOption(std::string_view Text) {
-  const std::size_t Cross = Text.find('x');
+  const std::size_t Cross = Text.find_first_of("xX");
   const auto U = DecimalInteger(Text.substr(0, Cross), GridMin, GridMax);
   const auto V = Cross == std::string_view::npos ? U : DecimalInteger(Text.substr(Cross + 1), GridMin, GridMax);
   if (!U || !V)

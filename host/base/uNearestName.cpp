@@ -1,4 +1,4 @@
-#include "uNearestName.h"
+#include "base/uNearestName.h"
 
 #include <algorithm>
 

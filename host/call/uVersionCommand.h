@@ -1,6 +1,10 @@
 // grelt --version: which tool, and which plug-in it would load.
 #pragma once
 
-#include "uArgs.h"
+#include <string>
+
+struct TVersionOptions {
+  std::string PluginPath;
+};
 
 int VersionCommand(const TVersionOptions& Options);

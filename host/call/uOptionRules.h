@@ -10,8 +10,9 @@
 #include <string_view>
 #include <utility>
 
-#include "uHostError.h"
-#include "uUpAxis.h"
+#include "base/uHostError.h"
+#include "call/uCallRequest.h"
+#include "formats/uUpAxis.h"
 
 // A value, or the message (without the "grelt: " prefix) that refuses it.
 template <class T>
@@ -26,12 +27,6 @@ T TakeOption(TOptionValue<T> Parsed) {
   if (!Parsed.Value) UsageError(Parsed.Message);
   return std::move(*Parsed.Value);
 }
-
-// Inclusive index ranges on the grid.
-struct TRect {
-  int U0, U1, V0, V1;
-  std::string Text;  // as written, for messages
-};
 
 struct TGridSize {
   int NumU, NumV;
@@ -58,7 +53,7 @@ TOptionValue<std::uint32_t> SeedOption(std::string_view Text);
 // file. (The command line's --seamless is a flag and takes no value.)
 TOptionValue<bool> SeamlessOption(std::string_view Text);
 
-// "U" or "UxV", 2 to 257 points each way.
+// "U" or "UxV" (or "UXV"), 2 to 257 points each way.
 TOptionValue<TGridSize> SizeOption(std::string_view Text);
 // "U0[:U1],V0[:V1]", grid indices 0 to 256, each range ascending (one that
 // runs backwards is refused as such). Option is

@@ -1,0 +1,3 @@
+#include "base/uVersion.h"
+
+const char* ToolVersion() { return GRELT_VERSION; }

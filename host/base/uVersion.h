@@ -1,0 +1,5 @@
+// The tool's own version, as the build names it.
+#pragma once
+
+// "1.0": the project's version.
+const char* ToolVersion();

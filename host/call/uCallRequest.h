@@ -1,0 +1,60 @@
+// One call of the plug-in as a front end asks for it: where the grid comes
+// from, the settings the call is handed, and what is wanted of the result.
+// The command line (cli/) and the browser preview (view/) each build one,
+// with every value checked by the rules of uOptionRules.h.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/uUpAxis.h"
+#include "inputs/uSettingsValues.h"
+
+// Inclusive index ranges on the grid.
+struct TRect {
+  int U0, U1, V0, V1;
+  std::string Text;  // as written, for messages
+};
+
+// The grid handed to the plug-in: one of a built-in shape, a heightmap or a
+// raw record, then the points locked or disabled.
+struct TGridSource {
+  std::string Shape;            // empty with a record or a heightmap
+  std::string Record;           // empty when a shape is built
+  std::string Heightmap;        // the PNG of "apply heightmap FILE.png"
+  std::optional<double> Depth;  // of a heightmap; default a quarter of its width
+  int NumU = 0;  // 0: the shape's default
+  int NumV = 0;
+  bool SizeOneNumber = false;  // one number given: a heightmap fits its longer side to NumU
+  std::vector<TRect> Locks;
+  std::vector<TRect> Disables;
+};
+
+// The settings file of the call: one written from Values, or File as it is.
+struct TCallSettings {
+  TSettingsValues Values;
+  bool SeedDrawn = false;  // Values.Seed was drawn by the tool, not given
+  std::string File;        // passed as it is; excludes the values above
+};
+
+// The files wanted of the result; an empty name is not wanted, "-" is
+// standard output.
+struct TOutputsWanted {
+  std::string Obj, Ply, Stl, Glb, Png, SaveRecord;
+  std::string DisplacementPng;  // one 16-bit grey pixel per grid point
+  // Of OBJ, PLY and STL; unset, each takes its own (uUpAxis.h). glTF is
+  // always +Y up, as the format defines.
+  std::optional<TUpAxis> Up;
+  bool Force = false;  // replace an output file that is read-only
+
+  // OBJ, PLY, STL, glTF or the picture: a mesh of the result is made.
+  bool AnyMesh() const { return !Obj.empty() || !Ply.empty() || !Stl.empty() || !Glb.empty() || !Png.empty(); }
+};
+
+struct TCallRequest {
+  TGridSource Grid;
+  TCallSettings Settings;
+  TOutputsWanted Outputs;
+  int Repeat = 1;  // calls, each on a fresh copy of the grid; the outputs come from the first
+};

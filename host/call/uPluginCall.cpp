@@ -1,0 +1,67 @@
+#include "call/uPluginCall.h"
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "base/uHostError.h"
+#include "call/uGridPrepare.h"
+#include "call/uSettingsFolder.h"
+#include "formats/uMesh.h"
+#include "inputs/uRecordFile.h"
+#include "settings/uTextCodec.h"
+
+namespace {
+
+std::u16string WidePath(const std::string& Path) {
+  const std::optional<std::u16string> Wide = Utf8ToUtf16(Path);
+  if (!Wide) UsageError("settings path " + Path + " is not valid UTF-8");
+  return *Wide;
+}
+
+double TimedCall(const TPlugin& Plugin, const TExecContext& Context, TSurfaceGrid& Grid) {
+  const auto Start = std::chrono::steady_clock::now();
+  Plugin.Exec(&Context, &Grid);
+  const auto Stop = std::chrono::steady_clock::now();
+  return std::chrono::duration<double>(Stop - Start).count();
+}
+
+// Runs the calls on fresh copies of Pristine; Result holds the first one's.
+std::vector<double> CallPlugin(const TCallRequest& Request, const TPlugin& Plugin, const TSurfaceGrid& Pristine,
+                               TSurfaceGrid& Result) {
+  std::optional<TSettingsFolder> Folder;
+  std::string Path = Request.Settings.File;
+  if (Path.empty()) {
+    Folder.emplace(Request.Settings.Values);
+    Path = Folder->Path;
+  }
+  const std::u16string Wide = WidePath(Path);
+  const TExecContext Context{Wide.c_str()};
+  std::vector<double> Seconds;
+  std::memcpy(&Result, &Pristine, SurfaceGridKnownSize);
+  Seconds.push_back(TimedCall(Plugin, Context, Result));
+  if (Request.Repeat > 1) {
+    std::unique_ptr<TSurfaceGrid> Scratch = NewGrid();
+    for (int Call = 1; Call < Request.Repeat; ++Call) {
+      std::memcpy(Scratch.get(), &Pristine, SurfaceGridKnownSize);
+      Seconds.push_back(TimedCall(Plugin, Context, *Scratch));
+    }
+  }
+  return Seconds;
+}
+
+}  // namespace
+
+TAppliedGrid ApplyToGrid(const TCallRequest& Request, const TPlugin& Plugin) {
+  TAppliedGrid Applied;
+  Applied.Before = PrepareGrid(Request.Grid);
+  Applied.After = NewGrid();
+  Applied.Summary.Title = GridTitle(Request.Grid, *Applied.Before);
+  Applied.Summary.Settings = SettingsDescription(Request.Settings, Applied.Before->Kind);
+  Applied.Summary.CallSeconds = CallPlugin(Request, Plugin, *Applied.Before, *Applied.After);
+  const TMesh BeforeMesh = BuildMesh(*Applied.Before);
+  Applied.Moved = SignedDisplacements(*Applied.Before, *Applied.After, BeforeMesh);
+  CountMoves(*Applied.Before, *Applied.After, Applied.Moved, Applied.Summary);
+  return Applied;
+}

@@ -1,0 +1,90 @@
+#include "call/uResultFiles.h"
+
+#include <utility>
+
+#include "call/uCollapse.h"
+#include "call/uPluginCall.h"
+#include "call/uResultMesh.h"
+#include "formats/uDisplacementPng.h"
+#include "formats/uGlbWriter.h"
+#include "formats/uMeshWriters.h"
+#include "formats/uPngWriter.h"
+#include "formats/uStlWriter.h"
+#include "inputs/uRecordFile.h"
+
+namespace {
+
+// The mesh files and the picture, from one mesh of the result.
+void SetMeshOutputs(const TCallRequest& Request, const TAppliedGrid& Applied, TApplyOutcome& Outcome,
+                    TOutputSet& Outputs) {
+  const TOutputsWanted& Wanted = Request.Outputs;
+  const auto After = std::make_shared<const TColouredMesh>(ResultMesh(Applied));
+  const std::string Title = MeshTitle(Outcome.Summary);
+  if (!Wanted.Obj.empty())
+    Outputs.Set(Wanted.Obj, [After, Title, Up = Wanted.Up.value_or(ObjUp)](std::FILE* Out) {
+      WriteObj(Out, After->Mesh, Title, Up);
+    });
+  if (!Wanted.Ply.empty())
+    Outputs.Set(Wanted.Ply, [After, Title, Up = Wanted.Up.value_or(PlyUp)](std::FILE* Out) {
+      WritePly(Out, After->Mesh, After->Colours, Title, Up);
+    });
+  if (!Wanted.Stl.empty()) {
+    RequireFiniteFloats(After->Mesh, "STL", Wanted.Stl);
+    Outputs.Set(Wanted.Stl, [After, Title, Up = Wanted.Up.value_or(StlUp)](std::FILE* Out) {
+      WriteStl(Out, After->Mesh, Title, Up);
+    });
+  }
+  if (!Wanted.Glb.empty()) {
+    // Serialised here, so that a mesh glTF cannot hold stops the command
+    // before any output is written.
+    auto Bytes = std::make_shared<const std::string>(GlbFile(After->Mesh, After->Colours, Title, Wanted.Glb));
+    Outputs.Set(Wanted.Glb, [Bytes](std::FILE* Out) { std::fwrite(Bytes->data(), 1, Bytes->size(), Out); });
+  }
+  if (!Wanted.Png.empty()) {
+    // A shape that shrank to little or nothing is drawn at the size it had;
+    // the ramp's ends in 1/128 of a unit, as the summary gives them.
+    const TMesh Drawn = PictureMesh(After->Mesh, BuildMesh(*Applied.Before));
+    std::vector<TRgb> Colours = After->Colours;
+    Colours.resize(Drawn.Positions.size());
+    Outcome.Picture = RenderMesh(Drawn, Colours, PictureSize, PictureSize,
+                                 TRampEnds{Applied.Summary.Least * 128, Applied.Summary.Most * 128});
+    auto Picture = std::make_shared<const TImage>(*Outcome.Picture);
+    Outputs.Set(Wanted.Png, [Picture, Name = Wanted.Png](std::FILE* Out) { WritePng(Out, *Picture, Name); });
+  }
+}
+
+}  // namespace
+
+void ClaimOutputs(const TCallRequest& Request, TOutputSet& Outputs) {
+  if (!Request.Grid.Record.empty()) Outputs.AddInput("--record", Request.Grid.Record);
+  if (!Request.Grid.Heightmap.empty()) Outputs.AddInput("heightmap", Request.Grid.Heightmap);
+  if (!Request.Settings.File.empty()) Outputs.AddInput("--settings", Request.Settings.File);
+  const TOutputsWanted& Wanted = Request.Outputs;
+  const std::pair<const char*, const std::string*> Named[] = {
+      {"--obj", &Wanted.Obj}, {"--ply", &Wanted.Ply}, {"--stl", &Wanted.Stl},
+      {"--glb", &Wanted.Glb}, {"--png", &Wanted.Png}, {"--displacement-png", &Wanted.DisplacementPng},
+      {"--save-record", &Wanted.SaveRecord}};
+  for (const auto& [Option, Path] : Named)
+    if (!Path->empty()) Outputs.Claim(Option, *Path, Path != &Wanted.Obj);  // OBJ is text
+}
+
+TApplyOutcome RunApply(const TCallRequest& Request, const TPlugin& Plugin, TOutputSet& Outputs) {
+  const TAppliedGrid Applied = ApplyToGrid(Request, Plugin);
+  const TOutputsWanted& Wanted = Request.Outputs;
+  TApplyOutcome Outcome;
+  Outcome.Summary = Applied.Summary;
+  Outcome.Kind = Applied.Before->Kind;
+  if (const std::optional<TCollapse> Collapse = FindCollapse(Request.Grid, Applied))
+    Outcome.Collapse = std::make_shared<const TCollapse>(*Collapse);
+  if (!Wanted.SaveRecord.empty())
+    Outputs.Set(Wanted.SaveRecord, [Result = Applied.After](std::FILE* Out) { WriteRecord(Out, *Result); });
+  if (!Wanted.DisplacementPng.empty()) {
+    auto Map = std::make_shared<const TDisplacementMap>(
+        DisplacementMap(Applied.Moved, Applied.Before->NumU, Applied.Before->NumV, Wanted.DisplacementPng));
+    Outcome.Summary.MapRange = std::make_pair(Map->Black, Map->White);
+    Outputs.Set(Wanted.DisplacementPng,
+                [Map, Name = Wanted.DisplacementPng](std::FILE* Out) { WriteDisplacementPng(Out, *Map, Name); });
+  }
+  if (Wanted.AnyMesh()) SetMeshOutputs(Request, Applied, Outcome, Outputs);
+  return Outcome;
+}

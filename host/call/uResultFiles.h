@@ -1,0 +1,31 @@
+// What a call request wants written: each output claimed before the call,
+// then handed its content from the result; TOutputSet::Commit writes them.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "call/uCallRequest.h"
+#include "call/uPluginLoader.h"
+#include "call/uSummary.h"
+#include "formats/uRaster.h"
+#include "outputs/uOutputs.h"
+
+inline constexpr int PictureSize = 512;
+
+struct TCollapse;
+
+struct TApplyOutcome {
+  TSummary Summary;
+  std::uint8_t Kind = 0;          // of the grid called
+  std::optional<TImage> Picture;  // rendered when a picture is wanted
+  // Set when the relief pulled a built shape through its centre or axis.
+  std::shared_ptr<const TCollapse> Collapse;
+};
+
+// Claims every output of Request in Outputs (checked against each other and
+// against the record, heightmap and settings file read); writes nothing yet.
+void ClaimOutputs(const TCallRequest& Request, TOutputSet& Outputs);
+
+// The call (ApplyToGrid), then each claimed output handed its content.
+TApplyOutcome RunApply(const TCallRequest& Request, const TPlugin& Plugin, TOutputSet& Outputs);

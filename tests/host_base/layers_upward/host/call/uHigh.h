@@ -1,0 +1,2 @@
+// A file of a higher layer, read from below.
+#pragma once
