@@ -8,8 +8,8 @@
 
 #include "grid/uHostRecords.h"
 #include "settings/uSettingRules.h"
-#include "uOptionRules.h"
-#include "uShapes.h"
+#include "call/uOptionRules.h"
+#include "inputs/uShapes.h"
 
 namespace {
 
