@@ -206,7 +206,7 @@ try {
   await page.click('#resetView');
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   check(JSON.stringify(await page.evaluate(() => window.greltView.camera())) === JSON.stringify(firstView),
-        'Reset view did not bring the camera back');
+        `Reset view did not bring the camera back: ${JSON.stringify(await page.evaluate(() => window.greltView.camera()))} vs ${JSON.stringify(firstView)}`);
   check(unmoved.equals(await viewPicture()), 'Reset view did not bring the first picture back');
 
   // 800 x 600: every control, the downloads and the status in view, and
