@@ -113,8 +113,9 @@ std::string RulesJson(const TViewHeightmap* Heightmap) {
 void MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, std::optional<std::uint32_t> Seed,
               const TMesh* Before, std::string& Out) {
   const TMesh& M = Mesh.Mesh;
-  const bool Shared = Before != nullptr && Before->Positions.size() == M.Positions.size() &&
-                      Before->Triangles == M.Triangles;
+  // The same welding on a grid of the same size: the same triangles.
+  const bool Shared = Before != nullptr && Before->NumU == M.NumU && Before->NumV == M.NumV &&
+                      Before->VertexOfPoint == M.VertexOfPoint;
   std::string Header = MeshHeader(Applied, Mesh, Seed, Shared);
   while ((4 + Header.size()) % 8 != 0) Header += ' ';
   const std::size_t Vertices = M.Positions.size();

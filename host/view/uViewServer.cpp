@@ -17,8 +17,11 @@ constexpr std::chrono::milliseconds QuietSpell{1'000};
 // Large blocks come from the heap and stay there between calls, rather than
 // being mapped afresh and faulted in page by page on every settings change
 // (tens of microseconds a page on some machines); the worker hands the heap
-// back to the system once the calls stop for a while.
+// back to the system once the calls stop for a while. One arena for every
+// thread: malloc_trim gives back the top of the main heap only, where a
+// thread's own arena would keep its top for good.
 void KeepLargeBlocks() {
+  mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
