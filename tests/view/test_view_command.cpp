@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "formats/png_fixtures.h"
 #include "raw_client.h"
 #include "view_child.h"
 #include "view_server.h"
@@ -107,6 +108,29 @@ TEST_F(ViewCommandTest, BadPortIsAUsageErrorAndATakenPortARuntimeError) {
   EXPECT_EQ(Taken.ExitCode, 1);
   EXPECT_EQ(Taken.Err.rfind("grelt: cannot listen on 127.0.0.1:" + Port + ": Address already in use", 0), 0u)
       << Taken.Err;
+}
+
+// A heightmap the preview cannot show is refused at start, in the words and
+// with the exit code of grelt apply heightmap for the same file.
+TEST_F(ViewCommandTest, ABadHeightmapIsRefusedAsGreltApplyRefusesIt) {
+  cli::WriteFile(Dir / "text.png", "not a picture\n");
+  // More pixels than a grid holds, with no --size to resample them.
+  ASSERT_TRUE(formats::WriteGreyPng((Dir / "wide.png").string(), 300, 2, std::vector<std::uint16_t>(600, 7), false));
+  for (const char* Name : {"missing.png", "text.png", "wide.png"}) {
+    SCOPED_TRACE(Name);
+    const std::string Path = (Dir / Name).string();
+    const cli::TRun Apply = Run({"apply", "heightmap", Path});
+    // A heightmap grelt apply takes would start a server that never ends.
+    if (Apply.ExitCode == 0) {
+      ADD_FAILURE() << "grelt apply takes it";
+      continue;
+    }
+    const cli::TRun View = Run({"view", "--heightmap", Path, "--port", "0"});
+    EXPECT_NE(View.ExitCode, 0);
+    EXPECT_EQ(View.ExitCode, Apply.ExitCode);
+    EXPECT_EQ(View.Err, Apply.Err);
+    EXPECT_EQ(View.Out, "");
+  }
 }
 
 }  // namespace
