@@ -31,6 +31,10 @@ void Accept(TViewListener& Listener) {
     // No descriptor, no buffer: retrying at once would spin, as the
     // connection stays in the backlog and the socket stays readable.
     if (Error) return AcceptLater(Listener, milliseconds(100));
+    // An answer's last piece goes out at once, not after the client's
+    // acknowledgement of the piece before it.
+    beast::error_code Ignored;
+    Socket.set_option(tcp::no_delay(true), Ignored);
     StartSession(std::move(Socket), Listener.Shared);
     Accept(Listener);
   });
