@@ -103,7 +103,9 @@ TEST_F(ViewLoad, MemoryReturnsAfterABurst) {
   Done = true;
   Watch.join();
   EXPECT_EQ(Good, 24 * 4);
-  // Idle again: a few seconds for the server to hand the burst's memory back.
+  // Idle again: the server hands the burst's memory back after a second
+  // without a call.
+  std::this_thread::sleep_for(milliseconds(2500));
   long Idle = View.ResidentKiB();
   for (int Wait = 0; Wait < 100 && Idle - Start > 150 * 1024; ++Wait) {
     std::this_thread::sleep_for(milliseconds(100));
