@@ -87,3 +87,50 @@ export async function linkBytes(page, id) {
   });
   return Buffer.from(base64, 'base64');
 }
+
+// Runs Test(browser) and exits: 0 when it passed, 1 when it threw (its
+// message on stderr), 77 when Chromium cannot start here.
+export async function runBrowserTest(test) {
+  const { browser, close } = await launch();
+  let failed = false;
+  try {
+    await test(browser);
+  } catch (error) {
+    failed = true;
+    console.error(`FAIL: ${error.message}`);
+  } finally {
+    await close();
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+// Every file grelt apply writes, as the page offers it: the link's id, the
+// option, and the name it is written under in the test's folder.
+export const downloadFiles = [['saveObj', '--obj', 'apply.obj'], ['savePly', '--ply', 'apply.ply'],
+                              ['saveStl', '--stl', 'apply.stl'], ['saveGlb', '--glb', 'apply.glb'],
+                              ['savePicture', '--png', 'apply.png'],
+                              ['saveDisplacement', '--displacement-png', 'apply-displacement.png']];
+
+// Runs grelt with Words (an apply of the page's settings) and every file
+// option, then holds each download of the page to its file, byte for byte.
+export async function checkDownloads(page, grelt, words, workDir) {
+  const { execFileSync } = await import('node:child_process');
+  const { readFileSync } = await import('node:fs');
+  const { join } = await import('node:path');
+  const all = [...words];
+  for (const [, option, name] of downloadFiles) all.push(option, join(workDir, name));
+  execFileSync(grelt, all, { stdio: 'pipe' });
+  for (const [id, option, name] of downloadFiles)
+    check((await linkBytes(page, id)).equals(readFileSync(join(workDir, name))),
+          `the ${id} download differs from grelt ${words[0]} ${option}`);
+}
+
+// The settings of a link's query as grelt apply takes them, after Grid (the
+// shape and size, or the heightmap).
+export function settingsArguments(href) {
+  const params = new URL(href).searchParams;
+  const words = [];
+  for (const name of ['height', 'offset', 'scale', 'persistence', 'seed']) words.push(`--${name}`, params.get(name));
+  if (params.get('seamless') === '1') words.push('--seamless');
+  return words;
+}

@@ -6,11 +6,8 @@
 //   node view_heightmap.mjs URL GRELT WORKDIR HEIGHTMAP.png
 //
 // Exit 0: passed; 1: failed; 77: Chromium cannot start here (skipped).
-import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
-
-import { check, launch, linkBytes, meshes, newPage, waitForMeshAfter } from './page_driver.mjs';
+import { check, checkDownloads, linkBytes, meshes, newPage, runBrowserTest, settingsArguments,
+         waitForMeshAfter } from './page_driver.mjs';
 
 const [url, grelt, workDir, heightmap] = process.argv.slice(2);
 if (!url || !grelt || !workDir || !heightmap) {
@@ -18,9 +15,7 @@ if (!url || !grelt || !workDir || !heightmap) {
   process.exit(2);
 }
 
-const { browser, close } = await launch();
-let failed = false;
-try {
+await runBrowserTest(async (browser) => {
   const problems = [];
   const page = await newPage(browser, problems);
   await page.goto(url, { waitUntil: 'load' });
@@ -44,25 +39,9 @@ try {
     input.dispatchEvent(new Event('change'));
   });
   await waitForMeshAfter(page, count);
-  const params = new URL(await page.$eval('#saveObj', (link) => link.href)).searchParams;
-  check(params.get('height') === '60', `the downloads do not follow the settings: ${params}`);
-  const files = [['saveObj', '--obj', 'apply.obj'], ['savePly', '--ply', 'apply.ply'], ['saveStl', '--stl', 'apply.stl'],
-                 ['saveGlb', '--glb', 'apply.glb'], ['savePicture', '--png', 'apply.png'],
-                 ['saveDisplacement', '--displacement-png', 'apply-displacement.png']];
-  const words = ['apply', 'heightmap', heightmap];
-  for (const name of ['height', 'offset', 'scale', 'persistence', 'seed']) words.push(`--${name}`, params.get(name));
-  if (params.get('seamless') === '1') words.push('--seamless');
-  for (const [, option, name] of files) words.push(option, join(workDir, name));
-  execFileSync(grelt, words, { stdio: 'pipe' });
-  for (const [id, , name] of files)
-    check((await linkBytes(page, id)).equals(readFileSync(join(workDir, name))),
-          `the ${id} download differs from grelt apply heightmap's ${name}`);
+  const href = await page.$eval('#saveObj', (link) => link.href);
+  check(new URL(href).searchParams.get('height') === '60', `the downloads do not follow the settings: ${href}`);
+  await checkDownloads(page, grelt, ['apply', 'heightmap', heightmap, ...settingsArguments(href)], workDir);
   check(problems.length === 0, problems.join('\n'));
   console.log(`heightmap page passed: ${await meshes(page)} meshes drawn`);
-} catch (error) {
-  failed = true;
-  console.error(`FAIL: ${error.message}`);
-} finally {
-  await close();
-}
-process.exit(failed ? 1 : 0);
+});

@@ -16,7 +16,8 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { check, launch, linkBytes, meshes, newPage, nextFrames, waitForMeshAfter, waitMs } from './page_driver.mjs';
+import { check, checkDownloads, linkBytes, meshes, newPage, nextFrames, runBrowserTest, settingsArguments,
+         waitForMeshAfter } from './page_driver.mjs';
 
 const [url, screenshotPath, grelt, workDir] = process.argv.slice(2);
 if (!url || !screenshotPath || !grelt || !workDir) {
@@ -24,38 +25,17 @@ if (!url || !screenshotPath || !grelt || !workDir) {
   process.exit(2);
 }
 
-const { browser, close } = await launch();
-
-// The settings of a link's query as grelt apply takes them.
-function applyArguments(href) {
-  const params = new URL(href).searchParams;
-  const words = ['apply', params.get('shape'), '--size', params.get('size')];
-  for (const name of ['height', 'offset', 'scale', 'persistence', 'seed']) words.push(`--${name}`, params.get(name));
-  if (params.get('seamless') === '1') words.push('--seamless');
-  return words;
-}
-
-// Each download of the page against what grelt apply writes for its query,
-// byte for byte; the settings file, handed to grelt apply, gives the same
-// mesh.
-const downloads = [['saveObj', '--obj', 'apply.obj'], ['savePly', '--ply', 'apply.ply'], ['saveStl', '--stl', 'apply.stl'],
-                   ['saveGlb', '--glb', 'apply.glb'], ['savePicture', '--png', 'apply.png'],
-                   ['saveDisplacement', '--displacement-png', 'apply-displacement.png']];
-
-async function checkDownloads(page) {
+// The page's downloads against grelt apply for the settings shown; the
+// settings file, handed to grelt apply, gives the same mesh.
+async function checkPageDownloads(page) {
   const href = await page.$eval('#saveObj', (link) => link.href);
-  const words = applyArguments(href);
-  for (const [, option, name] of downloads) words.push(option, join(workDir, name));
-  execFileSync(grelt, words, { stdio: 'pipe' });
-  for (const [id, , name] of downloads) {
-    const got = await linkBytes(page, id);
-    check(got.equals(readFileSync(join(workDir, name))), `the ${id} download differs from grelt apply's ${name}`);
-  }
+  const params = new URL(href).searchParams;
+  const grid = [params.get('shape'), '--size', params.get('size')];
+  await checkDownloads(page, grelt, ['apply', ...grid, ...settingsArguments(href)], workDir);
   const settings = join(workDir, 'page.ini');
   writeFileSync(settings, await linkBytes(page, 'saveSettings'));
-  const params = new URL(href).searchParams;
-  execFileSync(grelt, ['apply', params.get('shape'), '--size', params.get('size'), '--settings', settings,
-                       '--obj', join(workDir, 'from-settings.obj')], { stdio: 'pipe' });
+  execFileSync(grelt, ['apply', ...grid, '--settings', settings, '--obj', join(workDir, 'from-settings.obj')],
+               { stdio: 'pipe' });
   check(readFileSync(join(workDir, 'from-settings.obj')).equals(readFileSync(join(workDir, 'apply.obj'))),
         'the settings file does not give the mesh shown');
 }
@@ -84,8 +64,7 @@ async function step(page, direction) {
   await waitForMeshAfter(page, count);
 }
 
-let failed = false;
-try {
+await runBrowserTest(async (browser) => {
   const problems = [];
   const page = await newPage(browser, problems);
   await page.goto(url, { waitUntil: 'load' });
@@ -197,7 +176,7 @@ try {
   await page.bringToFront();  // a page out of view draws no frames
 
   // Every download is what grelt apply writes for the settings shown.
-  await checkDownloads(page);
+  await checkPageDownloads(page);
 
   // Back and Forward step through the controls as released, each with its
   // mesh; a slider's whole move is one step.
@@ -291,10 +270,4 @@ try {
   check(message.startsWith('Size must be a whole number from 2 to 257'), `not the page's words: ${message}`);
   check(await meshes(page) === refused, 'a refused value drew a mesh');
   console.log(`page passed: ${await meshes(page)} meshes drawn, screenshot ${screenshotPath}`);
-} catch (error) {
-  failed = true;
-  console.error(`FAIL: ${error.message}`);
-} finally {
-  await close();
-}
-process.exit(failed ? 1 : 0);
+});

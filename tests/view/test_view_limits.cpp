@@ -13,13 +13,8 @@
 namespace view {
 namespace {
 
-using TClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-double SecondsSince(TClock::time_point Start) {
-  return std::chrono::duration<double>(TClock::now() - Start).count();
-}
 
 // The largest answer there is: about 15 MB.
 const char* const BigObj = "/api/mesh.obj?shape=torus&size=257&seed=1";

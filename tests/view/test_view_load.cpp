@@ -15,13 +15,8 @@
 namespace view {
 namespace {
 
-using TClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-double SecondsSince(TClock::time_point Start) {
-  return std::chrono::duration<double>(TClock::now() - Start).count();
-}
 
 using ViewLoad = cli::Tool;
 
