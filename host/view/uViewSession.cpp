@@ -128,11 +128,13 @@ class TSession : public std::enable_shared_from_this<TSession> {
       Shared.Worker.Leave();
       return Close();
     }
-    Shared.Worker.Post([Self = shared_from_this(), Job = std::move(*Route.Job), Socket] {
+    Shared.Worker.Post([Self = shared_from_this(), Job = std::move(*Route.Job), Socket]() -> std::function<void()> {
       // Never made for a client that has gone meanwhile.
-      if (PeerGone(Socket)) return net::post(Self->Stream.get_executor(), [Self] { Self->Close(); });
-      TViewAnswer Made = RunJob(Self->Shared.Calls, Job);
-      net::post(Self->Stream.get_executor(), [Self, Made = std::move(Made)]() mutable { Self->Answer(std::move(Made)); });
+      if (PeerGone(Socket)) return [Self] { net::post(Self->Stream.get_executor(), [Self] { Self->Close(); }); };
+      auto Made = std::make_shared<TViewAnswer>(RunJob(Self->Shared.Calls, Job));
+      return [Self, Made] {
+        net::post(Self->Stream.get_executor(), [Self, Made] { Self->Answer(std::move(*Made)); });
+      };
     });
   }
 

@@ -15,7 +15,7 @@ bool TViewWorker::Admit() {
 
 void TViewWorker::Leave() { --Jobs; }
 
-void TViewWorker::Post(std::function<void()> Job) {
+void TViewWorker::Post(TJob Job) {
   {
     const std::lock_guard Hold(Lock);
     if (!Stopping) {
@@ -31,7 +31,7 @@ void TViewWorker::Post(std::function<void()> Job) {
 }
 
 void TViewWorker::Stop() {
-  std::deque<std::function<void()>> Dropped;
+  std::deque<TJob> Dropped;
   {
     const std::lock_guard Hold(Lock);
     Stopping = true;
@@ -54,17 +54,23 @@ void TViewWorker::Loop() {
       continue;
     }
     if (Stopping) return;
-    std::function<void()> Job = std::move(Queue.front());
+    TJob Job = std::move(Queue.front());
     Queue.pop_front();
     Hold.unlock();
+    std::function<void()> Then;
     try {
-      Job();
+      Then = Job();
     } catch (...) {
       // A job answers its own errors; one that could not even do that
       // (out of memory) leaves its connection to its deadline.
     }
     Job = nullptr;
     --Jobs;
+    try {
+      if (Then) Then();
+    } catch (...) {
+    }
+    Then = nullptr;
     Worked = true;
     Hold.lock();
   }

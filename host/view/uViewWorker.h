@@ -25,9 +25,12 @@ struct TViewWorker {
   bool Admit();
   void Leave();
 
-  // Runs Job on the worker's thread after those before it, then gives its
-  // place back. Dropped (never run) once Stop has begun.
-  void Post(std::function<void()> Job);
+  // Runs Job on the worker's thread after those before it, gives its place
+  // back, then runs what Job returned (the answer's way back to its client:
+  // a client that has its answer may ask again at once, and finds the place
+  // free). Dropped (never run) once Stop has begun.
+  using TJob = std::function<std::function<void()>()>;
+  void Post(TJob Job);
 
   // The job under way finishes, the rest are dropped; returns once the
   // thread has ended. From any thread but the worker's; more than once is
@@ -43,7 +46,7 @@ struct TViewWorker {
   std::atomic<int> Jobs = 0;  // admitted: waiting or running
   std::mutex Lock;
   std::condition_variable Wake;
-  std::deque<std::function<void()>> Queue;
+  std::deque<TJob> Queue;
   bool Stopping = false;
   std::thread Thread;
 };
