@@ -94,18 +94,18 @@ void LiteralExec(benchmark::State& State) {
 // road given by the third argument (0 x87, 1 AVX2, 2 AVX-512).
 void ForcedExec(benchmark::State& State) {
   const auto Road = static_cast<TRoad>(State.range(2));
-  if (!ForceRoad(Road)) {
+  if (!RoadAvailable(Road)) {
     State.SkipWithError("this CPU lacks the road");
     return;
   }
+  TCallMachine Machine = MachineOnRoad(Road);
   TempDir Dir;
   const std::string File = Dir.Write("settings.ini", SettingsText());
   TimeCalls(State, static_cast<std::uint8_t>(State.range(0)), static_cast<int>(State.range(1)),
             [&](TSurfaceGrid& Grid) {
-              RegLoad(File);
-              Execute(Grid);
+              RegLoad(File, ".");
+              Execute(Grid, Machine);
             });
-  ForceRoad(BestRoad());
 }
 
 // The plug-in's call on the 257 x 257 sheet at other scales: at the default

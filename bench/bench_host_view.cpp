@@ -125,13 +125,13 @@ void HostLiteralExec(benchmark::State& State) {
 void HostBlockSource(benchmark::State& State) {
   TempDir Dir;
   const std::string File = Dir.Write("settings.ini", SettingsText());
-  RegLoad(File);
-  RefuseWorkBlockSources(static_cast<unsigned>(State.range(0)));
+  RegLoad(File, ".");
+  TCallMachine Machine = MachineOnRoad(WidestRoad());
+  Machine.BlockSources = OfferedBlockSources() & ~static_cast<unsigned>(State.range(0));
   TimeHostCalls(State, gkSheet, GridMax, [&](TSurfaceGrid& Grid) {
-    RegLoad(File);
-    Execute(Grid);
+    RegLoad(File, ".");
+    Execute(Grid, Machine);
   });
-  RefuseWorkBlockSources(0);
   const auto Grid = NewShape(gkSheet, GridMax, GridMax);
   State.counters["block_bytes"] = static_cast<double>(ExecuteWorkBytes(*Grid));
 }

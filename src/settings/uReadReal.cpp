@@ -67,10 +67,17 @@ std::optional<DecimalNumber> ParseDecimal(std::string_view Text, std::string_vie
 }
 
 // Conversions go through the "C" locale whatever the process's locale is.
-locale_t ClassicLocale() {
-  static const locale_t Locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return Locale;
-}
+// Asked for at each conversion (the C library hands out its built-in object
+// for "C") rather than kept: the reader keeps no state between calls.
+struct TClassicLocale {
+  const locale_t Locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  ~TClassicLocale() {
+    if (Locale != static_cast<locale_t>(0)) freelocale(Locale);
+  }
+  TClassicLocale() = default;
+  TClassicLocale(const TClassicLocale&) = delete;
+  TClassicLocale& operator=(const TClassicLocale&) = delete;
+};
 
 // The host may run with floating-point traps enabled, and a number too large
 // for a format raises an overflow on its way there. Everything a value goes
@@ -90,7 +97,8 @@ struct QuietFloatingPoint {
 // Correctly rounded to the extended format; an infinity when the number is
 // too large for it.
 std::optional<long double> ToExtended(const DecimalNumber& Number) {
-  const locale_t Classic = ClassicLocale();
+  const TClassicLocale ClassicLocale;
+  const locale_t Classic = ClassicLocale.Locale;
   if (Classic == static_cast<locale_t>(0)) return std::nullopt;
   std::string Normalised;
   Normalised.reserve(Number.Whole.size() + Number.Fraction.size() + 16);

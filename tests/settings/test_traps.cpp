@@ -36,8 +36,8 @@ TEST(SettingsUnderTraps, ValuesRoundToNearestAndRaiseNothing) {
     const std::optional<TrappedLoad> Loaded = InChild<TrappedLoad>([&] {
       fesetround(FE_UPWARD);
       feenableexcept(HostTraps);
-      RegLoad(Path);
-      const TrappedLoad Result{Persistence, fegetexcept(), fegetround()};
+      const float Read = ReadFile(Path).Persistence;
+      const TrappedLoad Result{Read, fegetexcept(), fegetround()};
       fedisableexcept(HostTraps);
       fesetround(FE_TONEAREST);
       return Result;
