@@ -7,9 +7,9 @@
 // The block holds two regions. The first takes the fresh noise table and,
 // once the lattice holds all the noise needs, each point's noise (kept for
 // the range and the moves, so each point's noise is evaluated once). The
-// second holds the kernels' measurement at a process's first call, then the
-// noise lattice and, once every point's noise is known, the sweep's window of
-// cell rows. At 257 x 257 that is about 1.13 MB.
+// second, the lattice's room, holds the kernels' measurement at a process's
+// first call, then the noise lattice and, once every point's noise is known,
+// the sweep's window of cell rows. At 257 x 257 that is about 1.13 MB.
 //
 // The sweep (uNormalSweep) forms cell row u from point rows u and u + 1
 // before either moves, hands out point row u's normals, and the row's
@@ -60,7 +60,7 @@ bool SeamlessModeFor(const TSurfaceGrid& Grid, const TSettings& Settings) {
 }
 
 struct TCallLayout {
-  std::size_t NoiseBytes, LaterBytes;  // the two regions
+  std::size_t TableAndNoiseBytes, LatticeRoomBytes;  // the two regions
 };
 
 TCallLayout LayoutOf(const TSurfaceGrid& Grid, bool SeamlessMode) {
@@ -111,14 +111,14 @@ void Execute(TSurfaceGrid& Grid, TCallMachine& Machine) {
   const TCallLayout Layout = LayoutOf(Grid, SeamlessMode);
   if (!Machine.Measured) Machine.BlockSources = OfferedBlockSources();
   TScopedWorkBlock Memory;
-  if (!AcquireWorkBlock(Memory.Block, Layout.NoiseBytes + Layout.LaterBytes, Machine.BlockSources))
+  if (!AcquireWorkBlock(Memory.Block, Layout.TableAndNoiseBytes + Layout.LatticeRoomBytes, Machine.BlockSources))
     throw std::bad_alloc();
   char* Base = static_cast<char*>(Memory.Block.Base);
   double* PointNoise = reinterpret_cast<double*>(Base);
-  char* Later = Base + Layout.NoiseBytes;
+  char* LatticeRoom = Base + Layout.TableAndNoiseBytes;
 
   if (!Machine.Measured) {
-    Machine.Roads = MeasureKernelRoads(Later);
+    Machine.Roads = MeasureKernelRoads(LatticeRoom);
     Machine.Kernels = KernelsOn(Machine.Roads);
     Machine.Measured = true;
   }
@@ -127,15 +127,15 @@ void Execute(TSurfaceGrid& Grid, TCallMachine& Machine) {
   NoiseRange Range;
   {
     // The lattice's arrays come from the second region and nowhere else.
-    std::pmr::monotonic_buffer_resource Lattice(Later, Layout.LaterBytes, std::pmr::null_memory_resource());
+    std::pmr::monotonic_buffer_resource Lattice(LatticeRoom, Layout.LatticeRoomBytes, std::pmr::null_memory_resource());
     Range = SeamlessMode ? SeamlessNoiseField(Grid, PointNoise, &Lattice, Noise, Kernels)
                          : NoiseField(Grid, PointNoise, &Lattice, Noise, Kernels);
   }
 
   // The lattice is gone; its room holds the sweep's window, zeroed as fresh
   // memory is, though the sweep writes every entry before reading it.
-  std::memset(Later, 0, NormalWindowBytes);
-  TDbl3D* Window = reinterpret_cast<TDbl3D*>(Later);
+  std::memset(LatticeRoom, 0, NormalWindowBytes);
+  TDbl3D* Window = reinterpret_cast<TDbl3D*>(LatticeRoom);
   const TMoves Moves{PointNoise, Range, Settings.Height, Settings.Offset};
   if (!GridCountsValid(Grid)) {
     MoveWithoutNormals(Grid, Moves, Window);
@@ -150,5 +150,5 @@ void Execute(TSurfaceGrid& Grid, TCallMachine& Machine) {
 std::size_t ExecuteWorkBytes(const TSurfaceGrid& Grid) {
   if (!GridInsideArrays(Grid) || Grid.NumU == 0 || Grid.NumV == 0) return 0;
   const TCallLayout Layout = LayoutOf(Grid, SeamlessModeFor(Grid, LoadedSettings()));
-  return Layout.NoiseBytes + Layout.LaterBytes;
+  return Layout.TableAndNoiseBytes + Layout.LatticeRoomBytes;
 }

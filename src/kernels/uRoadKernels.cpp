@@ -65,11 +65,13 @@ constexpr TRoadKernels Assemble(const TKernelRoads& Roads) {
   return Kernels;
 }
 
-constexpr TRoadKernels Own[RoadCount] = {Assemble(EveryKernelOn(TRoad::X87)), Assemble(EveryKernelOn(TRoad::Avx2)),
-                                         Assemble(EveryKernelOn(TRoad::Avx512))};
+// Each road with every kernel on it, by road.
+constexpr TRoadKernels OneRoadTables[RoadCount] = {Assemble(EveryKernelOn(TRoad::X87)),
+                                                   Assemble(EveryKernelOn(TRoad::Avx2)),
+                                                   Assemble(EveryKernelOn(TRoad::Avx512))};
 
 }  // namespace
 
 TRoadKernels KernelsOn(const TKernelRoads& Roads) { return Assemble(Roads); }
 
-const TRoadKernels& RoadKernels(TRoad Road) { return Own[static_cast<int>(Road)]; }
+const TRoadKernels& RoadKernels(TRoad Road) { return OneRoadTables[static_cast<int>(Road)]; }

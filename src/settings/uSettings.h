@@ -24,7 +24,7 @@ struct TSettings {
   // GreltSeed: when present the noise table of the call is filled from a
   // generator seeded with it, so a relief can be made again bit for bit.
   // Absent unless the file holds a valid value; never clamped.
-  std::optional<std::int32_t> Seed;
+  std::optional<std::int32_t> Seed{};
   // GreltSeamless: 1 turns the seamless mode on (noise that wraps around the
   // joined directions of a sphere, torus or tube and settles at a sphere's
   // poles), 0 leaves it off. 0..1.
