@@ -40,7 +40,8 @@ TSettings ExpectReadsAlike(const std::string& Path) {
   const TSettings Expected = WholeRead(Path);
   const bool Small = std::filesystem::file_size(Path) <= (64u << 10);
   for (std::size_t Buffer : BufferSizes) {
-    if (Small || Buffer > 64) EXPECT_EQ(StreamedRead(Path, Buffer), Expected) << "buffer " << Buffer;
+    if (!Small && Buffer <= 64) continue;
+    EXPECT_EQ(StreamedRead(Path, Buffer), Expected) << "buffer " << Buffer;
   }
   EXPECT_EQ(ReadSettings(Path, "."), Expected);
   return Expected;
