@@ -35,6 +35,7 @@ TEST(SettingsUnderTraps, ValuesRoundToNearestAndRaiseNothing) {
     const std::string Path = Dir.Write("settings.ini", std::string("[Setup]\nGreltPers=") + Value);
     const std::optional<TrappedLoad> Loaded = InChild<TrappedLoad>([&] {
       fesetround(FE_UPWARD);
+      feclearexcept(FE_ALL_EXCEPT);
       feenableexcept(HostTraps);
       const float Read = ReadFile(Path).Persistence;
       const TrappedLoad Result{Read, fegetexcept(), fegetround()};
