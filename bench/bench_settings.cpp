@@ -5,6 +5,9 @@
 // the peak of the resident set above where the call started
 // (peak_growth_bytes) and the file's size. GRELT_BENCH_PLUGIN names another
 // build's plug-in, to set two side by side.
+// Files of 4 GiB on 32-bit builds too.
+#define _FILE_OFFSET_BITS 64
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

@@ -1,6 +1,9 @@
 // The settings file read as a stream against the whole-file read: the same
 // settings for every file, whatever its size, its encoding and wherever the
 // read buffer's boundaries fall; and memory that does not grow with the file.
+// Files of 4 GiB on 32-bit builds too.
+#define _FILE_OFFSET_BITS 64
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
