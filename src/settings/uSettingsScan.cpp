@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -207,10 +208,15 @@ class TLineScanner {
 // decoder does (DecodeSettingsText): the byte-order mark picks UTF-8 or
 // UTF-16 of either byte order, ill-formed input becomes U+FFFD, and the text
 // ends at the first NUL character.
+//
+// The read starts in a small buffer of the caller's (on its stack) and moves
+// to one of GrowTo bytes on the heap only when the file outgrows it: a
+// settings file of the usual size costs the call no heap memory, so no page
+// that a host's allocator may have handed back to the system.
 class TDecodingReader {
  public:
-  TDecodingReader(int Descriptor, char* Buffer, std::size_t Size)
-      : Descriptor(Descriptor), Buffer(Buffer), Size(Size) {}
+  TDecodingReader(int Descriptor, char* Small, std::size_t SmallSize, std::size_t GrowTo)
+      : Descriptor(Descriptor), Buffer(Small), Size(SmallSize), GrowTo(GrowTo) {}
 
   // Feeds the decoded text to Scanner; false on a read error.
   bool Run(TLineScanner& Scanner) {
@@ -238,6 +244,7 @@ class TDecodingReader {
   // unread bytes move to the front first. False on a read error.
   bool Fill(std::size_t Want) {
     if (Available() >= Want || Ended) return true;
+    if (Size < GrowTo && End == Size) Grow();
     std::memmove(Buffer, Buffer + Begin, Available());
     End -= Begin;
     Begin = 0;
@@ -317,6 +324,17 @@ class TDecodingReader {
     return true;
   }
 
+  // The file did not fit the small buffer: the rest goes through the large
+  // one; the unread bytes come along.
+  void Grow() {
+    Large.reset(new char[GrowTo]);
+    std::memcpy(Large.get(), Buffer + Begin, Available());
+    End -= Begin;
+    Begin = 0;
+    Buffer = Large.get();
+    Size = GrowTo;
+  }
+
   static bool Emit(TLineScanner& Scanner, char32_t Code) {
     char Bytes[4];
     std::size_t Length = 0;
@@ -339,8 +357,10 @@ class TDecodingReader {
   }
 
   const int Descriptor;
-  char* const Buffer;
-  const std::size_t Size;
+  char* Buffer;
+  std::size_t Size;
+  const std::size_t GrowTo;
+  std::unique_ptr<char[]> Large;
   std::size_t Begin = 0, End = 0;
   bool Ended = false;
 };
@@ -373,10 +393,10 @@ TSettingValues ScanSettingsFile(const std::string& Path, std::size_t BufferBytes
   const TDescriptor File{OpenSettingsFile(Path)};
   if (File.Value < 0) return {};
   if (BufferBytes < 4) BufferBytes = 4;
-  const std::unique_ptr<char[]> Buffer(new char[BufferBytes]);
+  char Small[SettingsSmallBufferBytes];
   TSettingValues Values;
   TLineScanner Scanner(Values);
-  TDecodingReader Reader(File.Value, Buffer.get(), BufferBytes);
+  TDecodingReader Reader(File.Value, Small, std::min(BufferBytes, sizeof Small), BufferBytes);
   // A file that cannot be read gives no values, as if there were no file.
   if (!Reader.Run(Scanner)) return {};
   return Values;

@@ -9,6 +9,9 @@
 
 #include "settings/uSettingValues.h"
 
+// A file starts through a buffer of SettingsSmallBufferBytes on the stack;
+// one that outgrows it goes on through SettingsReadBufferBytes on the heap.
+inline constexpr std::size_t SettingsSmallBufferBytes = 2048;
 inline constexpr std::size_t SettingsReadBufferBytes = 65536;
 
 // Opens the regular file at Path for reading (UTF-8, relative to the current
@@ -18,8 +21,9 @@ inline constexpr std::size_t SettingsReadBufferBytes = 65536;
 int OpenSettingsFile(const std::string& Path);
 
 // The values the whole-text look-up (SettingValuesInText) finds in the
-// decoded text of the file at Path, read through a buffer of BufferBytes
-// (at least 4; on the heap). A file that cannot be read to the end of the
+// decoded text of the file at Path, read through a buffer of BufferBytes (at
+// least 4; the first SettingsSmallBufferBytes of it on the stack, all of it
+// on the heap once the file outgrows those). A file that cannot be read to the end of the
 // first Setup section gives no values. An integer key's value may come back
 // shortened where that cannot change how it reads (runs of more than 64
 // zeros, text too long to be any valid integer), so that only GreltPers's
