@@ -19,26 +19,13 @@
 #include <fstream>
 #include <string>
 
+#include "host_view.h"
 #include "support/grids.h"
 #include "support/plugin_library.h"
 #include "support/scratch_settings.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-const char* PluginPath() {
-  const char* Other = std::getenv("GRELT_BENCH_PLUGIN");
-  return Other != nullptr && *Other != 0 ? Other : GRELT_PLUGIN_PATH;
-}
-
-long StatusKiB(const char* Field) {
-  std::ifstream Status("/proc/self/status");
-  std::string Line;
-  const std::size_t Length = std::strlen(Field);
-  while (std::getline(Status, Line))
-    if (Line.compare(0, Length, Field) == 0) return std::atol(Line.c_str() + Length);
-  return -1;
-}
 
 // Files made once per process, removed with the folder at exit.
 const TempDir& Files() {
