@@ -16,7 +16,7 @@ TDbl3D Normal2(const TDbl3D& A, const TDbl3D& B) { return Dbl3DNormalize(Dbl3DAd
 }  // namespace
 
 TNormalSweep::TNormalSweep(const TSurfaceGrid& G, const TRoadKernels& K, TDbl3D* Window)
-    : Kernels(K), Grid(G), NumU(G.NumU), NumV(G.NumV), Cu(G.NumU - 1), Cv(G.NumV - 1), Joined(JoinedU(G.Kind)) {
+    : Kernels(K), Grid(G), NumV(G.NumV), Cu(G.NumU - 1), Cv(G.NumV - 1), Joined(JoinedU(G.Kind)) {
   Ring[0] = Window;
   Ring[1] = Window + (GridMax - 1);
   First = Window + 2 * (GridMax - 1);

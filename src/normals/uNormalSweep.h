@@ -46,7 +46,7 @@ struct TNormalSweep {
 
   const TRoadKernels& Kernels;
   const TSurfaceGrid& Grid;
-  int NumU, NumV, Cu, Cv;
+  int NumV, Cu, Cv;
   bool Joined;
   TDbl3D* Ring[2];
   TDbl3D* First;
