@@ -8,7 +8,7 @@
 #include "displace/uPasses.h"
 #include "kernels/uKernelChoice.h"
 #include "kernels/uRoadKernels.h"
-#include "reference/uLatticeNoise.h"
+#include "support/lattice_noise.h"
 #include "reference/uLiteralNoise.h"
 #include "reference/uLiteralNormals.h"
 #include "roads/uRoad.h"

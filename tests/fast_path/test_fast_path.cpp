@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "noise/uColumnNoise.h"
-#include "reference/uLatticeNoise.h"
+#include "support/lattice_noise.h"
 #include "reference/uLiteralNoise.h"
 #include "reference/uLiteralNormals.h"
 #include "support/sweep_tables.h"

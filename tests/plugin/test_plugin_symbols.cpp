@@ -1,7 +1,7 @@
 // What the built plug-in carries, read from the symbol tables: nothing that
-// only the reference form defines (the list of what must not ship is what
-// src/reference/ builds and the call's own code does not, found at test
-// time), and no module-level variable but the settings, the noise parameters
+// only the code that checks the call defines (the list of what must not ship
+// is what src/reference/ and the guarded steps alone, tools/guard_batches,
+// build and the call's own code does not, found at test time), and no module-level variable but the settings, the noise parameters
 // and the one record the entry points keep between calls. (That it exports
 // the three entry points alone is tested with the entry points.)
 #include <gtest/gtest.h>
@@ -75,22 +75,23 @@ bool Stripped(const std::set<std::string>& Names) {
   return true;
 }
 
-TEST(PluginSymbols, DefinesNothingOnlyTheReferenceFormDefines) {
+TEST(PluginSymbols, DefinesNothingOnlyTheCodeThatChecksItDefines) {
   const std::set<std::string> Plugin = DefinedNames(GRELT_PLUGIN_PATH);
   if (Stripped(Plugin)) GTEST_SKIP() << "the plug-in carries no symbol table";
-  const std::set<std::string> Reference = DefinedNames(GRELT_REFERENCE_ARCHIVE);
   const std::set<std::string> Core = DefinedNames(GRELT_CORE_ARCHIVE);
   ASSERT_FALSE(Core.empty()) << "nm read nothing from " << GRELT_CORE_ARCHIVE;
-  // What the reference form defines and the call's code does not: template
+  // What the checking code defines and the call's code does not: template
   // and inline code that both compile (the vector helpers, the standard
   // library) is the call's too.
-  std::set<std::string> OnlyReference;
-  for (const std::string& Name : Reference)
-    if (Core.count(Name) == 0) OnlyReference.insert(Name);
-  ASSERT_GT(OnlyReference.count("PerlinNoise_2D(double, double)"), 0u)
-      << "the literal noise is not among what the reference form alone defines: nm read " << Reference.size()
-      << " names";
-  for (const std::string& Name : Plugin) EXPECT_EQ(OnlyReference.count(Name), 0u) << "the plug-in defines " << Name;
+  std::set<std::string> CheckingOnly;
+  for (const char* Archive : {GRELT_REFERENCE_ARCHIVE, GRELT_GUARD_BATCHES_ARCHIVE})
+    for (const std::string& Name : DefinedNames(Archive))
+      if (Core.count(Name) == 0) CheckingOnly.insert(Name);
+  ASSERT_GT(CheckingOnly.count("PerlinNoise_2D(double, double)"), 0u)
+      << "the literal noise is not among what the reference form alone defines";
+  ASSERT_GT(CheckingOnly.count("NormalizeBatchOn(TRoad, double*, double*, double*, int)"), 0u)
+      << "the guarded steps alone are not among what the checking code defines";
+  for (const std::string& Name : Plugin) EXPECT_EQ(CheckingOnly.count(Name), 0u) << "the plug-in defines " << Name;
 }
 
 // The settings (RegLoad writes them for Execute), the noise parameters

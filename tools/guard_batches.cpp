@@ -1,6 +1,6 @@
 // The guarded steps alone on each road, compiled per lane set from the same
 // guarded steps the plug-in's kernels use.
-#include "reference/uNormalizeBatch.h"
+#include "guard_batches.h"
 
 #include "grid/uDbl3D.h"
 #include "kernels/uKernelForms.h"
@@ -21,7 +21,7 @@ void SumNormalizeOne(const double* In, int Stride, int Terms, int i, double* X, 
 
 }  // namespace
 
-#define GRELT_LANES_KERNELS "reference/uNormalizeLanes.inc"
+#define GRELT_LANES_KERNELS "guard_batch_lanes.inc"
 #include "roads/uLanesPerSet.inc"
 
 namespace {
