@@ -86,6 +86,21 @@ void PluginExec(benchmark::State& State) {
   TimePlugin(State, static_cast<std::uint8_t>(State.range(0)), static_cast<int>(State.range(1)), Settings.Scale);
 }
 
+// The same call through a second plug-in, GRELT_BENCH_OTHER_PLUGIN (another
+// build's), loaded beside the first in this process: with
+// --benchmark_enable_random_interleaving the two take turns within one run,
+// so the machine's load falls on both alike. Skipped without the variable.
+void OtherPluginExec(benchmark::State& State) {
+  const char* Path = std::getenv("GRELT_BENCH_OTHER_PLUGIN");
+  if (Path == nullptr || *Path == 0) return State.SkipWithError("GRELT_BENCH_OTHER_PLUGIN names no plug-in");
+  static PluginLibrary Other(Path);
+  if (!Other.Loaded()) return State.SkipWithError(dlerror());
+  TempDir Dir;
+  HostContext Host(Dir.Write("settings.ini", SettingsText()));
+  TimeCalls(State, static_cast<std::uint8_t>(State.range(0)), static_cast<int>(State.range(1)),
+            [&](TSurfaceGrid& Grid) { Other.Exec(&Host.Context, &Grid); });
+}
+
 void LiteralExec(benchmark::State& State) {
   TimeLiteral(State, static_cast<std::uint8_t>(State.range(0)), static_cast<int>(State.range(1)), Settings.Scale);
 }
@@ -94,18 +109,38 @@ void LiteralExec(benchmark::State& State) {
 // road given by the third argument (0 x87, 1 AVX2, 2 AVX-512).
 void ForcedExec(benchmark::State& State) {
   const auto Road = static_cast<TRoad>(State.range(2));
-  if (!ForceRoad(Road)) {
+  if (!RoadAvailable(Road)) {
     State.SkipWithError("this CPU lacks the road");
     return;
   }
+  TCallMachine Machine = MachineOnRoad(Road);
   TempDir Dir;
   const std::string File = Dir.Write("settings.ini", SettingsText());
   TimeCalls(State, static_cast<std::uint8_t>(State.range(0)), static_cast<int>(State.range(1)),
             [&](TSurfaceGrid& Grid) {
-              RegLoad(File);
-              Execute(Grid);
+              RegLoad(File, ".");
+              Execute(Grid, Machine);
             });
-  ForceRoad(BestRoad());
+}
+
+// The same call with the cell rows on the road of the first argument and the
+// point-normal rows on the road of the second (0 x87, 1 AVX2, 2 AVX-512); the
+// draws and the smoothing on the widest road: any mix the measurement at a
+// process's first call may pick (on the Intel Xeon of the performance notes:
+// AVX-512 cells with x87 point rows).
+void MixedExec(benchmark::State& State) {
+  TKernelRoads Roads = EveryKernelOn(WidestRoad());
+  Roads.Of[kFaceRow] = static_cast<TRoad>(State.range(0));
+  Roads.Of[kVertexRow] = static_cast<TRoad>(State.range(1));
+  for (TRoad Road : Roads.Of)
+    if (!RoadAvailable(Road)) return State.SkipWithError("this CPU lacks the road");
+  TCallMachine Machine = MachineOnRoads(Roads);
+  TempDir Dir;
+  const std::string File = Dir.Write("settings.ini", SettingsText());
+  TimeCalls(State, gkSheet, GridMax, [&](TSurfaceGrid& Grid) {
+    RegLoad(File, ".");
+    Execute(Grid, Machine);
+  });
 }
 
 // The plug-in's call on the 257 x 257 sheet at other scales: at the default
@@ -128,8 +163,10 @@ void KindsAndSizes(benchmark::internal::Benchmark* B) {
 
 BENCHMARK(PluginExec)->Apply(KindsAndSizes);
 BENCHMARK(LiteralExec)->Apply(KindsAndSizes);
+BENCHMARK(OtherPluginExec)->Apply(KindsAndSizes);
 BENCHMARK(PluginExecAtScale)->ArgName("scale")->Arg(1)->Arg(2)->Arg(3)->Arg(7)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(LiteralExecAtScale)->ArgName("scale")->Arg(1)->Arg(2)->Arg(3)->Arg(7)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixedExec)->ArgNames({"cells", "points"})->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(ForcedExec)
     ->ArgNames({"kind", "n", "road"})
     ->ArgsProduct({{gkSphere, gkTorus, gkSheet, gkTube}, {GridMax}, {0, 1, 2}})

@@ -47,22 +47,7 @@ std::string SettingsText() {
          "\nGreltSeed=" + std::to_string(Settings.Seed) + "\n";
 }
 
-// The plug-in under test: the one this build made, or GRELT_BENCH_PLUGIN
-// (another build's, to set two side by side in one run).
-const char* PluginPath() {
-  const char* Other = std::getenv("GRELT_BENCH_PLUGIN");
-  return Other != nullptr && *Other != 0 ? Other : GRELT_PLUGIN_PATH;
-}
-
-// The resident set's peak since the last reset, and the reset itself.
-long StatusKiB(const char* Field) {
-  std::ifstream Status("/proc/self/status");
-  std::string Line;
-  const std::size_t Length = std::strlen(Field);
-  while (std::getline(Status, Line))
-    if (Line.compare(0, Length, Field) == 0) return std::atol(Line.c_str() + Length);
-  return -1;
-}
+// Resets the resident set's peak.
 bool ResetPeakResident() {
   std::ofstream ClearRefs("/proc/self/clear_refs");
   ClearRefs << "5";
@@ -125,13 +110,13 @@ void HostLiteralExec(benchmark::State& State) {
 void HostBlockSource(benchmark::State& State) {
   TempDir Dir;
   const std::string File = Dir.Write("settings.ini", SettingsText());
-  RegLoad(File);
-  RefuseWorkBlockSources(static_cast<unsigned>(State.range(0)));
+  RegLoad(File, ".");
+  TCallMachine Machine = MachineOnRoad(WidestRoad());
+  Machine.BlockSources = OfferedBlockSources() & ~static_cast<unsigned>(State.range(0));
   TimeHostCalls(State, gkSheet, GridMax, [&](TSurfaceGrid& Grid) {
-    RegLoad(File);
-    Execute(Grid);
+    RegLoad(File, ".");
+    Execute(Grid, Machine);
   });
-  RefuseWorkBlockSources(0);
   const auto Grid = NewShape(gkSheet, GridMax, GridMax);
   State.counters["block_bytes"] = static_cast<double>(ExecuteWorkBytes(*Grid));
 }

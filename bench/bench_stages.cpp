@@ -6,13 +6,14 @@
 #include <random>
 
 #include "displace/uPasses.h"
-#include "roads/uRoad.h"
+#include "kernels/uKernelChoice.h"
 #include "kernels/uRoadKernels.h"
-#include "reference/uNormalTables.h"
-#include "reference/uLatticeNoise.h"
+#include "support/lattice_noise.h"
 #include "reference/uLiteralNoise.h"
-#include "support/grids.h"
 #include "reference/uLiteralNormals.h"
+#include "roads/uRoad.h"
+#include "support/grids.h"
+#include "support/sweep_tables.h"
 
 namespace {
 
@@ -22,33 +23,33 @@ void UseSettings(int Scale = 2) {
   NoiseSeed = 4242;
 }
 
-// The table and lattice of a call, kept for the stages that read them.
+// The table and lattice of a call, kept for the stages that read them; the
+// lattice smoothed on Kernels.
 struct NoiseReady {
   TNoiseLattice Lattice;
-  explicit NoiseReady(int Scale = 2) {
+  explicit NoiseReady(int Scale = 2, const TRoadKernels& Kernels = RoadKernels(WidestRoad())) {
     UseSettings(Scale);
     PerlinNoiseTableInit();
     PerlinNoiseTableSet();
     NoiseLatticeInit(Lattice);
-    NoiseLatticeSet(Lattice);
+    NoiseLatticeFromTable(Lattice, Kernels);
   }
   ~NoiseReady() { PerlinNoiseTableDispose(); }
 };
 
-// Forces the road of the benchmark's argument (0 x87, 1 AVX2, 2 AVX-512) for
-// its lifetime.
-struct ForcedRoad {
-  bool Available;
-  explicit ForcedRoad(std::int64_t Which) : Available(ForceRoad(static_cast<TRoad>(Which))) {}
-  ~ForcedRoad() { ForceRoad(BestRoad()); }
-};
+// The road of the benchmark's argument (0 x87, 1 AVX2, 2 AVX-512), or null
+// when this CPU lacks it.
+const TRoadKernels* KernelsOf(std::int64_t Which) {
+  const auto Road = static_cast<TRoad>(Which);
+  return RoadAvailable(Road) ? &RoadKernels(Road) : nullptr;
+}
 
 void Normals(benchmark::State& State) {
-  ForcedRoad R(State.range(1));
-  if (!R.Available) return State.SkipWithError("this CPU lacks the road");
+  const TRoadKernels* Kernels = KernelsOf(State.range(1));
+  if (Kernels == nullptr) return State.SkipWithError("this CPU lacks the road");
   auto Grid = NewShape(static_cast<std::uint8_t>(State.range(0)), GridMax, GridMax);
   for (auto _ : State) {
-    BuildNormals(*Grid);
+    SweepIntoVertexNormals(*Grid, *Kernels);
     ReleaseNormals(VertexNormals);
   }
 }
@@ -90,13 +91,12 @@ void LiteralNormals(benchmark::State& State) {
 BENCHMARK(LiteralNormals)->ArgName("kind")->DenseRange(gkSphere, gkTube)->Unit(benchmark::kMillisecond);
 
 void TableFill(benchmark::State& State) {
-  ForcedRoad R(State.range(0));
-  if (!R.Available) return State.SkipWithError("this CPU lacks the road");
-  UseSettings();
+  const TRoadKernels* Kernels = KernelsOf(State.range(0));
+  if (Kernels == nullptr) return State.SkipWithError("this CPU lacks the road");
+  std::vector<double> Table(NoiseTableSize);
   for (auto _ : State) {
-    PerlinNoiseTableInit();
-    PerlinNoiseTableSet();
-    PerlinNoiseTableDispose();
+    FillNoiseTable(Table.data(), 4242u, *Kernels);
+    benchmark::ClobberMemory();
   }
 }
 BENCHMARK(TableFill)->ArgName("road")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
@@ -117,7 +117,7 @@ BENCHMARK(LiteralTableFill)->Unit(benchmark::kMicrosecond);
 void LatticeFill(benchmark::State& State) {
   NoiseReady Ready;
   for (auto _ : State) {
-    NoiseLatticeSet(Ready.Lattice);
+    NoiseLatticeFromTable(Ready.Lattice, RoadKernels(WidestRoad()));
     benchmark::ClobberMemory();
   }
 }
@@ -126,20 +126,20 @@ BENCHMARK(LatticeFill)->Unit(benchmark::kMicrosecond);
 // The same on each road: the lattice smooths with AVX-512 on its road and
 // with plain integer code on the others.
 void LatticeFillOnRoad(benchmark::State& State) {
-  ForcedRoad R(State.range(0));
-  if (!R.Available) return State.SkipWithError("this CPU lacks the road");
+  const TRoadKernels* Kernels = KernelsOf(State.range(0));
+  if (Kernels == nullptr) return State.SkipWithError("this CPU lacks the road");
   NoiseReady Ready;
   for (auto _ : State) {
-    NoiseLatticeSet(Ready.Lattice);
+    NoiseLatticeFromTable(Ready.Lattice, *Kernels);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(LatticeFillOnRoad)->ArgName("road")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 void RangePassOnly(benchmark::State& State) {
-  ForcedRoad R(State.range(0));
-  if (!R.Available) return State.SkipWithError("this CPU lacks the road");
-  NoiseReady Ready(static_cast<int>(State.range(1)));
+  const TRoadKernels* Kernels = KernelsOf(State.range(0));
+  if (Kernels == nullptr) return State.SkipWithError("this CPU lacks the road");
+  NoiseReady Ready(static_cast<int>(State.range(1)), *Kernels);
   auto Grid = NewShape(gkSheet, GridMax, GridMax);
   std::vector<double> Noise(GridMax * GridMax);
   for (auto _ : State) benchmark::DoNotOptimize(RangePass(*Grid, Ready.Lattice, Noise.data()));
@@ -171,11 +171,11 @@ BENCHMARK(LiteralRangePass)->Unit(benchmark::kMillisecond);
 void DisplacementPassOnly(benchmark::State& State) {
   NoiseReady Ready;
   auto Grid = NewShape(gkSheet, GridMax, GridMax);
-  BuildNormals(*Grid);
+  SweepIntoVertexNormals(*Grid, RoadKernels(WidestRoad()));
   std::vector<double> Noise(GridMax * GridMax);
   const NoiseRange Range = RangePass(*Grid, Ready.Lattice, Noise.data());
   for (auto _ : State) {
-    DisplacementPass(*Grid, Noise.data(), Range, 100, -20);
+    MoveAlongVertexNormals(*Grid, Noise.data(), Range, 100, -20);
     benchmark::ClobberMemory();
   }
   ReleaseNormals(VertexNormals);
@@ -201,5 +201,20 @@ void OneLatticeNoise(benchmark::State& State) {
   }
 }
 BENCHMARK(OneLatticeNoise)->Unit(benchmark::kNanosecond);
+
+// What the first call of a process adds: each measured kernel timed on every
+// road on a small sample. The roads it chose are a counter per kernel (0 x87,
+// 1 AVX2, 2 AVX-512), from the last run.
+void KernelMeasurement(benchmark::State& State) {
+  alignas(64) static unsigned char Scratch[KernelTrialBytes];
+  TKernelRoads Roads{};
+  for (auto _ : State) {
+    Roads = MeasureKernelRoads(Scratch);
+    benchmark::ClobberMemory();
+  }
+  for (int Kernel = 0; Kernel < KernelCount; ++Kernel)
+    State.counters[KernelNames[Kernel]] = static_cast<double>(static_cast<int>(Roads.Of[Kernel]));
+}
+BENCHMARK(KernelMeasurement)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

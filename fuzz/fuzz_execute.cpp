@@ -59,11 +59,15 @@ guarded::GuardedRecord* Record = nullptr;
 // The grid as the fuzzer built it, and what the reference form makes of it.
 TSurfaceGrid* Reference = nullptr;
 
-TRoad RoadOf(std::uint8_t Mode) {
-  static constexpr TRoad Roads[] = {TRoad::X87, TRoad::Avx2, TRoad::Avx512};
+// The machine of the input's mode: one road for every kernel (x87, AVX2,
+// AVX-512, where the CPU has it), or 3: the mix this process measured at its
+// first call, as the plug-in's entry point keeps it.
+TCallMachine& MachineOf(std::uint8_t Mode) {
+  static TCallMachine Measured;
+  static TCallMachine OnRoad[RoadCount] = {MachineOnRoad(TRoad::X87), MachineOnRoad(RoadAvailable(TRoad::Avx2) ? TRoad::Avx2 : TRoad::X87),
+                                           MachineOnRoad(RoadAvailable(TRoad::Avx512) ? TRoad::Avx512 : TRoad::X87)};
   const int Pick = Mode & 3;
-  const TRoad Road = Pick == 3 ? BestRoad() : Roads[Pick];
-  return RoadAvailable(Road) ? Road : TRoad::X87;
+  return Pick == 3 ? Measured : OnRoad[Pick];
 }
 
 // Whether the points of the first NumU x NumV entries have the same bits.
@@ -73,11 +77,10 @@ bool SamePoints(const TSurfaceGrid& A, const TSurfaceGrid& B) {
   return true;
 }
 
-// The call on the given road; false if it let an exception out.
-bool ExecuteOn(TRoad Road, TSurfaceGrid& Grid) {
-  ForceRoad(Road);
+// The call on the given machine; false if it let an exception out.
+bool ExecuteOn(TCallMachine& Machine, TSurfaceGrid& Grid) {
   try {
-    Execute(Grid);
+    Execute(Grid, Machine);
   } catch (...) {
     // The entry point contains every error; here it only must not hide a write.
     return false;
@@ -104,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     NumU = In.Take<std::int32_t>();
     NumV = In.Take<std::int32_t>();
   }
-  RegLoad("");
+  RegLoad("", ".");
   Height = In.Take<std::uint8_t>() % 129;
   Offset = In.Take<std::uint16_t>() % 257 - 128;
   Scale = 1 + In.Take<std::uint8_t>() % 20;
@@ -112,11 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   if (Persistence > 0.9f) Persistence = 0.9f;
   Seed = In.Take<std::int32_t>();
   Seamless = (Mode >> 2) & 1;
-  const TRoad Road = RoadOf(Mode);
+  TCallMachine& Machine = MachineOf(Mode);
 
   Record->Fill(Kind, NumU, NumV);
   bool CornerFinite = true;
-  if (GridCountsValid(*Record->Grid)) {
+  // Counts of 1 have no cell but go through the move formula like the rest.
+  const bool Valid = NumU >= 1 && NumU <= GridMax && NumV >= 1 && NumV <= GridMax;
+  if (Valid) {
     for (int U = 0; U < NumU; ++U)
       for (int V = 0; V < NumV; ++V) {
         const std::uint8_t Flags = In.Take<std::uint8_t>();
@@ -127,16 +132,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         CornerFinite = CornerFinite && std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z);
       }
   }
-  const bool Valid = GridCountsValid(*Record->Grid);
   if (Valid) std::memcpy(static_cast<void*>(Reference), Record->Grid, SurfaceGridKnownSize);
   Record->Arm();
-  const bool Completed = ExecuteOn(Road, *Record->Grid);
+  const bool Completed = ExecuteOn(Machine, *Record->Grid);
   if (!Record->StrayWrite().empty()) Fail(Record->StrayWrite().c_str());
   if (Valid && CornerFinite && !Record->MovablePointsFinite())
     Fail("a finite grid came out with a non-finite movable point");
   if (Valid && Completed) {
     if (Seamless != 0) {
-      if (!ExecuteOn(TRoad::X87, *Reference)) Fail("the x87 road let an exception out");
+      static TCallMachine X87 = MachineOnRoad(TRoad::X87);
+      if (!ExecuteOn(X87, *Reference)) Fail("the x87 road let an exception out");
     } else {
       const LiteralSettings S{.Height = Height,
                               .Offset = Offset,
@@ -148,6 +153,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     if (!SamePoints(*Record->Grid, *Reference)) Fail("the call's bits differ from the reference form's");
   }
-  ForceRoad(BestRoad());
   return 0;
 }

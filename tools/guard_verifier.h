@@ -15,7 +15,7 @@
 #include "roads/uRoad.h"
 #include "grid/uDbl3D.h"
 #include "kernels/uRoadKernels.h"
-#include "reference/uNormalizeBatch.h"
+#include "guard_batches.h"
 
 namespace guard_verifier {
 

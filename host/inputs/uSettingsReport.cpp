@@ -201,13 +201,13 @@ void CheckSeamless(std::string_view Text, std::vector<std::string>& Warnings) {
 
 TSettingsReport ReportSettings(const std::string& Path) {
   TSettingsReport Report;
-  RegLoad(Path);
-  Report.Height = Height;
-  Report.Offset = Offset;
-  Report.Scale = Scale;
-  Report.Persistence = Persistence;
-  Report.Seed = Seed;
-  Report.Seamless = Seamless;
+  const TSettings Read = ReadSettings(Path, SettingsDecimalSeparator());
+  Report.Height = Read.Height;
+  Report.Offset = Read.Offset;
+  Report.Scale = Read.Scale;
+  Report.Persistence = Read.Persistence;
+  Report.Seed = Read.Seed;
+  Report.Seamless = Read.Seamless;
   const std::string Text = DecodeSettingsText(ReadSettingsFile(Path));
   CheckLines(Text, Report.Warnings);
   CheckInteger(Text, HeightRule, Report.Warnings);

@@ -7,8 +7,9 @@
 // The block holds two regions. The first takes the fresh noise table and,
 // once the lattice holds all the noise needs, each point's noise (kept for
 // the range and the moves, so each point's noise is evaluated once). The
-// second holds the noise lattice and, once every point's noise is known, the
-// sweep's window of cell rows. At 257 x 257 that is about 1.13 MB.
+// second, the lattice's room, holds the kernels' measurement at a process's
+// first call, then the noise lattice and, once every point's noise is known,
+// the sweep's window of cell rows. At 257 x 257 that is about 1.13 MB.
 //
 // The sweep (uNormalSweep) forms cell row u from point rows u and u + 1
 // before either moves, hands out point row u's normals, and the row's
@@ -23,16 +24,14 @@
 #include <cstring>
 #include <memory_resource>
 #include <new>
-#include <optional>
 
 #include "displace/uPasses.h"
 #include "displace/uSeamlessPasses.h"
-#include "normals/uNormalSweep.h"
-#include "noise/uNoiseLattice.h"
-#include "noise/uPerlinNoise.h"
-#include "noise/uSeamlessNoise.h"
 #include "displace/uWorkBlock.h"
-#include "settings/uSettings.h"
+#include "kernels/uKernelChoice.h"
+#include "noise/uNoiseLattice.h"
+#include "noise/uSeamlessNoise.h"
+#include "normals/uNormalSweep.h"
 
 namespace {
 
@@ -40,80 +39,116 @@ constexpr std::size_t RoundUp64(std::size_t Bytes) { return (Bytes + 63) / 64 * 
 
 // The default noise: table, lattice, then each point's noise in the table's
 // room.
-NoiseRange NoiseField(const TSurfaceGrid& Grid, double* Noise, std::pmr::memory_resource* Memory) {
+NoiseRange NoiseField(const TSurfaceGrid& Grid, double* Noise, std::pmr::memory_resource* Memory,
+                      const TNoiseParameters& Parameters, const TRoadKernels& Kernels) {
   TNoiseLattice Lattice(Memory);
   NoiseLatticeInit(Lattice);
-  PerlinNoiseTableSetInto(Noise);
-  NoiseLatticeSetFrom(Lattice, Noise, Grid.NumU, Grid.NumV);
+  FillNoiseTable(Noise, Parameters.Seed, Kernels);
+  NoiseLatticeSet(Lattice, Noise, Parameters, Kernels, Grid.NumU, Grid.NumV);
   return RangePass(Grid, Lattice, Noise);
 }
 
+// The counts describe a corner of the record's arrays.
+bool GridInsideArrays(const TSurfaceGrid& Grid) {
+  return Grid.NumU >= 0 && Grid.NumU <= GridMax && Grid.NumV >= 0 && Grid.NumV <= GridMax;
+}
+
+// The seamless mode needs cells to wrap; a grid without any takes the
+// default noise.
+bool SeamlessModeFor(const TSurfaceGrid& Grid, const TSettings& Settings) {
+  return Settings.Seamless != 0 && SeamlessApplies(Grid.Kind) && GridCountsValid(Grid);
+}
+
 struct TCallLayout {
-  std::size_t NoiseBytes, SecondBytes;
+  std::size_t TableAndNoiseBytes, LatticeRoomBytes;  // the two regions
 };
 
 TCallLayout LayoutOf(const TSurfaceGrid& Grid, bool SeamlessMode) {
   const std::size_t Points = static_cast<std::size_t>(Grid.NumU) * Grid.NumV;
   const std::size_t LatticeBytes = SeamlessMode ? SeamlessLatticeBytes() : NoiseLatticeBytes();
   return TCallLayout{RoundUp64(std::max<std::size_t>(NoiseTableSize, Points) * sizeof(double)),
-                     RoundUp64(std::max(LatticeBytes, NormalWindowBytes))};
+                     RoundUp64(std::max({LatticeBytes, NormalWindowBytes, KernelTrialBytes}))};
 }
 
-bool SeamlessModeFor(const TSurfaceGrid& Grid) { return Seamless != 0 && SeamlessApplies(Grid.Kind); }
-
-struct TCall {
-  TSurfaceGrid& Grid;
-  TMoves Moves;
-};
-
-void MoveRowOf(void* Context, int U, const TDbl3D* Normals, int FirstV, int EndV) {
-  TCall& Call = *static_cast<TCall*>(Context);
-  MoveRow(Call.Grid, Call.Moves, U, Normals, FirstV, EndV);
-}
-
-void MovePolesOf(void* Context, const TDbl3D& South, const TDbl3D& North) {
-  TCall& Call = *static_cast<TCall*>(Context);
-  MovePoles(Call.Grid, Call.Moves, South, North);
+// The moves without cells: every normal is the zero vector.
+void MoveWithoutNormals(TSurfaceGrid& Grid, const TMoves& Moves, TDbl3D* ZeroRow) {
+  std::memset(static_cast<void*>(ZeroRow), 0, GridMax * sizeof(TDbl3D));
+  for (int U = 0; U < Grid.NumU; ++U) MoveRow(Grid, Moves, U, ZeroRow, 0, Grid.NumV);
 }
 
 }  // namespace
 
-void Execute(TSurfaceGrid& Grid) {
-  // A record without a cell, or larger than its arrays, is left as it is.
-  if (!GridCountsValid(Grid)) return;
+TCallMachine MachineOnRoads(const TKernelRoads& Roads) {
+  TCallMachine Machine;
+  Machine.Measured = true;
+  Machine.Roads = Roads;
+  Machine.Kernels = KernelsOn(Roads);
+  Machine.BlockSources = OfferedBlockSources();
+  return Machine;
+}
 
-  NoiseFrequency = static_cast<double>(1.0L / Scale);
-  NoisePersistence = static_cast<double>(Persistence);
-  NoiseSeed = Seed ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*Seed)) : std::nullopt;
+TCallMachine MachineOnRoad(TRoad Road) { return MachineOnRoads(EveryKernelOn(Road)); }
+
+TNoiseParameters NoiseParametersOf(const TSettings& Settings) {
+  TNoiseParameters Noise;
+  Noise.Frequency = static_cast<double>(1.0L / Settings.Scale);
+  Noise.Persistence = static_cast<double>(Settings.Persistence);
+  if (Settings.Seed) Noise.Seed = static_cast<std::uint32_t>(*Settings.Seed);
+  return Noise;
+}
+
+void Execute(TSurfaceGrid& Grid, TCallMachine& Machine) {
+  if (!GridInsideArrays(Grid)) return;
+
+  const TSettings Settings = LoadedSettings();
+  const TNoiseParameters Noise = NoiseParametersOf(Settings);
+  NoiseFrequency = Noise.Frequency;
+  NoisePersistence = Noise.Persistence;
+  if (Grid.NumU == 0 || Grid.NumV == 0) return;  // no point to move
   // Opt-in: noise that wraps around the seams and settles at the poles.
-  const bool SeamlessMode = SeamlessModeFor(Grid);
+  const bool SeamlessMode = SeamlessModeFor(Grid, Settings);
 
   const TCallLayout Layout = LayoutOf(Grid, SeamlessMode);
-  const std::size_t NoiseBytes = Layout.NoiseBytes, SecondBytes = Layout.SecondBytes;
-
+  if (!Machine.Measured) Machine.BlockSources = OfferedBlockSources();
   TScopedWorkBlock Memory;
-  if (!AcquireWorkBlock(Memory.Block, NoiseBytes + SecondBytes)) throw std::bad_alloc();
+  if (!AcquireWorkBlock(Memory.Block, Layout.TableAndNoiseBytes + Layout.LatticeRoomBytes, Machine.BlockSources))
+    throw std::bad_alloc();
   char* Base = static_cast<char*>(Memory.Block.Base);
-  double* Noise = reinterpret_cast<double*>(Base);
-  char* Second = Base + NoiseBytes;
+  double* PointNoise = reinterpret_cast<double*>(Base);
+  char* LatticeRoom = Base + Layout.TableAndNoiseBytes;
+
+  if (!Machine.Measured) {
+    Machine.Roads = MeasureKernelRoads(LatticeRoom);
+    Machine.Kernels = KernelsOn(Machine.Roads);
+    Machine.Measured = true;
+  }
+  const TRoadKernels& Kernels = Machine.Kernels;
 
   NoiseRange Range;
   {
     // The lattice's arrays come from the second region and nowhere else.
-    std::pmr::monotonic_buffer_resource Lattice(Second, SecondBytes, std::pmr::null_memory_resource());
-    Range = SeamlessMode ? SeamlessNoiseField(Grid, Noise, &Lattice) : NoiseField(Grid, Noise, &Lattice);
+    std::pmr::monotonic_buffer_resource Lattice(LatticeRoom, Layout.LatticeRoomBytes, std::pmr::null_memory_resource());
+    Range = SeamlessMode ? SeamlessNoiseField(Grid, PointNoise, &Lattice, Noise, Kernels)
+                         : NoiseField(Grid, PointNoise, &Lattice, Noise, Kernels);
   }
 
   // The lattice is gone; its room holds the sweep's window, zeroed as fresh
   // memory is, though the sweep writes every entry before reading it.
-  std::memset(Second, 0, NormalWindowBytes);
-  TDbl3D* Window = reinterpret_cast<TDbl3D*>(Second);
-  TCall Call{Grid, TMoves{Noise, Range, Height, Offset}};
-  SweepNormals(Grid, Window, TNormalRowSink{&Call, MoveRowOf, MovePolesOf});
+  std::memset(LatticeRoom, 0, NormalWindowBytes);
+  TDbl3D* Window = reinterpret_cast<TDbl3D*>(LatticeRoom);
+  const TMoves Moves{PointNoise, Range, Settings.Height, Settings.Offset};
+  if (!GridCountsValid(Grid)) {
+    MoveWithoutNormals(Grid, Moves, Window);
+    return;
+  }
+  SweepNormals(
+      Grid, Kernels, Window,
+      [&](int U, const TNormalRow& Row) { MoveRow(Grid, Moves, U, Row.Normals, Row.FirstV, Row.EndV); },
+      [&](const TDbl3D& South, const TDbl3D& North) { MovePoles(Grid, Moves, South, North); });
 }
 
 std::size_t ExecuteWorkBytes(const TSurfaceGrid& Grid) {
-  if (!GridCountsValid(Grid)) return 0;
-  const TCallLayout Layout = LayoutOf(Grid, SeamlessModeFor(Grid));
-  return Layout.NoiseBytes + Layout.SecondBytes;
+  if (!GridInsideArrays(Grid) || Grid.NumU == 0 || Grid.NumV == 0) return 0;
+  const TCallLayout Layout = LayoutOf(Grid, SeamlessModeFor(Grid, LoadedSettings()));
+  return Layout.TableAndNoiseBytes + Layout.LatticeRoomBytes;
 }

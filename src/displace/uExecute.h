@@ -4,12 +4,44 @@
 #include <cstddef>
 
 #include "grid/uHostRecords.h"
+#include "kernels/uRoadKernels.h"
+#include "noise/uPerlinNoise.h"
+#include "settings/uSettings.h"
+
+// What a call takes from the process it runs in, found at the first call and
+// kept by the entry point from one call to the next: the road of each kernel
+// (measured on this CPU) and where the call's working memory may come from.
+struct TCallMachine {
+  bool Measured = false;  // the fields below hold what the first call found
+  TKernelRoads Roads = EveryKernelOn(TRoad::X87);
+  TRoadKernels Kernels{};
+  unsigned BlockSources = 0;  // TWorkBlockSource bits
+};
+
+// Every kernel on Road (which must be available), memory from every source
+// the system offers: for tests and benchmarks, which take a road on purpose.
+TCallMachine MachineOnRoad(TRoad Road);
+// The same for a mix of roads.
+TCallMachine MachineOnRoads(const TKernelRoads& Roads);
+
+// The noise of a call under Settings: frequency 1 / Scale, the persistence
+// widened to double, the seed.
+TNoiseParameters NoiseParametersOf(const TSettings& Settings);
 
 // Moves every movable point along its vertex normal by the rescaled noise, as
-// the settings last loaded by RegLoad say. Leaves all buffers empty on every
-// way out.
-void Execute(TSurfaceGrid& Grid);
+// the settings last stored by RegLoad say (read once, on entry). Stores the
+// call's noise parameters into NoiseFrequency and NoisePersistence. At the
+// first call on Machine (not Measured) measures the kernels' roads in the
+// call's working memory first, having asked the system where that memory may
+// come from. A grid with a count of 1 has no cells:
+// its normals are zero vectors and its movable points go through the move
+// formula like every other point. Counts outside 0 .. GridMax describe no
+// grid, and the record is left as it is. Throws std::bad_alloc, with the grid
+// untouched, when no working memory can be had; leaves nothing allocated on
+// any way out.
+void Execute(TSurfaceGrid& Grid, TCallMachine& Machine);
 
 // The bytes of working memory Execute takes for this grid under the settings
-// last loaded: its one block (0 for a grid it leaves alone).
+// last stored: its one block (0 for a grid it leaves alone), the kernels'
+// measurement included.
 std::size_t ExecuteWorkBytes(const TSurfaceGrid& Grid);

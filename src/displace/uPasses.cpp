@@ -25,7 +25,8 @@ int NoiseAt(const TSurfaceGrid& Grid, int U, int V) {
 // value is NaN or a negative zero), and each point's move depends only on its
 // own noise, normal and coordinates.
 NoiseRange RangePass(const TSurfaceGrid& Grid, const TNoiseLattice& Lattice, double* Noise) {
-  const int Columns = JoinedU(Grid.Kind) ? Grid.NumU - 1 : Grid.NumU;
+  // A joined U's last column repeats the first, unless it is the first.
+  const int Columns = JoinedU(Grid.Kind) && Grid.NumU > 1 ? Grid.NumU - 1 : Grid.NumU;
   for (int U = 0; U < Columns; ++U) ColumnNoise(Lattice, U, Grid.NumV, Noise + U * Grid.NumV);
   return MovableRange(Grid, Noise);
 }

@@ -5,7 +5,6 @@
 #include "displace/uSeamlessPasses.h"
 
 #include "displace/uPasses.h"
-#include "noise/uPerlinNoise.h"
 #include "noise/uSeamlessNoise.h"
 #include "grid/uGridTwins.h"
 
@@ -25,11 +24,12 @@ TSeamlessLayout LayoutOf(const TSurfaceGrid& Grid) {
 
 bool SeamlessApplies(std::uint8_t Kind) { return JoinedU(Kind); }
 
-NoiseRange SeamlessNoiseField(const TSurfaceGrid& Grid, double* Noise, std::pmr::memory_resource* Memory) {
+NoiseRange SeamlessNoiseField(const TSurfaceGrid& Grid, double* Noise, std::pmr::memory_resource* Memory,
+                              const TNoiseParameters& Parameters, const TRoadKernels& Kernels) {
   TSeamlessLattice Lattice(Memory);
   SeamlessLatticeInit(Lattice);
-  PerlinNoiseTableSetInto(Noise);
-  SeamlessLatticeSetFrom(Lattice, LayoutOf(Grid), Noise);
+  FillNoiseTable(Noise, Parameters.Seed, Kernels);
+  SeamlessLatticeSet(Lattice, LayoutOf(Grid), Noise, Parameters);
 
   // The lattice holds all the noise reads: the table's room takes each
   // point's noise, kept for both passes. A seam or pole copy's value equals

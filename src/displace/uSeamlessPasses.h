@@ -7,13 +7,17 @@
 
 #include "displace/uDisplacement.h"
 #include "grid/uHostRecords.h"
+#include "kernels/uRoadKernels.h"
+#include "noise/uPerlinNoise.h"
 
 // The seamless mode changes the noise of kinds with a joined direction
 // (sphere, torus, tube); a sheet and the other kinds keep the default road.
 bool SeamlessApplies(std::uint8_t Kind);
 
 // Fills Noise (room for NoiseTableSize and for NumU * NumV doubles) first
-// with a fresh table, then, once the seamless lattice (taken from Memory,
-// SeamlessLatticeBytes() of it) holds all the noise needs, with each point's
-// noise at [u * NumV + v]. Returns the range of the movable points' noise.
-NoiseRange SeamlessNoiseField(const TSurfaceGrid& Grid, double* Noise, std::pmr::memory_resource* Memory);
+// with a fresh table under Parameters, then, once the seamless lattice (taken
+// from Memory, SeamlessLatticeBytes() of it) holds all the noise needs, with
+// each point's noise at [u * NumV + v]. Returns the range of the movable
+// points' noise. For grids with at least one cell.
+NoiseRange SeamlessNoiseField(const TSurfaceGrid& Grid, double* Noise, std::pmr::memory_resource* Memory,
+                              const TNoiseParameters& Parameters, const TRoadKernels& Kernels);

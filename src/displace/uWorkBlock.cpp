@@ -13,8 +13,6 @@
 
 namespace {
 
-unsigned Refused = 0;
-
 constexpr std::size_t HugePage = std::size_t{2} << 20;
 
 std::size_t RoundUp(std::size_t Bytes, std::size_t Unit) { return (Bytes + Unit - 1) / Unit * Unit; }
@@ -28,20 +26,16 @@ void* MapAnonymous(std::size_t Bytes, int ExtraFlags) {
 
 #if defined(MADV_HUGEPAGE)
 // Whether the system gives huge pages to a mapping that asks for them: the
-// kernel's setting reads "[always]" or "[madvise]", not "[never]". Read once
-// per process, like the CPU's features; without the setting (another system,
-// an older kernel) the answer is no.
+// kernel's setting reads "[always]" or "[madvise]", not "[never]". Without
+// the setting (another system, an older kernel) the answer is no.
 bool HugePagesOnRequest() {
-  static const bool Offered = [] {
-    const int Setting = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
-    if (Setting < 0) return false;
-    char Text[128] = {};
-    const ssize_t Read = read(Setting, Text, sizeof Text - 1);
-    close(Setting);
-    if (Read <= 0) return false;
-    return std::strstr(Text, "[always]") != nullptr || std::strstr(Text, "[madvise]") != nullptr;
-  }();
-  return Offered;
+  const int Setting = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+  if (Setting < 0) return false;
+  char Text[128] = {};
+  const ssize_t Read = read(Setting, Text, sizeof Text - 1);
+  close(Setting);
+  if (Read <= 0) return false;
+  return std::strstr(Text, "[always]") != nullptr || std::strstr(Text, "[madvise]") != nullptr;
 }
 #endif
 
@@ -50,9 +44,6 @@ bool HugePagesOnRequest() {
 // one does not, a mapping one huge page larger is trimmed to it.
 bool MapHuge(TWorkBlock& Block, std::size_t Bytes) {
 #if defined(MADV_HUGEPAGE)
-  // Without huge pages the mapping would fault page by page; the populated
-  // mapping below does better then.
-  if (!HugePagesOnRequest()) return false;
   const std::size_t Size = RoundUp(Bytes, HugePage);
   char* P = static_cast<char*>(MapAnonymous(Size, 0));
   if (P == nullptr) return false;
@@ -105,7 +96,15 @@ bool FromHeap(TWorkBlock& Block, std::size_t Bytes) {
 
 }  // namespace
 
-bool AcquireWorkBlock(TWorkBlock& Block, std::size_t Bytes) {
+unsigned OfferedBlockSources() {
+  unsigned Sources = wbSmallPages | wbHeap;
+#if defined(GRELT_HAVE_MMAP) && defined(MADV_HUGEPAGE)
+  if (HugePagesOnRequest()) Sources |= wbHugePages;
+#endif
+  return Sources;
+}
+
+bool AcquireWorkBlock(TWorkBlock& Block, std::size_t Bytes, unsigned Sources) {
   Block = TWorkBlock{};
   struct Way {
     TWorkBlockSource Source;
@@ -119,7 +118,7 @@ bool AcquireWorkBlock(TWorkBlock& Block, std::size_t Bytes) {
       {wbHeap, FromHeap},
   };
   for (const Way& W : Ways) {
-    if ((Refused & W.Source) != 0) continue;
+    if ((Sources & W.Source) == 0) continue;
     if (W.Take(Block, Bytes)) {
       Block.Bytes = Bytes;
       Block.Source = W.Source;
@@ -140,5 +139,3 @@ void ReleaseWorkBlock(TWorkBlock& Block) {
     std::free(Block.Base);
   Block = TWorkBlock{};
 }
-
-void RefuseWorkBlockSources(unsigned Sources) { Refused = Sources; }

@@ -21,15 +21,19 @@ struct TWorkBlock {
   TWorkBlockSource Source = wbHeap;
 };
 
-// Takes Bytes of zeroed memory from the first source that gives it; false,
-// and Block empty, when none does. Memory is aligned to 16 bytes at least.
-bool AcquireWorkBlock(TWorkBlock& Block, std::size_t Bytes);
+// The sources this system offers: huge pages where it gives them to a
+// mapping that asks (the kernel's setting reads "[always]" or "[madvise]";
+// without huge pages such a mapping would fault page by page, and the
+// populated mapping does better), small pages and the heap. Asks the system
+// each time: the entry point asks once and keeps the answer.
+unsigned OfferedBlockSources();
+
+// Takes Bytes of zeroed memory from the first of Sources (TWorkBlockSource
+// bits, tried in their order) that gives it; false, and Block empty, when
+// none does. Memory is aligned to 16 bytes at least.
+bool AcquireWorkBlock(TWorkBlock& Block, std::size_t Bytes, unsigned Sources);
 // Gives the block back; an empty block is left as it is.
 void ReleaseWorkBlock(TWorkBlock& Block);
-
-// Internal to the library, for tests: the sources in the mask are skipped as
-// if the system had refused them. 0 (the default) refuses none.
-void RefuseWorkBlockSources(unsigned Sources);
 
 // Releases the block on every way out of a scope.
 struct TScopedWorkBlock {

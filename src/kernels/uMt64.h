@@ -15,11 +15,11 @@ inline constexpr int Shift = 156;
 // The widest block of words a lane set twists at once. The state carries
 // this many words more, a copy of its first words, so that blocks read
 // across its end as across the middle.
-inline constexpr int Mirror = 8;
+inline constexpr int WrapCopyWords = 8;
 // Words below this take the word Shift ahead (past the end: the copy), words
 // from it on the word Shift back: the first block boundary at or after
 // StateWords - Shift.
-inline constexpr int FarAheadEnd = (StateWords - Shift + Mirror - 1) / Mirror * Mirror;
+inline constexpr int FarAheadEnd = (StateWords - Shift + WrapCopyWords - 1) / WrapCopyWords * WrapCopyWords;
 inline constexpr std::uint64_t LowerMask = (std::uint64_t{1} << 31) - 1;
 inline constexpr std::uint64_t UpperMask = ~LowerMask;
 inline constexpr std::uint64_t MatrixA = 0xb5026f5aa96619e9;
@@ -32,8 +32,8 @@ inline constexpr std::uint64_t TemperC = 0xfff7eee000000000;
 inline constexpr int TemperL = 43;
 inline constexpr std::uint64_t SeedMultiplier = 6364136223846793005;
 
-static_assert(StateWords % Mirror == 0 && FarAheadEnd + Shift <= StateWords + Mirror,
-              "every block of up to Mirror words must lie wholly on one side of both wrap points");
+static_assert(StateWords % WrapCopyWords == 0 && FarAheadEnd + Shift <= StateWords + WrapCopyWords,
+              "every block of up to WrapCopyWords words must lie wholly on one side of both wrap points");
 
 inline void SeedState(std::uint64_t Seed, std::uint64_t* X) {
   X[0] = Seed;

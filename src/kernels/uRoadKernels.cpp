@@ -1,10 +1,12 @@
-// The per-road kernel tables. The SIMD kernels are written once (the .inc
-// files named below) and compiled here per lane set; the x87 road's normal
-// kernels are the loops over the grid's own arithmetic.
+// The kernel table: one row of forms per kernel. The SIMD kernels are written
+// once (the .inc files named below) and compiled here per lane set; the x87
+// road's normal kernels are the loops over the grid's own arithmetic.
 #include "kernels/uRoadKernels.h"
 
 #include <cstring>
+#include <tuple>
 
+#include "kernels/uKernelForms.h"
 #include "kernels/uMt64.h"
 #include "roads/uLanes.h"
 #include "roads/uQuietTinyLanes.h"
@@ -24,38 +26,52 @@ int VertexRowX87(const TDbl3D* Prev, const TDbl3D* Cur, int Count, TDbl3D* Out) 
   return Count;
 }
 
-enum : int { X87, Avx2, Avx512, Roads };
-static_assert(X87 == static_cast<int>(TRoad::X87) && Avx2 == static_cast<int>(TRoad::Avx2) &&
-              Avx512 == static_cast<int>(TRoad::Avx512));
+template <typename TFn>
+struct TKernelRow {
+  TFn TRoadKernels::*Member;
+  TKernelForms<TFn> Forms;
+};
 
-// Each road's own kernels, by road.
-constexpr TRoadKernels Own[Roads] = {
-    {FaceRowX87, VertexRowX87, lanes_scalar::FillDrawsLanes, nullptr},
+template <typename TFn>
+constexpr TKernelRow<TFn> Row(TFn TRoadKernels::*Member, TKernelForms<TFn> Forms) {
+  return {Member, Forms};
+}
+
+// One row per kernel, in the order of TKernelId. The draws are integer work
+// that every lane set offers (lanes_scalar is the x87 road's form); the
+// smoothing in integers needs AVX-512's 64-bit conversions, and the other
+// roads keep the extended-precision form (a null entry).
+constexpr auto Rows = std::make_tuple(
+    Row<TRoadKernels::TFaceRow>(&TRoadKernels::FaceRow, GRELT_GUARDED_FORMS(FaceRowX87, FaceRowLanes)),
+    Row<TRoadKernels::TVertexRow>(&TRoadKernels::VertexRow, GRELT_GUARDED_FORMS(VertexRowX87, VertexRowLanes)),
 #if defined(__x86_64__)
-    {QuietLanes<lanes_avx2::FaceRowLanes>::Run, QuietLanes<lanes_avx2::VertexRowLanes>::Run,
-     lanes_avx2::FillDrawsLanes, nullptr},
-    {QuietLanes<lanes_avx512::FaceRowLanes>::Run, QuietLanes<lanes_avx512::VertexRowLanes>::Run,
-     lanes_avx512::FillDrawsLanes, lanes_avx512::SmoothStripLanes},
+    Row<TRoadKernels::TFillDraws>(&TRoadKernels::FillDraws, {{lanes_scalar::FillDrawsLanes,
+                                                               lanes_avx2::FillDrawsLanes,
+                                                               lanes_avx512::FillDrawsLanes}}),
+    Row<TRoadKernels::TSmoothStrip>(&TRoadKernels::SmoothStrip, {{nullptr, nullptr, lanes_avx512::SmoothStripLanes}})
 #else
-    {FaceRowX87, VertexRowX87, lanes_scalar::FillDrawsLanes, nullptr},
-    {FaceRowX87, VertexRowX87, lanes_scalar::FillDrawsLanes, nullptr},
+    Row<TRoadKernels::TFillDraws>(&TRoadKernels::FillDraws, {{lanes_scalar::FillDrawsLanes,
+                                                               lanes_scalar::FillDrawsLanes,
+                                                               lanes_scalar::FillDrawsLanes}}),
+    Row<TRoadKernels::TSmoothStrip>(&TRoadKernels::SmoothStrip, {{nullptr, nullptr, nullptr}})
 #endif
-};
+);
+static_assert(std::tuple_size_v<decltype(Rows)> == KernelCount, "one row per kernel");
 
-// What the calls take on each road: the road's own kernels, but for the
-// AVX2 road's point-normal rows, which take the x87's. AVX2 has no mask
-// registers: each guard check of the vertex sums becomes compare, and and
-// blend work beside the arithmetic, and the four-lane sums measured about
-// twice as slow as the x87's; its cell kernel wins. AVX-512 wins on cells
-// and ties the x87 on vertex sums (docs/performance.md has the table).
-constexpr TRoadKernels Taken[Roads] = {
-    Own[X87],
-    {Own[Avx2].FaceRow, Own[X87].VertexRow, Own[Avx2].FillDraws, Own[Avx2].SmoothStrip},
-    Own[Avx512],
-};
+constexpr TRoadKernels Assemble(const TKernelRoads& Roads) {
+  TRoadKernels Kernels{};
+  int Kernel = 0;
+  std::apply([&](const auto&... Each) { ((Kernels.*(Each.Member) = Each.Forms[Roads.Of[Kernel++]]), ...); }, Rows);
+  return Kernels;
+}
+
+// Each road with every kernel on it, by road.
+constexpr TRoadKernels OneRoadTables[RoadCount] = {Assemble(EveryKernelOn(TRoad::X87)),
+                                                   Assemble(EveryKernelOn(TRoad::Avx2)),
+                                                   Assemble(EveryKernelOn(TRoad::Avx512))};
 
 }  // namespace
 
-const TRoadKernels& RoadKernels(TRoad Road) { return Own[static_cast<int>(Road)]; }
+TRoadKernels KernelsOn(const TKernelRoads& Roads) { return Assemble(Roads); }
 
-const TRoadKernels& Kernels() { return Taken[static_cast<int>(ActiveRoad())]; }
+const TRoadKernels& RoadKernels(TRoad Road) { return OneRoadTables[static_cast<int>(Road)]; }

@@ -6,9 +6,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "kernels/uRoadKernels.h"
 #include "kernels/uSmoothStrip.h"
-#include "noise/uPerlinNoise.h"
 
 using namespace noise_steps;
 
@@ -116,13 +114,14 @@ bool SmoothStripExtended(const double* Table, const TStripNeeded& Needed, double
 // any other strip, and every strip on the other roads, extended precision.
 // Returns whether every value formed is plain: an integer strip's always are
 // (+0, or in [2^-57, 1]).
-bool FillSmoothed(const double* Table, double* Smoothed, const TLatticeStep* Steps, int CountU, int CountV) {
+bool FillSmoothed(const double* Table, double* Smoothed, const TLatticeStep* Steps, int CountU, int CountV,
+                  const TRoadKernels& Kernels) {
   LatticeSet Columns[Octaves], Rows[Octaves];
   for (int i = 0; i < Octaves; ++i) {
     Columns[i] = Reached(Steps + LatticeIndexCount * i, CountU);
     Rows[i] = Reached(Steps + LatticeIndexCount * i, CountV);
   }
-  const auto SmoothInIntegers = Kernels().SmoothStrip;
+  const auto SmoothInIntegers = Kernels.SmoothStrip;
   bool Plain = true;
   for (std::uint32_t R0 = 0; R0 < 256; R0 += StripRows)
     for (std::uint32_t C0 = 0; C0 < 256; C0 += StripColumns) {
@@ -153,19 +152,15 @@ std::size_t NoiseLatticeBytes() {
          Padded(LatticeIndexCount * Octaves * sizeof(double));
 }
 
-void NoiseLatticeSet(TNoiseLattice& Lattice, int CountU, int CountV) {
-  assert(NoiseTable.size() == NoiseTableSize);
-  NoiseLatticeSetFrom(Lattice, NoiseTable.data(), CountU, CountV);
-}
-
-void NoiseLatticeSetFrom(TNoiseLattice& Lattice, const double* Table, int CountU, int CountV) {
+void NoiseLatticeSet(TNoiseLattice& Lattice, const double* Table, const TNoiseParameters& Noise,
+                     const TRoadKernels& Kernels, int CountU, int CountV) {
   assert(Lattice.Smoothed.size() == NoiseTableSize);
   assert(Lattice.Steps.size() == LatticeIndexCount * Octaves);
   assert(0 <= CountU && CountU <= LatticeIndexCount && 0 <= CountV && CountV <= LatticeIndexCount);
   const int Count = CountU > CountV ? CountU : CountV;
   for (int i = 0; i < Octaves; ++i)
-    for (int k = 0; k < Count; ++k) Lattice.Steps[LatticeIndexCount * i + k] = OpenAxisStep(k, NoiseFrequency, i);
-  const bool SmoothedPlain = FillSmoothed(Table, Lattice.Smoothed.data(), Lattice.Steps.data(), CountU, CountV);
+    for (int k = 0; k < Count; ++k) Lattice.Steps[LatticeIndexCount * i + k] = OpenAxisStep(k, Noise.Frequency, i);
+  const bool SmoothedPlain = FillSmoothed(Table, Lattice.Smoothed.data(), Lattice.Steps.data(), CountU, CountV, Kernels);
   for (int i = 0; i < Octaves; ++i) {
     std::uint32_t Blocks = 0;
     for (int k = 0; k < LatticeIndexCount; ++k) {
@@ -177,8 +172,7 @@ void NoiseLatticeSetFrom(TNoiseLattice& Lattice, const double* Table, int CountU
     }
     Lattice.RowBlocks[i] = Blocks;
   }
-  const double p = NoisePersistence;
-  for (int i = 0; i < Octaves; ++i) Lattice.Amplitude[i] = OctaveAmplitude(p, i);
+  for (int i = 0; i < Octaves; ++i) Lattice.Amplitude[i] = OctaveAmplitude(Noise.Persistence, i);
   bool Plain = SmoothedPlain;
   for (double F : Lattice.AxisF) Plain &= Within(F, LeastPlain, 1.0);
   Lattice.PlainValues = Plain;

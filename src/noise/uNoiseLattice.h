@@ -10,7 +10,9 @@
 #include <memory_resource>
 #include <vector>
 
+#include "kernels/uRoadKernels.h"
 #include "noise/uNoiseSteps.h"
+#include "noise/uPerlinNoise.h"
 
 // Grid indices 0 .. 256 along either axis.
 inline constexpr int LatticeIndexCount = 257;
@@ -56,14 +58,14 @@ struct TNoiseLattice {
 void NoiseLatticeInit(TNoiseLattice& Lattice);
 // The most NoiseLatticeInit takes from a memory resource, alignment included.
 std::size_t NoiseLatticeBytes();
-// Fills the lattice from NoiseTable, NoiseFrequency and NoisePersistence for
-// grid indices below CountU along U and below CountV along V (each at most
-// LatticeIndexCount): only the steps of those indices and the smoothed values
-// they reach are formed, so a small grid does not pay for the whole lattice.
-void NoiseLatticeSet(TNoiseLattice& Lattice, int CountU = LatticeIndexCount,
+// Fills the lattice from Table (NoiseTableSize entries) under Noise's
+// frequency and persistence for grid indices below CountU along U and below
+// CountV along V (each at most LatticeIndexCount): only the steps of those
+// indices and the smoothed values they reach are formed, so a small grid does
+// not pay for the whole lattice. The smoothing takes Kernels' strip kernel.
+void NoiseLatticeSet(TNoiseLattice& Lattice, const double* Table, const TNoiseParameters& Noise,
+                     const TRoadKernels& Kernels, int CountU = LatticeIndexCount,
                      int CountV = LatticeIndexCount);
-// The same from a table of the caller's (65536 entries) instead of NoiseTable.
-void NoiseLatticeSetFrom(TNoiseLattice& Lattice, const double* Table, int CountU, int CountV);
 
 // Blend(a, b, 0) is (1 - 0) * a + b * 0 = a + (+0) in extended precision,
 // rounded to double: a itself, for every a and b the blends meet in a lattice

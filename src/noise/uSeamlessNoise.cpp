@@ -6,8 +6,6 @@
 #include <cassert>
 #include <cmath>
 
-#include "noise/uPerlinNoise.h"
-
 using namespace noise_steps;
 
 namespace {
@@ -52,19 +50,19 @@ TSeamStep WrappedStep(int Index, int Cells, std::int32_t Period, TSeamTriple (&E
 }
 
 // The default mode's own coordinate and the table's wrap.
-TSeamStep OpenStep(int Index, int Octave) {
-  const TAxisStep S = OpenAxisStep(Index, NoiseFrequency, Octave);
+TSeamStep OpenStep(int Index, double Frequency, int Octave) {
+  const TAxisStep S = OpenAxisStep(Index, Frequency, Octave);
   return TSeamStep{static_cast<std::uint16_t>(S.Lo), static_cast<std::uint16_t>(S.Hi), S.F};
 }
 
-void FillSteps(TSeamlessLattice& Lattice, int Axis, int Count, bool Wrap) {
+void FillSteps(TSeamlessLattice& Lattice, int Axis, int Count, bool Wrap, double Frequency) {
   TSeamStep* Steps = Lattice.Steps.data() + Axis * Octaves * SeamIndexCount;
   for (int i = 0; i < Octaves; ++i) {
     TSeamTriple(&Edge)[2] = Lattice.EdgeTriple[Axis][i];
     Edge[0] = Edge[1] = TableTriple(0);
-    const std::int32_t Period = Wrap ? SeamlessPeriod(Count - 1, NoiseFrequency, i) : 0;
+    const std::int32_t Period = Wrap ? SeamlessPeriod(Count - 1, Frequency, i) : 0;
     for (int k = 0; k < Count; ++k)
-      Steps[SeamIndexCount * i + k] = Wrap ? WrappedStep(k, Count - 1, Period, Edge) : OpenStep(k, i);
+      Steps[SeamIndexCount * i + k] = Wrap ? WrappedStep(k, Count - 1, Period, Edge) : OpenStep(k, Frequency, i);
   }
 }
 
@@ -126,23 +124,18 @@ std::size_t SeamlessLatticeBytes() {
          Padded(EdgeBlockSize * Octaves * sizeof(double)) + 2 * Padded(SeamIndexCount * sizeof(double));
 }
 
-void SeamlessLatticeSet(TSeamlessLattice& Lattice, const TSeamlessLayout& Layout) {
-  assert(NoiseTable.size() == NoiseTableSize);
-  SeamlessLatticeSetFrom(Lattice, Layout, NoiseTable.data());
-}
-
-void SeamlessLatticeSetFrom(TSeamlessLattice& Lattice, const TSeamlessLayout& Layout, const double* Table) {
+void SeamlessLatticeSet(TSeamlessLattice& Lattice, const TSeamlessLayout& Layout, const double* Table,
+                        const TNoiseParameters& Noise) {
   assert(Lattice.Smoothed.size() == 256 * 256 && Lattice.Edges.size() == EdgeBlockSize * Octaves);
   assert(2 <= Layout.CountU && Layout.CountU <= SeamIndexCount);
   assert(2 <= Layout.CountV && Layout.CountV <= SeamIndexCount);
   Lattice.CountU = Layout.CountU;
   Lattice.CountV = Layout.CountV;
   Lattice.Poles = false;
-  FillSteps(Lattice, AxisU, Layout.CountU, Layout.WrapU);
-  FillSteps(Lattice, AxisV, Layout.CountV, Layout.WrapV);
+  FillSteps(Lattice, AxisU, Layout.CountU, Layout.WrapU, Noise.Frequency);
+  FillSteps(Lattice, AxisV, Layout.CountV, Layout.WrapV, Noise.Frequency);
   FillSmoothed(Lattice, Table);
-  const double p = NoisePersistence;
-  for (int i = 0; i < Octaves; ++i) Lattice.Amplitude[i] = OctaveAmplitude(p, i);
+  for (int i = 0; i < Octaves; ++i) Lattice.Amplitude[i] = OctaveAmplitude(Noise.Persistence, i);
   if (Layout.Poles) {
     FillPoles(Lattice);
     Lattice.Poles = true;

@@ -10,9 +10,9 @@
 // so that index C lands exactly on P. Every lattice column (row), the 3 x 3
 // smoothing neighbours included, is reduced modulo P before the table's own
 // modulo 256; the index C then reads exactly what index 0 reads. An open
-// direction keeps PerlinNoise_2D's coordinate (k * NoiseFrequency) * 2^i and
+// direction keeps the default noise's coordinate (k * NoiseFrequency) * 2^i and
 // the table's wrap. Cell, fraction, cosine weight, smoothing groups, blends and
-// the octave sum round where PerlinNoise_2D rounds them.
+// the octave sum round where the default noise rounds them.
 //
 // With poles (V of a sphere, Cv = CountV - 1 cells), the lattice noise n of a
 // point in row v is blended toward the poles' values:
@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "noise/uNoiseSteps.h"
+#include "noise/uPerlinNoise.h"
 
 // What the noise needs to know of the grid.
 struct TSeamlessLayout {
@@ -92,10 +93,10 @@ std::int32_t SeamlessPeriod(int Cells, double Frequency, int Octave);
 void SeamlessLatticeInit(TSeamlessLattice& Lattice);
 // The most SeamlessLatticeInit takes from a memory resource, alignment included.
 std::size_t SeamlessLatticeBytes();
-// Fills the lattice from NoiseTable, NoiseFrequency and NoisePersistence.
-void SeamlessLatticeSet(TSeamlessLattice& Lattice, const TSeamlessLayout& Layout);
-// The same from a table of the caller's (65536 entries) instead of NoiseTable.
-void SeamlessLatticeSetFrom(TSeamlessLattice& Lattice, const TSeamlessLayout& Layout, const double* Table);
+// Fills the lattice from Table (NoiseTableSize entries) under Noise's
+// frequency and persistence.
+void SeamlessLatticeSet(TSeamlessLattice& Lattice, const TSeamlessLayout& Layout, const double* Table,
+                        const TNoiseParameters& Noise);
 
 // The smoothed value at a column slot and a row slot of one octave.
 inline double SeamSmoothed(const TSeamlessLattice& Lattice, int Octave, unsigned Column, unsigned Row) {

@@ -1,34 +1,69 @@
 // The vertex normals of a grid, handed out one point row at a time, from a
 // rolling window of cell rows: no whole-grid buffer of cell or point normals.
-// Each normal has the bits BuildNormals' tables give it.
+// Each normal has the bits the literal normal tables give it.
 #pragma once
 
 #include <cstddef>
 
 #include "grid/uDbl3D.h"
 #include "grid/uHostRecords.h"
+#include "kernels/uRoadKernels.h"
 
 // Room for the sweep: four rows of cell normals and one row of point normals.
 inline constexpr std::size_t NormalWindowCount = 4 * (GridMax - 1) + GridMax;
 inline constexpr std::size_t NormalWindowBytes = NormalWindowCount * sizeof(TDbl3D);
 
-// What the sweep hands its rows to.
-struct TNormalRowSink {
-  void* Context;
-  // The normals of the points [U][FirstV .. EndV - 1] at Normals[FirstV ..
-  // EndV - 1]. Rows come in the order U = 0 .. NumU - 1, each once; when
-  // Row returns, the sweep reads point row U no more, so Row may move its
-  // points.
-  void (*Row)(void* Context, int U, const TDbl3D* Normals, int FirstV, int EndV);
-  // A sphere's poles, after the last row: every point [u][0] takes South,
-  // every point [u][NumV - 1] North. Not called for the other kinds, whose
-  // rows cover every point.
-  void (*Poles)(void* Context, const TDbl3D& South, const TDbl3D& North);
+// The normals of the points [U][FirstV .. EndV - 1], at Normals[FirstV ..
+// EndV - 1].
+struct TNormalRow {
+  const TDbl3D* Normals;
+  int FirstV, EndV;
 };
 
-// Walks the point rows of a grid with 2 <= NumU, NumV <= GridMax once. Cell
-// row u is formed from point rows u and u + 1 while neither has been handed
-// out; for a joined U direction the first and last cell rows are formed
-// before any row is handed out. Window holds NormalWindowCount entries; every
-// entry is written before it is read.
-void SweepNormals(const TSurfaceGrid& Grid, TDbl3D* Window, const TNormalRowSink& Sink);
+// The sweep's state between rows. Cell row u is formed from point rows u and
+// u + 1 while neither has been handed out; for a joined U direction the first
+// and last cell rows are formed before any row is handed out. Window holds
+// NormalWindowCount entries; every entry is written before it is read.
+struct TNormalSweep {
+  TNormalSweep(const TSurfaceGrid& Grid, const TRoadKernels& Kernels, TDbl3D* Window);
+
+  // Point row U's normals; rows are asked for in the order U = 0 .. NumU - 1,
+  // each once. Once the next row is asked for, point row U is read no more,
+  // so its points may move. A sphere's pole points are left out (Poles).
+  TNormalRow Row(int U);
+  // A sphere's pole normals once every row has been handed out: every point
+  // [u][0] takes South, every point [u][NumV - 1] North.
+  TDbl3D South() const;
+  TDbl3D North() const;
+
+ private:
+  void Cells(int U, TDbl3D* Row) const;
+  void SphereRow(const TDbl3D* Prev, const TDbl3D* Cur);
+  void TorusRow(const TDbl3D* Prev, const TDbl3D* Cur);
+  void TubeRow(const TDbl3D* Prev, const TDbl3D* Cur);
+  void SheetEdgeRow(const TDbl3D* Row);
+  void SheetRow(const TDbl3D* Prev, const TDbl3D* Cur);
+
+  const TRoadKernels& Kernels;
+  const TSurfaceGrid& Grid;
+  int NumV, Cu, Cv;
+  bool Joined;
+  TDbl3D* Ring[2];
+  TDbl3D* First;
+  TDbl3D* Last;
+  TDbl3D* Out;
+  const TDbl3D* Prev;  // cell row prev(u)
+  TDbl3D SouthSum{}, NorthSum{};
+};
+
+// Walks the point rows of a grid with 2 <= NumU, NumV <= GridMax once, on
+// Kernels: RowStep(U, Row) for U = 0 .. NumU - 1 (a TNormalRow; once it
+// returns, RowStep may have moved the row's points), then, for a sphere,
+// PoleStep(South, North). The other kinds' rows cover every point.
+template <typename TRowStep, typename TPoleStep>
+void SweepNormals(const TSurfaceGrid& Grid, const TRoadKernels& Kernels, TDbl3D* Window, TRowStep&& RowStep,
+                  TPoleStep&& PoleStep) {
+  TNormalSweep Sweep(Grid, Kernels, Window);
+  for (int U = 0; U < Grid.NumU; ++U) RowStep(U, Sweep.Row(U));
+  if (Grid.Kind == gkSphere) PoleStep(Sweep.South(), Sweep.North());
+}

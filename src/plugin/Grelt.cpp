@@ -4,11 +4,11 @@
 #include <string>
 
 #include "displace/uExecute.h"
-#include "noise/uPerlinNoise.h"
 #include "plugin/uFpuGuard.h"
 #include "plugin/uGreltDate.h"
 #include "plugin/uHostString.h"
 #include "plugin/uPluginAbi.h"
+#include "settings/uDecimalSeparator.h"
 #include "settings/uSettings.h"
 
 namespace {
@@ -27,17 +27,24 @@ static_assert(sizeof(ShortCode) / sizeof(char16_t) == 5 + 1);
 static_assert(sizeof(RegistrationKey) / sizeof(char16_t) == 32 + 1);
 static_assert(sizeof(GroupName) / sizeof(char16_t) == 8 + 1);
 
+// All the plug-in keeps from one call to the next, besides the settings and
+// the noise parameters the specification's modules keep: the user's decimal
+// separator, taken at load, and what the first call found out about the
+// machine (the road of each kernel, where working memory comes from). Each
+// call hands these down as values. Nothing here is allocated: a call's
+// working memory is taken and given back within the call, so unloading has
+// nothing to release.
+struct TPluginState {
+  TDecimalSeparator Separator;
+  TCallMachine Machine;
+};
+constinit TPluginState State;
+
 __attribute__((constructor)) void GreltLoad() {
   // The user's number format is fixed once, here; whatever the locale
   // machinery does to the thread's floating-point settings is undone.
   FpuControlGuard Guard;
-  SettingsInitLocale();
-}
-
-__attribute__((destructor)) void GreltUnload() {
-  // Nothing is left after a completed call; this only matters for a call that
-  // was abandoned half-way.
-  PerlinNoiseTableDispose();
+  State.Separator = UserDecimalSeparator();
 }
 
 }  // namespace
@@ -67,8 +74,8 @@ void GRELT_STDCALL PluginExecVQ7(const TExecContext* Context, TSurfaceGrid* Grid
   Guard.UseExtendedPrecisionRoundToNearest();
   try {
     const std::string Path = Utf16ToUtf8(Context != nullptr ? Context->SettingsPath : nullptr);
-    RegLoad(Path);
-    if (Grid != nullptr) Execute(*Grid);
+    RegLoad(Path, State.Separator.View());
+    if (Grid != nullptr) Execute(*Grid, State.Machine);
   } catch (...) {
     // No error channel to the host: the call simply ends. Execute leaves its
     // buffers empty and the grid untouched when it fails.

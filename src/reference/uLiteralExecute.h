@@ -8,13 +8,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "displace/uDisplacement.h"
-#include "reference/uNormalTables.h"
-#include "reference/uLiteralNoise.h"
 #include "grid/uGridTwins.h"
 #include "grid/uHostRecords.h"
-#include "settings/uSettingRules.h"
+#include "reference/uLiteralNoise.h"
 #include "reference/uLiteralNormals.h"
+#include "reference/uNoiseTable.h"
+#include "settings/uSettingRules.h"
 
 struct LiteralSettings {
   std::int32_t Height = HeightRule.Default, Offset = OffsetRule.Default, Scale = ScaleRule.Default;
@@ -28,8 +27,9 @@ inline double LiteralPointNoise(const TSurfaceGrid& Grid, int U, int V) {
   return PerlinNoise_2D(double(From.U), double(From.V));
 }
 
-// For grids with at least one cell. PointNoise(Grid, U, V) gives a movable
-// point's noise once the table is filled.
+// For grids with counts from 1 to 257 (a count of 1 has no cell: its normals
+// are zero vectors). PointNoise(Grid, U, V) gives a movable point's noise once
+// the table is filled.
 template <typename TPointNoise>
 void LiteralExecuteWith(TSurfaceGrid& Grid, const LiteralSettings& S, TPointNoise PointNoise) {
   LiteralBuildNormalsCellsOnce(Grid);

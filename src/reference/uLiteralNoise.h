@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "noise/uPerlinNoise.h"
+#include "reference/uNoiseTable.h"
 
 // The table entry at lattice point (x, y), both taken mod 256.
 double Noise(std::int32_t x, std::int32_t y);

@@ -8,9 +8,20 @@
 // production form takes faster roads and must land on these bits.
 #pragma once
 
+#include <vector>
+
 #include "grid/uDbl3D.h"
-#include "reference/uNormalTables.h"
 #include "grid/uHostRecords.h"
+
+using TNr = std::vector<TDbl3D>;  // one row
+using TANr = std::vector<TNr>;    // rows indexed by u
+
+// The literal call's vertex normals: NumU rows of NumV, [u][v], each a unit
+// vector or the zero vector. Empty between calls.
+extern TANr VertexNormals;
+
+// Releases a normal buffer: every row first, then the outer array.
+void ReleaseNormals(TANr& Buffer);
 
 namespace literal {
 
@@ -111,12 +122,15 @@ class Tables {
 
 }  // namespace literal
 
+// Whether the grid has a cell: a count of 1 has none, and its normals stay
+// zero vectors whatever the kind, as a torus's do.
+inline bool LiteralHasCells(const TSurfaceGrid& Grid) { return Grid.NumU >= 2 && Grid.NumV >= 2; }
+
 // Fills the module's VertexNormals (NumU rows of NumV normals) as BuildNormals
-// must, for grids with at least one cell, recomputing each cell normal where
-// a table names it. FaceNormals is not used.
+// must, recomputing each cell normal where a table names it.
 inline void LiteralBuildNormals(const TSurfaceGrid& Grid) {
   ReleaseNormals(VertexNormals);
-  VertexNormals = literal::Tables(Grid).Fill();
+  VertexNormals = LiteralHasCells(Grid) ? literal::Tables(Grid).Fill() : TANr(Grid.NumU, TNr(Grid.NumV));
 }
 
 // The same normals in the literal call's order of work: every cell normal once,
@@ -124,6 +138,10 @@ inline void LiteralBuildNormals(const TSurfaceGrid& Grid) {
 // it. This is the literal call the benchmark measures the production form
 // against.
 inline void LiteralBuildNormalsCellsOnce(const TSurfaceGrid& Grid) {
+  if (!LiteralHasCells(Grid)) {
+    LiteralBuildNormals(Grid);
+    return;
+  }
   TANr Cells(Grid.NumU - 1, TNr(Grid.NumV - 1));
   for (int I = 0; I < Grid.NumU - 1; ++I)
     for (int J = 0; J < Grid.NumV - 1; ++J)

@@ -1,12 +1,5 @@
 #include "roads/uRoad.h"
 
-namespace {
-
-// -1 until the first call asks; then the active road.
-int Active = -1;
-
-}  // namespace
-
 const char* RoadName(TRoad Road) {
   switch (Road) {
     case TRoad::X87: return "x87";
@@ -33,19 +26,8 @@ bool RoadAvailable(TRoad Road) {
 #endif
 }
 
-TRoad BestRoad() {
+TRoad WidestRoad() {
   if (RoadAvailable(TRoad::Avx512)) return TRoad::Avx512;
   if (RoadAvailable(TRoad::Avx2)) return TRoad::Avx2;
   return TRoad::X87;
-}
-
-TRoad ActiveRoad() {
-  if (Active < 0) Active = static_cast<int>(BestRoad());
-  return static_cast<TRoad>(Active);
-}
-
-bool ForceRoad(TRoad Road) {
-  if (!RoadAvailable(Road)) return false;
-  Active = static_cast<int>(Road);
-  return true;
 }

@@ -1,15 +1,11 @@
 #include "settings/uReadReal.h"
 
-#include <locale.h>
-#include <stdlib.h>
-#if defined(__APPLE__)
-#include <xlocale.h>
-#endif
-
 #include <cfenv>
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include "settings/uDecimalToExtended.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 static_assert(std::numeric_limits<long double>::digits == 64 &&
@@ -66,12 +62,6 @@ std::optional<DecimalNumber> ParseDecimal(std::string_view Text, std::string_vie
   return Number;
 }
 
-// Conversions go through the "C" locale whatever the process's locale is.
-locale_t ClassicLocale() {
-  static const locale_t Locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return Locale;
-}
-
 // The host may run with floating-point traps enabled, and a number too large
 // for a format raises an overflow on its way there. Everything a value goes
 // through is done with every exception masked and rounding to nearest; the
@@ -90,21 +80,8 @@ struct QuietFloatingPoint {
 // Correctly rounded to the extended format; an infinity when the number is
 // too large for it.
 std::optional<long double> ToExtended(const DecimalNumber& Number) {
-  const locale_t Classic = ClassicLocale();
-  if (Classic == static_cast<locale_t>(0)) return std::nullopt;
-  std::string Normalised;
-  Normalised.reserve(Number.Whole.size() + Number.Fraction.size() + 16);
-  if (Number.Negative) Normalised += '-';
-  Normalised += Number.Whole.empty() ? std::string_view("0") : Number.Whole;
-  Normalised += '.';
-  Normalised += Number.Fraction.empty() ? std::string_view("0") : Number.Fraction;
-  Normalised += Number.ExponentNegative ? "e-" : "e";
-  Normalised += std::to_string(Number.Exponent);
-
-  char* End = nullptr;
-  const long double Value = strtold_l(Normalised.c_str(), &End, Classic);
-  if (End != Normalised.c_str() + Normalised.size()) return std::nullopt;
-  return Value;
+  const int Exponent = Number.ExponentNegative ? -static_cast<int>(Number.Exponent) : static_cast<int>(Number.Exponent);
+  return DecimalToExtended(Number.Negative, Number.Whole, Number.Fraction, Exponent);
 }
 
 // Out of line, so no conversion can be moved outside the quiet environment.

@@ -5,9 +5,8 @@
 #include "settings/uIniLookup.h"
 #include "settings/uReadInteger.h"
 #include "settings/uReadReal.h"
-#include "settings/uSettingRules.h"
-#include "settings/uSettingsFile.h"
-#include "settings/uSettingsText.h"
+#include "settings/uSettingValues.h"
+#include "settings/uSettingsScan.h"
 
 std::int32_t Height = HeightRule.Default;
 std::int32_t Offset = OffsetRule.Default;
@@ -18,56 +17,72 @@ std::int32_t Seamless = SeamlessRule.Default;
 
 namespace {
 
-void SetDefaults() {
-  Height = HeightRule.Default;
-  Offset = OffsetRule.Default;
-  Scale = ScaleRule.Default;
-  Persistence = PersistenceRule.Default;
-  Seed.reset();
-  Seamless = SeamlessRule.Default;
+void ReadInteger(const std::optional<std::string>& Value, std::int32_t& Setting) {
+  if (!Value) return;
+  if (const std::optional<std::int32_t> Read = ReadIntegerValue(*Value)) Setting = *Read;
 }
 
-void ReadInteger(std::string_view Text, std::string_view Key, std::int32_t& Setting) {
-  if (const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, Key)) {
-    if (const std::optional<std::int32_t> Read = ReadIntegerValue(*Value)) Setting = *Read;
-  }
-}
-
-void ReadSettings(std::string_view Text) {
-  ReadInteger(Text, HeightRule.Key, Height);
-  ReadInteger(Text, OffsetRule.Key, Offset);
-  ReadInteger(Text, ScaleRule.Key, Scale);
-  ReadInteger(Text, SeamlessRule.Key, Seamless);
-
-  double Pers = static_cast<double>(Persistence);
-  if (const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, PersistenceRule.Key)) {
-    Pers = ReadRealValue(*Value, SettingsDecimalSeparator()).value_or(Pers);
-  }
-  Persistence = RoundToSingle(Pers);
-
-  if (const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, SeedKey)) {
-    Seed = ReadIntegerValue(*Value);
-  }
-}
-
-void Clamp() {
-  Height = HeightRule.Clamp(Height);
-  Offset = OffsetRule.Clamp(Offset);
-  Scale = ScaleRule.Clamp(Scale);
-  Persistence = PersistenceRule.Clamp(Persistence);
-  Seamless = SeamlessRule.Clamp(Seamless);
+TSettings Clamped(TSettings S) {
+  S.Height = HeightRule.Clamp(S.Height);
+  S.Offset = OffsetRule.Clamp(S.Offset);
+  S.Scale = ScaleRule.Clamp(S.Scale);
+  S.Persistence = PersistenceRule.Clamp(S.Persistence);
+  S.Seamless = SeamlessRule.Clamp(S.Seamless);
+  return S;
 }
 
 }  // namespace
 
-void RegLoad(const std::string& Path) {
-  SetDefaults();
-  try {
-    ReadSettings(DecodeSettingsText(ReadSettingsFile(Path)));
-  } catch (...) {
-    // Out of memory while decoding a huge file: the call goes on as if there
-    // were no file.
-    SetDefaults();
-  }
-  Clamp();
+TSettingValues SettingValuesInText(std::string_view Text) {
+  TSettingValues Values;
+  for (int Key = 0; Key < SettingKeyCount; ++Key)
+    if (const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, SettingKeys[Key]))
+      Values.Of[Key] = std::string(*Value);
+  return Values;
 }
+
+TSettings SettingsFromValues(const TSettingValues& Values, std::string_view DecimalSeparator) {
+  TSettings S;
+  ReadInteger(Values.Of[skHeight], S.Height);
+  ReadInteger(Values.Of[skOffset], S.Offset);
+  ReadInteger(Values.Of[skScale], S.Scale);
+  ReadInteger(Values.Of[skSeamless], S.Seamless);
+
+  double Pers = static_cast<double>(S.Persistence);
+  if (const std::optional<std::string>& Value = Values.Of[skPersistence])
+    Pers = ReadRealValue(*Value, DecimalSeparator).value_or(Pers);
+  S.Persistence = RoundToSingle(Pers);
+
+  if (const std::optional<std::string>& Value = Values.Of[skSeed]) S.Seed = ReadIntegerValue(*Value);
+  return Clamped(S);
+}
+
+TSettings SettingsFromText(std::string_view Text, std::string_view DecimalSeparator) {
+  try {
+    return SettingsFromValues(SettingValuesInText(Text), DecimalSeparator);
+  } catch (...) {
+    return Clamped(TSettings{});
+  }
+}
+
+TSettings ReadSettings(const std::string& Path, std::string_view DecimalSeparator) {
+  try {
+    return SettingsFromValues(ScanSettingsFile(Path), DecimalSeparator);
+  } catch (...) {
+    // Out of memory for a value's text: the call goes on as if there were no
+    // file.
+    return Clamped(TSettings{});
+  }
+}
+
+void RegLoad(const std::string& Path, std::string_view DecimalSeparator) {
+  const TSettings S = ReadSettings(Path, DecimalSeparator);
+  Height = S.Height;
+  Offset = S.Offset;
+  Scale = S.Scale;
+  Persistence = S.Persistence;
+  Seed = S.Seed;
+  Seamless = S.Seamless;
+}
+
+TSettings LoadedSettings() { return TSettings{Height, Offset, Scale, Persistence, Seed, Seamless}; }

@@ -1,5 +1,6 @@
-// The four settings that shape the relief, and RegLoad, which gives them their
-// values from the host's settings file at the start of every execute call.
+// The settings that shape the relief, read from the host's settings file at
+// the start of every execute call, as one value and as the module-level
+// variables RegLoad keeps them in.
 #pragma once
 
 #include <cstdint>
@@ -7,35 +8,59 @@
 #include <string>
 #include <string_view>
 
-// Span of the displacement, in 1/128 of a coordinate unit. Default 2, 0..128.
+#include "settings/uSettingRules.h"
+
+// One reading of the settings file. Each field starts at its default, so a
+// value names only what it changes: TSettings{.Height = 40}.
+struct TSettings {
+  // Span of the displacement, in 1/128 of a coordinate unit. 0..128.
+  std::int32_t Height = HeightRule.Default;
+  // Shift of the displacement along the normals, in 1/128. -128..128.
+  std::int32_t Offset = OffsetRule.Default;
+  // Base period of the noise in grid steps (frequency 1/Scale). 1..20.
+  std::int32_t Scale = ScaleRule.Default;
+  // Amplitude ratio between successive octaves. 0.1f..0.9f.
+  float Persistence = PersistenceRule.Default;
+  // GreltSeed: when present the noise table of the call is filled from a
+  // generator seeded with it, so a relief can be made again bit for bit.
+  // Absent unless the file holds a valid value; never clamped.
+  std::optional<std::int32_t> Seed{};
+  // GreltSeamless: 1 turns the seamless mode on (noise that wraps around the
+  // joined directions of a sphere, torus or tube and settles at a sphere's
+  // poles), 0 leaves it off. 0..1.
+  std::int32_t Seamless = SeamlessRule.Default;
+
+  bool operator==(const TSettings&) const = default;
+};
+
+// The settings as the last RegLoad left them (the defaults before the first).
 extern std::int32_t Height;
-// Shift of the displacement along the normals, in 1/128 of a coordinate unit.
-// Default 0, -128..128.
 extern std::int32_t Offset;
-// Base period of the noise in grid steps (frequency 1/Scale). Default 2, 1..20.
 extern std::int32_t Scale;
-// Amplitude ratio between successive octaves. Default 0.65f, 0.1f..0.9f.
 extern float Persistence;
-// Optional GreltSeed: when present the noise table of the call is filled from
-// a generator seeded with it, so a relief can be made again bit for bit.
-// Absent after RegLoad unless the file holds a valid value; never clamped.
 extern std::optional<std::int32_t> Seed;
-// GreltSeamless: 1 turns the seamless mode on (noise that wraps around the
-// joined directions of a sphere, torus or tube and settles at a sphere's
-// poles), 0 leaves it off. Default 0, 0..1.
 extern std::int32_t Seamless;
 
-// Resets the settings to their defaults, reads section Setup of the settings
-// file at Path (UTF-8; empty, missing, not a regular file or unreadable all
-// mean "no file") and clamps. Never reports anything.
-void RegLoad(const std::string& Path);
+// The defaults, then section Setup of the settings file at Path (UTF-8;
+// empty, missing, not a regular file or unreadable all mean "no file"),
+// clamped. Reals are read with DecimalSeparator. The file is read as a stream
+// through a small buffer and only as far as the first Setup section goes, so
+// memory does not grow with the file. Touches no module state; never throws.
+TSettings ReadSettings(const std::string& Path, std::string_view DecimalSeparator);
 
-// Takes the decimal separator of the user's locale without touching the
-// process's own locale. Called once when the library is loaded; until then,
-// and when the user's locale is unavailable, the separator is a full stop.
+// The same from the whole text of a settings file, already decoded to UTF-8:
+// the form the stand-in host's checks and the tests hold the stream against.
+TSettings SettingsFromText(std::string_view Text, std::string_view DecimalSeparator);
+
+// ReadSettings, stored into the module-level settings above.
+void RegLoad(const std::string& Path, std::string_view DecimalSeparator);
+
+// The module-level settings as one value.
+TSettings LoadedSettings();
+
+// For the stand-in host, which reads settings files as the plug-in would in
+// its own process (built into grelt_settings, not into the plug-in): takes
+// the decimal separator of the user's locale once, and hands it out after.
+// Until then, and when the user's locale is unavailable, a full stop.
 void SettingsInitLocale();
-
-// The decimal separator real values are read with (UTF-8). Its storage is
-// constant-initialised, so the load-time initializer may set it whatever the
-// order in which the library's static objects are constructed.
 std::string_view SettingsDecimalSeparator();

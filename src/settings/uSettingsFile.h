@@ -1,4 +1,6 @@
-// Reads the settings file's bytes, touching nothing else on the way.
+// The settings file's bytes, whole: for the stand-in host's checks, which
+// report on every line, and for the tests, which hold the plug-in's streamed
+// read (uSettingsScan.h) against it. The plug-in never reads a file whole.
 #pragma once
 
 #include <string>

@@ -1,8 +1,9 @@
 // Out of memory in a call: the call's one working block comes from huge
 // pages, from populated 4 KiB pages or from the heap, whichever the system
 // gives first. With each source refused in turn the call takes the next and
-// lands on the same bits; with all refused it changes nothing, leaves no
-// buffer behind, and the next call works. Nothing else in the call allocates.
+// lands on the same bits; with all refused it changes nothing and the next
+// call works. Nothing else in the call allocates, the first call of a
+// process (which measures the kernels' roads in its block) included.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,10 +13,8 @@
 #include <string>
 
 #include "displace/uExecute.h"
-#include "support/bits.h"
-#include "reference/uNormalTables.h"
-#include "noise/uPerlinNoise.h"
 #include "displace/uWorkBlock.h"
+#include "support/bits.h"
 #include "seamless/literal_seamless.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"
@@ -62,9 +61,14 @@ class WorkBlockFailure : public ::testing::Test {
     Persistence = Settings.Persistence;
     Seed = static_cast<std::int32_t>(Settings.Seed);
   }
-  void TearDown() override {
-    RefuseWorkBlockSources(0);
-    Seamless = 0;
+  void TearDown() override { Seamless = 0; }
+
+  // A machine on the widest road whose memory comes from the sources the
+  // system offers less those Refused, as if the system had refused them.
+  static TCallMachine Refusing(unsigned Refused) {
+    TCallMachine Machine = MachineOnRoad(WidestRoad());
+    Machine.BlockSources = OfferedBlockSources() & ~Refused;
+    return Machine;
   }
 
   // Refills Original with the case's grid, and Expected with what the
@@ -94,11 +98,14 @@ TEST_F(WorkBlockFailure, TheCallAllocatesNothingBeyondItsBlock) {
     SCOPED_TRACE(Name(C));
     Seamless = C.SeamlessMode;
     MakeCase(C);
+    TCallMachine FirstCall;  // measures the roads, as a process's first call does
     Allocations = 0;
     Counting = true;
-    Execute(Grid);
+    Execute(Grid, FirstCall);
     Counting = false;
     EXPECT_EQ(Allocations, 0);
+    EXPECT_TRUE(FirstCall.Measured);
+    EXPECT_TRUE(SameRecord(Grid, Expected));
   }
 }
 
@@ -106,12 +113,12 @@ TEST_F(WorkBlockFailure, TheCallAllocatesNothingBeyondItsBlock) {
 TEST_F(WorkBlockFailure, EachFallbackGivesTheSameBits) {
   for (unsigned Refused : {0u, unsigned{wbHugePages}, unsigned{wbHugePages | wbSmallPages},
                            unsigned{wbSmallPages}, unsigned{wbHeap}}) {
-    RefuseWorkBlockSources(Refused);
+    TCallMachine Machine = Refusing(Refused);
     for (const Case& C : Cases) {
       SCOPED_TRACE(Name(C) + ", refused " + std::to_string(Refused));
       Seamless = C.SeamlessMode;
       MakeCase(C);
-      Execute(Grid);
+      Execute(Grid, Machine);
       EXPECT_TRUE(SameRecord(Grid, Expected));
     }
   }
@@ -122,16 +129,13 @@ TEST_F(WorkBlockFailure, NoSourceLeavesTheGridAsItWas) {
     SCOPED_TRACE(Name(C));
     Seamless = C.SeamlessMode;
     MakeCase(C);
-    RefuseWorkBlockSources(wbHugePages | wbSmallPages | wbHeap);
-    EXPECT_THROW(Execute(Grid), std::bad_alloc);
+    TCallMachine Machine = Refusing(wbHugePages | wbSmallPages | wbHeap);
+    EXPECT_THROW(Execute(Grid, Machine), std::bad_alloc);
     EXPECT_TRUE(SameRecord(Grid, Original));
-    EXPECT_EQ(NoiseTable.capacity(), 0u);
-    EXPECT_EQ(VertexNormals.capacity(), 0u);
-    EXPECT_EQ(FaceNormals.capacity(), 0u);
 
     // Once memory is there again the next call lands on the right bits.
-    RefuseWorkBlockSources(0);
-    Execute(Grid);
+    Machine.BlockSources = OfferedBlockSources();
+    Execute(Grid, Machine);
     EXPECT_TRUE(SameRecord(Grid, Expected));
   }
 }
@@ -147,11 +151,8 @@ TEST(WorkBlock, EverySourceGivesZeroedMemory) {
   for (const Source& S : {Source{wbHugePages, 0}, Source{wbSmallPages, wbHugePages},
                           Source{wbHeap, wbHugePages | wbSmallPages}}) {
     SCOPED_TRACE(S.Refused);
-    RefuseWorkBlockSources(S.Refused);
     TWorkBlock Block;
-    const bool Taken = AcquireWorkBlock(Block, Bytes);
-    RefuseWorkBlockSources(0);
-    ASSERT_TRUE(Taken);
+    ASSERT_TRUE(AcquireWorkBlock(Block, Bytes, OfferedBlockSources() & ~S.Refused));
     // A system without the huge-page hint hands the first request on.
     if (S.Taken != wbHugePages || Block.Source == wbHugePages) {
       EXPECT_EQ(Block.Source, S.Taken);

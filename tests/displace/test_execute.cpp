@@ -7,12 +7,10 @@
 #include <limits>
 
 #include "displace/uExecute.h"
-#include "support/bits.h"
-#include "reference/uNormalTables.h"
-#include "noise/uPerlinNoise.h"
-#include "settings/uSettings.h"
-#include "support/grids.h"
 #include "reference/uLiteralExecute.h"
+#include "settings/uSettings.h"
+#include "support/bits.h"
+#include "support/grids.h"
 
 namespace {
 
@@ -20,7 +18,7 @@ class ExecuteTest : public ::testing::Test {
  protected:
   void SetUp() override { Use(LiteralSettings{}); }
   void TearDown() override {
-    RegLoad("");
+    RegLoad("", ".");
     NoiseSeed.reset();
   }
   void Use(const LiteralSettings& S) {
@@ -43,6 +41,7 @@ class ExecuteTest : public ::testing::Test {
     return N;
   }
   LiteralSettings Settings;
+  TCallMachine Machine = MachineOnRoad(WidestRoad());
   // The test's records, allocated once and refilled for every case (Reset*
   // and CopyGridInto write all of a record, so no case sees another's).
   const std::unique_ptr<TSurfaceGrid> RecordA = AllocateGrid(), RecordB = AllocateGrid(), RecordC = AllocateGrid();
@@ -60,7 +59,7 @@ TEST_F(ExecuteTest, NoMovablePointLeavesTheRecordUnchanged) {
     }
   Use({.Height = 128, .Offset = 128});
   CopyGridInto(B, A);
-  Execute(A);
+  Execute(A, Machine);
   EXPECT_TRUE(SameRecord(A, B));
 }
 
@@ -78,8 +77,8 @@ TEST_F(ExecuteTest, AnyNonZeroFlagByteCounts) {
         Full.Locked[U][V] = 255;
       }
     }
-  Execute(One);
-  Execute(Full);
+  Execute(One, Machine);
+  Execute(Full, Machine);
   for (int U = 0; U < 12; ++U)
     for (int V = 0; V < 9; ++V) EXPECT_TRUE(SameBits(One.Points[U][V], Full.Points[U][V]));
 }
@@ -94,8 +93,8 @@ TEST_F(ExecuteTest, LockedAndDisabledPointsNeitherMoveNorSetTheRange) {
   Locked.Locked[3][4] = 1;   // enabled and locked
   Disabled.Enabled[3][4] = 0;  // not enabled, whatever its lock says
   Disabled.Locked[3][4] = 0;
-  Execute(Locked);
-  Execute(Disabled);
+  Execute(Locked, Machine);
+  Execute(Disabled, Machine);
   EXPECT_TRUE(SameBits(Locked.Points[3][4], Original));
   EXPECT_TRUE(SameBits(Disabled.Points[3][4], Original));
   for (int U = 0; U < 10; ++U)
@@ -121,8 +120,8 @@ TEST_F(ExecuteTest, NothingOutsideTheCornerIsReadOrWritten) {
   std::memset(Dirty.HostData1, 0xCD, sizeof Dirty.HostData1);
   std::memset(Dirty.HostData2, 0xEF, sizeof Dirty.HostData2);
   CopyGridInto(DirtyBefore, Dirty);
-  Execute(Clean);
-  Execute(Dirty);
+  Execute(Clean, Machine);
+  Execute(Dirty, Machine);
   for (int U = 0; U < GridMax; ++U)
     for (int V = 0; V < GridMax; ++V) {
       const TSurfaceGrid& Expected = (U < 6 && V < 5) ? Clean : DirtyBefore;
@@ -145,7 +144,7 @@ TEST_F(ExecuteTest, ClosedSurfacesStayClosed) {
     TSurfaceGrid& Grid = A;
     ResetShape(Grid, Kind, 13, 9);
     CopyGridInto(B, Grid);
-    Execute(Grid);
+    Execute(Grid, Machine);
     for (int V = 0; V < 9; ++V) EXPECT_TRUE(SameBits(Grid.Points[12][V], Grid.Points[0][V])) << V;
     if (Kind == gkTorus) {
       for (int U = 0; U < 13; ++U) EXPECT_TRUE(SameBits(Grid.Points[U][8], Grid.Points[U][0])) << U;
@@ -171,7 +170,7 @@ TEST_F(ExecuteTest, ASingleMovablePointMovesByTheWholeSpanOrByTheOffset) {
     A.Enabled[3][5] = 1;
     const TDbl3D Before = A.Points[3][5];
     const double N = NoiseAt(A, 3, 5);
-    Execute(A);
+    Execute(A, Machine);
     const TDbl3D After = A.Points[3][5];
     const double Moved = std::sqrt((After.x - Before.x) * (After.x - Before.x) +
                                    (After.y - Before.y) * (After.y - Before.y) +
@@ -184,7 +183,7 @@ TEST_F(ExecuteTest, ASingleMovablePointMovesByTheWholeSpanOrByTheOffset) {
 TEST_F(ExecuteTest, OffsetAloneLiftsAFlatSheetByExactlyHalf) {
   Use({.Height = 0, .Offset = 64, .Seed = 3});
   auto Grid = NewFlatSheet(5, 4);
-  Execute(*Grid);
+  Execute(*Grid, Machine);
   for (int U = 0; U < 5; ++U)
     for (int V = 0; V < 4; ++V) EXPECT_TRUE(SameBits(Grid->Points[U][V], TDbl3D{double(U), double(V), 0.5}));
 }
@@ -194,7 +193,7 @@ TEST_F(ExecuteTest, KindAboveThreeKeepsEveryCoordinate) {
   ResetShape(A, gkSheet, 7, 7);
   A.Kind = 4;
   CopyGridInto(B, A);
-  Execute(A);
+  Execute(A, Machine);
   for (int U = 0; U < 7; ++U)
     for (int V = 0; V < 7; ++V) {
       EXPECT_EQ(A.Points[U][V].x, B.Points[U][V].x);
@@ -203,8 +202,8 @@ TEST_F(ExecuteTest, KindAboveThreeKeepsEveryCoordinate) {
     }
 }
 
-TEST_F(ExecuteTest, CountsOutsideTheLimitsLeaveTheRecordAlone) {
-  const int Counts[] = {0, 1, 258, -1, INT_MIN, INT_MAX};
+TEST_F(ExecuteTest, CountsOutsideTheArraysOrWithoutPointsLeaveTheRecordAlone) {
+  const int Counts[] = {0, 258, -1, INT_MIN, INT_MAX};
   for (std::uint8_t Kind : {0, 1, 2, 3, 7}) {
     for (int Bad : Counts) {
       for (bool BadU : {true, false}) {
@@ -212,21 +211,45 @@ TEST_F(ExecuteTest, CountsOutsideTheLimitsLeaveTheRecordAlone) {
         A.Kind = Kind;
         (BadU ? A.NumU : A.NumV) = Bad;
         CopyGridInto(B, A);
-        Execute(A);
+        Execute(A, Machine);
         EXPECT_TRUE(SameRecord(A, B)) << "kind " << int(Kind) << " count " << Bad;
       }
     }
   }
-  EXPECT_TRUE(VertexNormals.empty());
 }
 
-TEST_F(ExecuteTest, EveryBufferIsEmptyAfterACall) {
-  Use({.Seed = 1});
-  ResetShape(A, gkSphere, 20, 11);
-  Execute(A);
-  EXPECT_EQ(NoiseTable.capacity(), 0u);
-  EXPECT_EQ(VertexNormals.capacity(), 0u);
-  EXPECT_EQ(FaceNormals.capacity(), 0u);
+// A grid the call leaves in place goes through the move formula, whatever
+// the reason: a kind above 3 (zero normals) and a count of 1 (no cell, so
+// zero normals, for every kind) alike. Point + 0 * d turns a -0 coordinate
+// into +0 where d >= 0 and keeps it where d < 0; both cases land on the
+// literal form's bits.
+TEST_F(ExecuteTest, ACountOfOneTakesTheMoveFormulaAsAnUnknownKindDoes) {
+  struct Case {
+    std::uint8_t Kind;
+    int NumU, NumV;
+  };
+  const Case Cases[] = {{gkTorus, 1, 6},  {gkTorus, 6, 1}, {gkSphere, 1, 5}, {gkSheet, 5, 1},
+                        {gkTube, 1, 1},   {7, 1, 4},       {4, 5, 5},        {gkSheet, 257, 1}};
+  const LiteralSettings Lifts{.Height = 90, .Offset = 10, .Seed = 31};
+  const LiteralSettings Sinks{.Height = 0, .Offset = -128, .Seed = 31};
+  for (const Case& C : Cases)
+    for (const LiteralSettings& S : {Lifts, Sinks}) {
+      SCOPED_TRACE(testing::Message() << "kind " << int(C.Kind) << ", " << C.NumU << " x " << C.NumV << ", Offset "
+                                      << S.Offset);
+      Use(S);
+      ResetShape(A, gkSheet, 5, 5);
+      A.Kind = C.Kind;
+      A.NumU = C.NumU;
+      A.NumV = C.NumV;
+      for (int U = 0; U < C.NumU; ++U)
+        for (int V = 0; V < C.NumV; ++V) A.Points[U][V] = {-0.0, -0.0, -0.0};
+      CopyGridInto(B, A);
+      LiteralExecute(B, S);
+      Execute(A, Machine);
+      ASSERT_TRUE(SameRecord(A, B));
+      const bool Negative = std::signbit(A.Points[0][0].z);
+      EXPECT_EQ(Negative, S.Offset < 0) << "the move formula decides the sign of zero";
+    }
 }
 
 TEST_F(ExecuteTest, TheSameSeedGivesTheSameReliefAndAnotherSeedAnother) {
@@ -234,10 +257,10 @@ TEST_F(ExecuteTest, TheSameSeedGivesTheSameReliefAndAnotherSeedAnother) {
   ResetShape(A, gkTorus, 33, 17);
   CopyGridInto(B, A);
   CopyGridInto(C, A);
-  Execute(A);
-  Execute(B);
+  Execute(A, Machine);
+  Execute(B, Machine);
   Use({.Height = 50, .Seed = 1235});
-  Execute(C);
+  Execute(C, Machine);
   EXPECT_TRUE(SameRecord(A, B));
   EXPECT_FALSE(SameRecord(A, C));
 }

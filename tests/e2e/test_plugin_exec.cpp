@@ -11,6 +11,7 @@
 
 #include "settings/uSettingRules.h"
 #include "support/bits.h"
+#include "settings/uDecimalSeparator.h"
 #include "settings/uSettings.h"
 #include "support/child_process.h"
 #include "support/grids.h"
@@ -24,9 +25,8 @@ namespace {
 // "0<separator><Fraction>" with the separator the plug-in reads reals with in
 // this process's environment.
 std::string ZeroPoint(const char* Fraction) {
-  SettingsInitLocale();
   std::string Text = "0";
-  Text += SettingsDecimalSeparator();
+  Text += UserDecimalSeparator().View();
   Text += Fraction;
   return Text;
 }

@@ -1,7 +1,7 @@
 // The noise and the normals of the call against the literal form, bit for
 // bit, on every arithmetic road this CPU offers (each forced in turn; a road
 // the CPU lacks is reported as skipped): the noise against PerlinNoise_2D at
-// every grid index, the normals against the literal BuildNormals on random
+// every grid index, the row sweep against the literal normals on random
 // grids of every kind and size. The whole call is compared in whole_call/.
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "noise/uColumnNoise.h"
-#include "reference/uLatticeNoise.h"
+#include "support/lattice_noise.h"
 #include "reference/uLiteralNoise.h"
 #include "reference/uLiteralNormals.h"
-#include "reference/uNormalTables.h"
+#include "support/sweep_tables.h"
 #include "settings/uSettings.h"
 #include "support/bits.h"
 #include "support/grids.h"
@@ -47,7 +47,7 @@ const Setting Extremes[] = {
 class NoiseAndNormals : public testing::Test {
  protected:
   void TearDown() override {
-    RegLoad("");
+    RegLoad("", ".");
     NoiseSeed.reset();
   }
 };
@@ -66,7 +66,7 @@ TEST_P(FastPath, ColumnNoiseIsPerlinNoiseAtEveryGridIndex) {
     PerlinNoiseTableSet();
     TNoiseLattice Lattice;
     NoiseLatticeInit(Lattice);
-    NoiseLatticeSet(Lattice);
+    NoiseLatticeFromTable(Lattice, Kernels());
     ASSERT_TRUE(Lattice.PlainValues);
     double Column[LatticeIndexCount];
     for (int U = 0; U < LatticeIndexCount; ++U) {
@@ -92,7 +92,7 @@ TEST_P(FastPath, ColumnNoiseOfAnOddTableIsPerlinNoise) {
     Value = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(Random), int(Random() % 1200) - 600);
   TNoiseLattice Lattice;
   NoiseLatticeInit(Lattice);
-  NoiseLatticeSet(Lattice, 40, 40);
+  NoiseLatticeFromTable(Lattice, Kernels(), 40, 40);
   EXPECT_FALSE(Lattice.PlainValues);
   ExpectColumnNoiseIsPerlinNoise(Lattice, 40);
   PerlinNoiseTableDispose();
@@ -125,7 +125,7 @@ TEST_P(FastPath, WholeOctavesSkipTheBlendOnlyWhereItIsExact) {
       for (double& Value : NoiseTable) Value = Case.Value(Random);
       TNoiseLattice Lattice;
       NoiseLatticeInit(Lattice);
-      NoiseLatticeSet(Lattice, 60, 60);
+      NoiseLatticeFromTable(Lattice, Kernels(), 60, 60);
       EXPECT_EQ(Lattice.WholeOctave[1], Case.Shortcut);
       ExpectColumnNoiseIsPerlinNoise(Lattice, 60);
       PerlinNoiseTableDispose();
@@ -145,7 +145,7 @@ TEST_P(FastPath, NormalsMatchTheLiteralFormOnRandomGrids) {
       ResetRandomGrid(*Grid, Kind, Size[0], Size[1], Random);
       LiteralBuildNormals(*Grid);
       const TANr Expected = VertexNormals;
-      BuildNormals(*Grid);
+      SweepIntoVertexNormals(*Grid, Kernels());
       ASSERT_EQ(VertexNormals.size(), Expected.size());
       for (size_t U = 0; U < Expected.size(); ++U)
         for (size_t V = 0; V < Expected[U].size(); ++V)

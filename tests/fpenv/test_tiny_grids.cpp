@@ -2,13 +2,15 @@
 // denormal-operand traps unmasked: the literal form raises neither (every
 // value it stores is normal), so no road may. A SIMD lane's guard may form an
 // error term far below the smallest normal double; such a lane must not
-// trap. Each road runs in a forked child, so a trap fails the test.
+// trap. Each road runs in a forked child, so a trap fails the test; so does
+// a process's first call, which measures the roads under the host's traps.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "displace/uExecute.h"
 #include "support/bits.h"
@@ -69,13 +71,14 @@ class TinyGrids : public testing::TestWithParam<TinyCase> {};
 TEST_P(TinyGrids, NoRoadTrapsWhereTheLiteralFormDoesNot) {
   const TinyCase& Case = GetParam();
   const LiteralSettings S{.Height = 128, .Offset = -64, .Scale = 3, .Persistence = 0.5f, .Seed = 5};
-  for (TRoad Road : AllRoads) {
-    if (!RoadAvailable(Road)) continue;
-    SCOPED_TRACE(RoadName(Road));
+  std::vector<TCallMachine> Machines(1);  // the first: a first call, which measures
+  for (TRoad Road : AllRoads)
+    if (RoadAvailable(Road)) Machines.push_back(MachineOnRoad(Road));
+  for (TCallMachine& Machine : Machines) {
+    SCOPED_TRACE(Machine.Measured ? RoadName(Machine.Roads.Of[kFaceRow]) : "first call");
     auto Grid = TinyGrid(Case);
     auto Expected = CopyGrid(*Grid);
     const child::Outcome Outcome = child::RunInChild([&] {
-      ForceRoad(Road);
       Height = S.Height;
       Offset = S.Offset;
       Scale = S.Scale;
@@ -83,7 +86,7 @@ TEST_P(TinyGrids, NoRoadTrapsWhereTheLiteralFormDoesNot) {
       Seed = static_cast<std::int32_t>(S.Seed);
       UnmaskUnderflowAndDenormal();
       LiteralExecute(*Expected, S);  // the literal form does not trap here
-      Execute(*Grid);
+      Execute(*Grid, Machine);
       return SameRecord(*Grid, *Expected) ? 0 : 32;
     });
     EXPECT_TRUE(Outcome.Succeeded()) << Outcome.Describe() << " (32: not the literal form's bits)";

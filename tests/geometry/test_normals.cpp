@@ -1,4 +1,3 @@
-#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -6,18 +5,20 @@
 
 #include "support/grids.h"
 #include "support/bits.h"
-#include "reference/uNormalTables.h"
+#include "support/sweep_tables.h"
 #include "grid/uGridTwins.h"
 
 namespace {
+
+// The normals as the call's sweep forms them, on the widest road here; the
+// other roads are held against the literal form in fast_path/.
+const TRoadKernels& Widest() { return RoadKernels(WidestRoad()); }
 
 struct Size {
   int NumU, NumV;
 };
 
 void ExpectShape(int NumU, int NumV) {
-  EXPECT_TRUE(FaceNormals.empty());
-  EXPECT_EQ(FaceNormals.capacity(), 0u);
   ASSERT_EQ(VertexNormals.size(), static_cast<size_t>(NumU));
   for (const TNr& Row : VertexNormals) ASSERT_EQ(Row.size(), static_cast<size_t>(NumV));
 }
@@ -48,7 +49,7 @@ TEST_F(NormalsTest, FlatGridsFaceUpOrDownForEveryKindAndSmallSize) {
         auto Grid = MakeGrid(Kind, S.NumU, S.NumV, [Swapped](int u, int v) {
           return Swapped ? TDbl3D{double(v), double(u), 0} : TDbl3D{double(u), double(v), 0};
         });
-        BuildNormals(*Grid);
+        SweepIntoVertexNormals(*Grid, Widest());
         ExpectShape(S.NumU, S.NumV);
         ExpectAllNormals({0, 0, Swapped ? -1.0 : 1.0});
       }
@@ -60,7 +61,7 @@ TEST_F(NormalsTest, UnknownKindLeavesEveryNormalZero) {
   for (const int Kind : {4, 17, 255}) {
     SCOPED_TRACE(Kind);
     auto Grid = MakeGrid(std::uint8_t(Kind), 3, 3, [](int u, int v) { return TDbl3D{double(u), double(v), 0}; });
-    BuildNormals(*Grid);
+    SweepIntoVertexNormals(*Grid, Widest());
     ExpectShape(3, 3);
     ExpectAllNormals({0, 0, 0});
   }
@@ -71,7 +72,7 @@ TEST_F(NormalsTest, OctahedronAsSphere) {
   auto Grid = MakeGrid(gkSphere, 5, 3, [&](int u, int v) {
     return v == 0 ? TDbl3D{0, 0, -1} : v == 2 ? TDbl3D{0, 0, 1} : Equator[u];
   });
-  BuildNormals(*Grid);
+  SweepIntoVertexNormals(*Grid, Widest());
   ExpectShape(5, 3);
   for (int u = 0; u < 5; ++u) {
     SCOPED_TRACE(u);
@@ -93,7 +94,7 @@ std::unique_ptr<TSurfaceGrid> SquareTube(std::uint8_t Kind) {
 TEST_F(NormalsTest, SquareTubeSeamJoinsAsTubeAndTorus) {
   for (const std::uint8_t Kind : {gkTube, gkTorus}) {
     SCOPED_TRACE(int(Kind));
-    BuildNormals(*SquareTube(Kind));
+    SweepIntoVertexNormals(*SquareTube(Kind), Widest());
     ExpectShape(5, 3);
     for (int v = 0; v < 3; ++v) {
       for (const int u : {0, 4}) {
@@ -105,7 +106,7 @@ TEST_F(NormalsTest, SquareTubeSeamJoinsAsTubeAndTorus) {
 }
 
 TEST_F(NormalsTest, SquareTubeAsSheetTakesTheSideNextToEachEdge) {
-  BuildNormals(*SquareTube(gkSheet));
+  SweepIntoVertexNormals(*SquareTube(gkSheet), Widest());
   ExpectShape(5, 3);
   for (int v = 0; v < 3; ++v) {
     SCOPED_TRACE(v);
@@ -123,36 +124,11 @@ TEST_F(NormalsTest, SquareTubeAsSheetTakesTheSideNextToEachEdge) {
 TEST_F(NormalsTest, SheetOfOneCellCopiesItsNormalToAllFourCorners) {
   const TDbl3D P[2][2] = {{{0, 0, 0.3}, {0.1, 1.2, -0.4}}, {{0.9, -0.2, 0.5}, {1.3, 0.8, 0.1}}};
   auto Grid = MakeGrid(gkSheet, 2, 2, [&](int u, int v) { return P[u][v]; });
-  BuildNormals(*Grid);
+  SweepIntoVertexNormals(*Grid, Widest());
   ExpectShape(2, 2);
   const TDbl3D Cell = Normal4(P[0][0], P[1][0], P[0][1], P[1][1]);
   for (int u = 0; u < 2; ++u) {
     for (int v = 0; v < 2; ++v) EXPECT_TRUE(SameBits(VertexNormals[u][v], Cell)) << u << ", " << v;
-  }
-}
-
-// Grids without a cell are zero-filled to their counts; counts outside the
-// arrays give no rows at all. Stale normals from an earlier call never show.
-TEST_F(NormalsTest, CountsBelowTheLimitGiveZeroNormalsOrNone) {
-  struct Counts {
-    int NumU, NumV;
-    bool Sized;
-  };
-  const Counts Table[] = {
-      {0, 0, true},   {0, 5, true},    {5, 0, true},       {1, 1, true},       {1, 257, true},
-      {257, 1, true}, {1, 0, true},    {0, 1, true},       {-1, 5, false},     {5, -1, false},
-      {258, 3, false}, {3, 258, false}, {INT_MIN, 2, false}, {2, INT_MAX, false},
-  };
-  for (int Kind = 0; Kind <= 4; ++Kind) {
-    for (const Counts& C : Table) {
-      SCOPED_TRACE(testing::Message() << "Kind " << Kind << ", " << C.NumU << " x " << C.NumV);
-      VertexNormals.assign(3, TNr(3, TDbl3D{7, 7, 7}));
-      auto Grid = MakeGrid(std::uint8_t(Kind), C.NumU, C.NumV,
-                           [](int u, int v) { return TDbl3D{double(u), double(v), 1}; });
-      BuildNormals(*Grid);
-      ExpectShape(C.Sized ? C.NumU : 0, C.Sized ? C.NumV : 0);
-      ExpectAllNormals({0, 0, 0});
-    }
   }
 }
 

@@ -58,6 +58,9 @@ void ExpectConfinedCall(guarded::GuardedRecord& Record, bool ExpectUnchanged) {
                                    << Record.Grid->NumV << ")";
 }
 
+// Counts below the limit or outside the arrays. A count of 1 leaves a corner
+// without cells: its movable points (every point here) take the move formula
+// with zero normals, which gives their finite coordinates back unchanged.
 class OutOfContractCounts : public testing::TestWithParam<Counts> {};
 
 TEST_P(OutOfContractCounts, RecordStaysByteForByteAndNothingOutsideTheArraysIsTouched) {

@@ -44,12 +44,12 @@ class LatticeSmoothing : public NoiseRoadTest {
   // Fills a lattice over NoiseTable for grid indices below CountU and CountV
   // and checks every lattice point: a reached one holds SmoothedNoise1 bit
   // for bit, any other still holds the marker it had before the fill.
-  static void ExpectSmoothedIsLiteral(double Frequency, int CountU, int CountV) {
+  void ExpectSmoothedIsLiteral(double Frequency, int CountU, int CountV) {
     NoiseFrequency = Frequency;
     TNoiseLattice Lattice;
     NoiseLatticeInit(Lattice);
     Lattice.Smoothed.assign(NoiseTableSize, Marker());
-    NoiseLatticeSet(Lattice, CountU, CountV);
+    NoiseLatticeFromTable(Lattice, Kernels(), CountU, CountV);
     bool Columns[noise_steps::Octaves][256] = {}, Rows[noise_steps::Octaves][256] = {};
     for (int i = 0; i < noise_steps::Octaves; ++i)
       for (int k = 0; k < LatticeIndexCount; ++k) {
@@ -72,7 +72,7 @@ class LatticeSmoothing : public NoiseRoadTest {
   }
   // The whole lattice: at frequency 1 the grid indices reach every column
   // and row at octave 0.
-  static void ExpectSmoothedIsLiteral() { ExpectSmoothedIsLiteral(1.0, LatticeIndexCount, LatticeIndexCount); }
+  void ExpectSmoothedIsLiteral() { ExpectSmoothedIsLiteral(1.0, LatticeIndexCount, LatticeIndexCount); }
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryRoad, LatticeSmoothing, testing::ValuesIn(AllRoads), RoadParamName);
@@ -226,7 +226,7 @@ TEST_P(LatticeSmoothing, PlainValuesFlagFollowsTheSmoothedValues) {
     NoiseFrequency = 1.0;
     TNoiseLattice Lattice;
     NoiseLatticeInit(Lattice);
-    NoiseLatticeSet(Lattice);
+    NoiseLatticeFromTable(Lattice, Kernels());
     bool Literal = true;
     for (double S : Lattice.Smoothed) Literal &= (S == 0 && !std::signbit(S)) || (0 < S && S <= 0x1.0p+1000);
     EXPECT_EQ(Literal, C.InRange);

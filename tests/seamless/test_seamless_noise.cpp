@@ -61,7 +61,7 @@ class SeamlessLattice : public NoiseStateTest, public ::testing::WithParamInterf
     NoisePersistence = GetParam().Persistence;
     UseSeededTable(4242u + static_cast<std::uint32_t>(GetParam().Scale));
     SeamlessLatticeInit(Lattice);
-    SeamlessLatticeSet(Lattice, GetParam().Layout);
+    SeamlessLatticeFromTable(Lattice, GetParam().Layout);
   }
   TSeamlessLattice Lattice;
 };
@@ -111,7 +111,7 @@ TEST_F(NoiseStateTest, AnOpenLayoutGivesPerlinNoiseAtEveryIndex) {
     UseSeededTable(99u + static_cast<std::uint32_t>(Scale));
     TSeamlessLattice Lattice;
     SeamlessLatticeInit(Lattice);
-    SeamlessLatticeSet(Lattice, {257, 257, false, false, false});
+    SeamlessLatticeFromTable(Lattice, {257, 257, false, false, false});
     for (int U = 0; U < 257; ++U)
       for (int V = 0; V < 257; V += 1 + U % 3)
         ASSERT_TRUE(SameBits(SeamlessNoise(Lattice, U, V), PerlinNoise_2D(U, V))) << "[" << U << "][" << V << "]";

@@ -1,4 +1,4 @@
-// The settings as RegLoad left them, and running a piece of a test in a child.
+// Reading a settings file in a test, and running a piece of a test in a child.
 #pragma once
 
 #include <poll.h>
@@ -21,32 +21,17 @@
 #include "settings/uSettings.h"
 #include "support/temp_dir.h"
 
-// Each field starts at its default, so a case names only what it changes:
-// LoadedSettings{.Height = 40}.
-struct LoadedSettings {
-  std::int32_t Height = HeightRule.Default;
-  std::int32_t Offset = OffsetRule.Default;
-  std::int32_t Scale = ScaleRule.Default;
-  float Persistence = PersistenceRule.Default;
-  std::optional<std::int32_t> Seed{};
-
-  bool operator==(const LoadedSettings&) const = default;
-};
-
-inline void PrintTo(const LoadedSettings& S, std::ostream* Out) {
+inline void PrintTo(const TSettings& S, std::ostream* Out) {
   *Out << "{Height " << S.Height << ", Offset " << S.Offset << ", Scale " << S.Scale
        << ", Persistence " << std::setprecision(9) << S.Persistence << ", Seed ";
   if (S.Seed) *Out << *S.Seed; else *Out << "absent";
-  *Out << "}";
+  *Out << ", Seamless " << S.Seamless << "}";
 }
 
-inline LoadedSettings CurrentSettings() { return {Height, Offset, Scale, Persistence, Seed}; }
+inline const TSettings DefaultSettings{};
 
-inline const LoadedSettings DefaultSettings{};
-
-// Settings far from the defaults, so a later RegLoad visibly resets them.
-inline constexpr std::string_view PrimerContent =
-    "[Setup]\nGreltHeight=77\nGreltOffset=-77\nGreltScale=17\nGreltPers=0.25\nGreltSeed=7\n";
+// The settings the file at Path gives, reals read with a full stop.
+inline TSettings ReadFile(const std::string& Path) { return ReadSettings(Path, "."); }
 
 // Runs Body in a child process and hands back the value it returned, or
 // nothing when the child died or did not finish within two minutes (far more

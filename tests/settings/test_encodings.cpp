@@ -29,12 +29,12 @@ constexpr std::u16string_view Content16 =
     u"; clef \U0001D11E\r\n[Setup]\r\n; d\u00E9j\u00E0\r\nGreltHeight=40\r\nGreltPers=0.5\r\n";
 constexpr std::string_view Content8 =
     "; clef \xF0\x9D\x84\x9E\r\n[Setup]\r\n; d\xC3\xA9j\xC3\xA0\r\nGreltHeight=40\r\nGreltPers=0.5\r\n";
-const LoadedSettings FromContent{.Height = 40, .Persistence = 0.5f};
+const TSettings FromContent{.Height = 40, .Persistence = 0.5f};
 
 struct EncodingCase {
   const char* Name;
   std::string Bytes;
-  LoadedSettings Expected;
+  TSettings Expected;
 };
 
 void PrintTo(const EncodingCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -63,15 +63,14 @@ const EncodingCase EncodingCases[] = {
     {"Utf16MarkOnly", "\xFF\xFE", DefaultSettings},
 };
 
-class RegLoadEncoding : public testing::TestWithParam<EncodingCase> {};
+class SettingsEncoding : public testing::TestWithParam<EncodingCase> {};
 
-TEST_P(RegLoadEncoding, GivesTheExpectedSettings) {
+TEST_P(SettingsEncoding, GivesTheExpectedSettings) {
   TempDir Dir;
-  RegLoad(Dir.Write("settings.ini", GetParam().Bytes));
-  EXPECT_EQ(CurrentSettings(), GetParam().Expected);
+  EXPECT_EQ(ReadFile(Dir.Write("settings.ini", GetParam().Bytes)), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, RegLoadEncoding, testing::ValuesIn(EncodingCases),
+INSTANTIATE_TEST_SUITE_P(Files, SettingsEncoding, testing::ValuesIn(EncodingCases),
                          [](const testing::TestParamInfo<EncodingCase>& Info) {
                            return std::string(Info.param.Name);
                          });

@@ -1,5 +1,5 @@
 // The decimal separator comes from the user's locale, taken in-process the
-// way the library's load-time initializer takes it.
+// way the library's load-time initializer takes it, and reals read with it.
 #include <clocale>
 #include <cstdlib>
 #include <optional>
@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/uDecimalSeparator.h"
 #include "settings/uSettings.h"
 #include "settings_files.h"
 
 namespace {
 
-// Sets LC_ALL for the scope and puts back what was there, and a full-stop
-// separator, on the way out.
+// Sets LC_ALL for the scope and puts back what was there on the way out.
 struct UserLocale {
   std::optional<std::string> Saved;
 
@@ -22,8 +22,6 @@ struct UserLocale {
     setenv("LC_ALL", Name, 1);
   }
   ~UserLocale() {
-    setenv("LC_ALL", "C", 1);
-    SettingsInitLocale();
     if (Saved) setenv("LC_ALL", Saved->c_str(), 1); else unsetenv("LC_ALL");
   }
   UserLocale(const UserLocale&) = delete;
@@ -37,9 +35,10 @@ bool LocaleInstalled(const char* Name) {
   return true;
 }
 
-float PersistenceFrom(const TempDir& Dir, const std::string& Value) {
-  RegLoad(Dir.Write("settings.ini", "[Setup]\nGreltPers=" + Value + "\n"));
-  return Persistence;
+float PersistenceFrom(const TempDir& Dir, const std::string& Value,
+                      const TDecimalSeparator& Separator = UserDecimalSeparator()) {
+  return ReadSettings(Dir.Write("settings.ini", "[Setup]\nGreltPers=" + Value + "\n"), Separator.View())
+      .Persistence;
 }
 
 // Needs the comma locale; scripts/test.sh generates it with localedef.
@@ -57,13 +56,13 @@ TEST_F(GermanLocale, ACommaLocaleReadsCommaDecimals) {
   TempDir Dir;
   {
     UserLocale German("de_DE.UTF-8");
-    SettingsInitLocale();
-    EXPECT_EQ(SettingsDecimalSeparator(), ",");
+    EXPECT_EQ(UserDecimalSeparator().View(), ",");
     EXPECT_EQ(PersistenceFrom(Dir, "0,5"), 0.5f);
     EXPECT_EQ(PersistenceFrom(Dir, "0.5"), PersistenceRule.Default);
     EXPECT_EQ(PersistenceFrom(Dir, "1.000,5"), PersistenceRule.Default);
   }
-  EXPECT_EQ(SettingsDecimalSeparator(), ".");
+  UserLocale Plain("C");
+  EXPECT_EQ(UserDecimalSeparator().View(), ".");
   EXPECT_EQ(PersistenceFrom(Dir, "0.5"), 0.5f);
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), ProcessLocale) << "the process locale changed";
 }
@@ -71,8 +70,7 @@ TEST_F(GermanLocale, ACommaLocaleReadsCommaDecimals) {
 TEST(SettingsLocale, AnUnavailableLocaleGivesAFullStop) {
   TempDir Dir;
   UserLocale Missing("xx_NOWHERE.UTF-8");
-  SettingsInitLocale();
-  EXPECT_EQ(SettingsDecimalSeparator(), ".");
+  EXPECT_EQ(UserDecimalSeparator().View(), ".");
   EXPECT_EQ(PersistenceFrom(Dir, "0.5"), 0.5f);
 }
 
@@ -80,7 +78,7 @@ TEST_F(GermanLocale, TheProcessLocaleDoesNotChangeHowValuesRead) {
   TempDir Dir;
   const std::string Saved = std::setlocale(LC_NUMERIC, nullptr);
   ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
-  const float Read = PersistenceFrom(Dir, "0.5");
+  const float Read = PersistenceFrom(Dir, "0.5", TDecimalSeparator{});
   std::setlocale(LC_NUMERIC, Saved.c_str());
   EXPECT_EQ(Read, 0.5f);
 }

@@ -1,4 +1,5 @@
-// RegLoad against file contents: every reading rule, the clamps and the seed.
+// The settings read from file contents: every reading rule, the clamps and
+// the seed; and RegLoad, which stores them for the call.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,24 +14,24 @@ using namespace std::string_literals;
 struct ContentCase {
   const char* Name;
   std::string Content;
-  LoadedSettings Expected;
+  TSettings Expected;
 };
 
 void PrintTo(const ContentCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
-LoadedSettings With(std::int32_t H, std::int32_t O, std::int32_t S, float P,
+TSettings With(std::int32_t H, std::int32_t O, std::int32_t S, float P,
                     std::optional<std::int32_t> Seed = std::nullopt) {
   return {H, O, S, P, Seed};
 }
-LoadedSettings WithHeight(std::int32_t H) { return {.Height = H}; }
-LoadedSettings WithOffset(std::int32_t O) { return {.Offset = O}; }
-LoadedSettings WithScale(std::int32_t S) { return {.Scale = S}; }
-LoadedSettings WithPers(float P) { return {.Persistence = P}; }
-LoadedSettings WithSeed(std::int32_t Seed) { return {.Seed = Seed}; }
+TSettings WithHeight(std::int32_t H) { return {.Height = H}; }
+TSettings WithOffset(std::int32_t O) { return {.Offset = O}; }
+TSettings WithScale(std::int32_t S) { return {.Scale = S}; }
+TSettings WithPers(float P) { return {.Persistence = P}; }
+TSettings WithSeed(std::int32_t Seed) { return {.Seed = Seed}; }
 
 std::string Setup(const std::string& Lines) { return "[Setup]\n" + Lines + "\n"; }
 
-const LoadedSettings D = DefaultSettings;
+const TSettings D = DefaultSettings;
 
 const ContentCase Cases[] = {
     {"LowerCaseNames", "[setup]\ngreltheight = 40\n", WithHeight(40)},
@@ -111,18 +112,31 @@ const ContentCase Cases[] = {
     {"Empty", "", D},
 };
 
-class RegLoadContent : public testing::TestWithParam<ContentCase> {};
+class SettingsContent : public testing::TestWithParam<ContentCase> {};
 
-TEST_P(RegLoadContent, GivesTheExpectedSettings) {
+TEST_P(SettingsContent, GivesTheExpectedSettings) {
   TempDir Dir;
-  RegLoad(Dir.Write("primer.ini", PrimerContent));
-  ASSERT_NE(CurrentSettings(), DefaultSettings);
-
-  RegLoad(Dir.Write("settings.ini", GetParam().Content));
-  EXPECT_EQ(CurrentSettings(), GetParam().Expected);
+  EXPECT_EQ(ReadFile(Dir.Write("settings.ini", GetParam().Content)), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, RegLoadContent, testing::ValuesIn(Cases),
+// RegLoad stores what the file gives, every setting: nothing of an earlier
+// call's file survives into the next.
+TEST(RegLoad, StoresEverySettingAfresh) {
+  TempDir Dir;
+  const std::string Far = Dir.Write("far.ini", "[Setup]\nGreltHeight=77\nGreltOffset=-77\nGreltScale=17\n"
+                                               "GreltPers=0.25\nGreltSeed=7\nGreltSeamless=1\n");
+  RegLoad(Far, ".");
+  const TSettings Loaded = LoadedSettings();
+  EXPECT_EQ(Loaded, (TSettings{77, -77, 17, 0.25f, 7, 1}));
+  EXPECT_EQ(Height, 77);
+  EXPECT_EQ(Seamless, 1);
+  RegLoad(Dir.Write("scale.ini", "[Setup]\nGreltScale=5\n"), ".");
+  EXPECT_EQ(LoadedSettings(), TSettings{.Scale = 5});
+  RegLoad("", ".");
+  EXPECT_EQ(LoadedSettings(), DefaultSettings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, SettingsContent, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<ContentCase>& Info) {
                            return std::string(Info.param.Name);
                          });

@@ -1,4 +1,4 @@
-// What RegLoad does with the file system: which paths it reads, that it never
+// What the settings read does with the file system: which paths it reads, that it never
 // blocks on one, and that it leaves every file as it was.
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -21,30 +21,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What RegLoad(Path) leaves after RegLoad(Primer), worked out in a child.
-std::optional<LoadedSettings> RegLoadInChild(const std::string& Primer, const std::string& Path) {
-  return InChild<LoadedSettings>([&] {
-    RegLoad(Primer);
-    RegLoad(Path);
-    return CurrentSettings();
-  });
+// What the file at Path gives, worked out in a child.
+std::optional<TSettings> ReadInChild(const std::string& Path) {
+  return InChild<TSettings>([&] { return ReadFile(Path); });
 }
 
 class SettingsFile : public testing::Test {
  protected:
   TempDir Dir;
-  std::string Primer = Dir.Write("primer.ini", PrimerContent);
 
   void ExpectDefaults(const std::string& Path) {
-    const std::optional<LoadedSettings> Loaded = RegLoadInChild(Primer, Path);
-    ASSERT_TRUE(Loaded.has_value()) << "RegLoad did not return for " << Path;
+    const std::optional<TSettings> Loaded = ReadInChild(Path);
+    ASSERT_TRUE(Loaded.has_value()) << "the read did not return for " << Path;
     EXPECT_EQ(*Loaded, DefaultSettings) << Path;
   }
 };
 
 TEST_F(SettingsFile, ReadsTheFileAtThePath) {
-  const std::optional<LoadedSettings> Loaded =
-      RegLoadInChild(Primer, Dir.Write("a.ini", "[Setup]\nGreltScale=5\n"));
+  const std::optional<TSettings> Loaded =
+      ReadInChild(Dir.Write("a.ini", "[Setup]\nGreltScale=5\n"));
   ASSERT_TRUE(Loaded.has_value());
   EXPECT_EQ(Loaded->Scale, 5);
   EXPECT_EQ(Loaded->Height, HeightRule.Default);
@@ -96,7 +91,7 @@ TEST_F(SettingsFile, FollowsSymbolicLinks) {
   const fs::path Target = Dir.Write("target.ini", "[Setup]\nGreltScale=6\n");
   const fs::path Link = Dir.Path / "link.ini";
   fs::create_symlink(Target, Link);
-  const std::optional<LoadedSettings> Loaded = RegLoadInChild(Primer, Link.string());
+  const std::optional<TSettings> Loaded = ReadInChild(Link.string());
   ASSERT_TRUE(Loaded.has_value());
   EXPECT_EQ(Loaded->Scale, 6);
 }
@@ -107,17 +102,16 @@ TEST_F(SettingsFile, FindsAPathWithCharactersBeyondAscii) {
   fs::create_directory(Folder);
   const std::string Path = (Folder / "\xF0\x9D\x84\x9E.ini").string();
   std::ofstream(Path) << "[Setup]\nGreltScale=7\n";
-  RegLoad(Path);
-  EXPECT_EQ(Scale, 7);
+  EXPECT_EQ(ReadFile(Path).Scale, 7);
 }
 
 TEST_F(SettingsFile, ARelativePathIsTakenFromTheCurrentDirectory) {
   Dir.Write("relative.ini", "[Setup]\nGreltScale=8\n");
   const fs::path Before = fs::current_path();
   fs::current_path(Dir.Path);
-  RegLoad("relative.ini");
+  const TSettings Read = ReadFile("relative.ini");
   fs::current_path(Before);
-  EXPECT_EQ(Scale, 8);
+  EXPECT_EQ(Read.Scale, 8);
 }
 
 TEST_F(SettingsFile, LeavesTheFileAsItWas) {
@@ -128,7 +122,7 @@ TEST_F(SettingsFile, LeavesTheFileAsItWas) {
   struct stat Before;
   ASSERT_EQ(stat(Path.c_str(), &Before), 0);
 
-  RegLoad(Path);
+  EXPECT_EQ(ReadFile(Path).Height, 40);
 
   struct stat After;
   ASSERT_EQ(stat(Path.c_str(), &After), 0);
@@ -142,8 +136,8 @@ TEST_F(SettingsFile, LeavesTheFileAsItWas) {
 TEST_F(SettingsFile, CreatesNothingWhereNoFileWas) {
   const fs::path Empty = Dir.Path / "empty";
   fs::create_directory(Empty);
-  RegLoad((Empty / "settings.ini").string());
-  RegLoad((Empty / "sub" / "settings.ini").string());
+  ReadFile((Empty / "settings.ini").string());
+  ReadFile((Empty / "sub" / "settings.ini").string());
   EXPECT_TRUE(fs::is_empty(Empty));
 }
 

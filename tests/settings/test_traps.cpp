@@ -35,9 +35,10 @@ TEST(SettingsUnderTraps, ValuesRoundToNearestAndRaiseNothing) {
     const std::string Path = Dir.Write("settings.ini", std::string("[Setup]\nGreltPers=") + Value);
     const std::optional<TrappedLoad> Loaded = InChild<TrappedLoad>([&] {
       fesetround(FE_UPWARD);
+      feclearexcept(FE_ALL_EXCEPT);
       feenableexcept(HostTraps);
-      RegLoad(Path);
-      const TrappedLoad Result{Persistence, fegetexcept(), fegetround()};
+      const float Read = ReadFile(Path).Persistence;
+      const TrappedLoad Result{Read, fegetexcept(), fegetround()};
       fedisableexcept(HostTraps);
       fesetround(FE_TONEAREST);
       return Result;

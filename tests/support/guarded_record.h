@@ -43,7 +43,7 @@ struct ByteRange {
 // (nothing outside them may be touched); in-contract counts only the corner.
 inline std::vector<ByteRange> ReadableRanges(std::int32_t NumU, std::int32_t NumV) {
   std::vector<ByteRange> Ranges{{0, offsetof(TSurfaceGrid, HostData1)}};
-  const bool Valid = NumU >= 2 && NumU <= GridMax && NumV >= 2 && NumV <= GridMax;
+  const bool Valid = NumU >= 1 && NumU <= GridMax && NumV >= 1 && NumV <= GridMax;
   if (!Valid) {
     Ranges.push_back({PointsOffset, PointsOffset + sizeof(TSurfaceGrid::Points)});
     Ranges.push_back({EnabledOffset, SurfaceGridKnownSize});
@@ -57,6 +57,12 @@ inline std::vector<ByteRange> ReadableRanges(std::int32_t NumU, std::int32_t Num
     Ranges.push_back({LockedOffset + Row * GridMax, LockedOffset + Row * GridMax + V});
   }
   return Ranges;
+}
+
+// Counts from 1 to GridMax: a corner of the arrays whose movable points the
+// call may write.
+inline bool CornerInArrays(const TSurfaceGrid& Grid) {
+  return Grid.NumU >= 1 && Grid.NumU <= GridMax && Grid.NumV >= 1 && Grid.NumV <= GridMax;
 }
 
 struct GuardedRecord {
@@ -115,12 +121,14 @@ struct GuardedRecord {
     Before.assign(Bytes(), Bytes() + RecordPages);
     const std::size_t Page = PageSize();
     const std::vector<ByteRange> Ranges = ReadableRanges(Grid->NumU, Grid->NumV);
-    const bool Valid = GridCountsValid(*Grid);
+    const bool Valid = CornerInArrays(*Grid);
     for (std::size_t Start = 0; Start < RecordPages; Start += Page) {
       int Protection = PROT_NONE;
       for (const ByteRange& R : Ranges) {
         if (R.Begin >= Start + Page || R.End <= Start) continue;
-        // Only points of an in-contract corner may be written.
+        // Only points of a corner inside the arrays may be written: a grid
+        // with a count of 1 has no cell, but its movable points go through
+        // the move formula like every other grid's.
         const bool Writable = Valid && R.Begin >= PointsOffset && R.End <= EnabledOffset;
         Protection |= PROT_READ | (Writable ? PROT_WRITE : 0);
       }
@@ -134,7 +142,7 @@ struct GuardedRecord {
   std::string StrayWrite() {
     Open();
     const TSurfaceGrid& Old = *reinterpret_cast<const TSurfaceGrid*>(Before.data());
-    const bool Valid = GridCountsValid(Old);
+    const bool Valid = CornerInArrays(Old);
     const std::size_t Page = PageSize();
     for (std::size_t Offset = 0; Offset < RecordPages; ++Offset) {
       // Whole pages that match are skipped in one comparison.

@@ -1,6 +1,6 @@
-// Forcing an arithmetic road in a test: a scoped forcer that puts back the
-// road it found, a fixture that runs each test on the road of its parameter
-// (a road this CPU lacks skips the test), and the parameter's name.
+// Taking an arithmetic road in a test: a fixture that runs each test on the
+// road of its parameter (a road this CPU lacks skips the test) and hands out
+// that road's kernels and a call machine on it, and the parameter's name.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "displace/uExecute.h"
+#include "kernels/uRoadKernels.h"
 #include "roads/uRoad.h"
 
 // Why a road cannot be taken here.
@@ -19,36 +21,25 @@ inline const char* WhyRoadMissing() {
 #endif
 }
 
-// Takes Road while it lives, when this CPU offers it (Taken says whether it
-// did); afterwards the calls take the road they took before.
-class ScopedRoad {
- public:
-  explicit ScopedRoad(TRoad Road) : Before(ActiveRoad()), Taken(ForceRoad(Road)) {}
-  ~ScopedRoad() { ForceRoad(Before); }
-  ScopedRoad(const ScopedRoad&) = delete;
-  ScopedRoad& operator=(const ScopedRoad&) = delete;
-
-  const TRoad Before;
-  const bool Taken;
-};
-
-// Base is the suite's own fixture: its SetUp runs before the road is taken,
-// its TearDown after the road is put back.
+// Base is the suite's own fixture: its SetUp runs first, its TearDown last.
 template <typename Base = testing::Test>
 class RoadTest : public Base, public testing::WithParamInterface<TRoad> {
  protected:
   void SetUp() override {
     Base::SetUp();
-    Road.emplace(this->GetParam());
-    if (!Road->Taken) GTEST_SKIP() << RoadName(this->GetParam()) << ": " << WhyRoadMissing();
+    if (!RoadAvailable(Road())) GTEST_SKIP() << RoadName(Road()) << ": " << WhyRoadMissing();
   }
-  void TearDown() override {
-    Road.reset();
-    Base::TearDown();
+
+  TRoad Road() const { return this->GetParam(); }
+  const TRoadKernels& Kernels() const { return RoadKernels(Road()); }
+  // Every kernel on the road; working memory from every source offered.
+  TCallMachine& Machine() {
+    if (!OnRoad) OnRoad = MachineOnRoad(Road());
+    return *OnRoad;
   }
 
  private:
-  std::optional<ScopedRoad> Road;
+  std::optional<TCallMachine> OnRoad;
 };
 
 inline std::string RoadParamName(const testing::TestParamInfo<TRoad>& Info) { return RoadName(Info.param); }

@@ -15,6 +15,7 @@
 #include "displace/uExecute.h"
 #include "noise/uPerlinNoise.h"
 #include "settings/uSettingRules.h"
+#include "settings/uDecimalSeparator.h"
 #include "settings/uSettings.h"
 #include "support/bits.h"
 #include "support/emulated.h"
@@ -172,10 +173,9 @@ const CallRow Rows[] = {
 std::string SettingsText(const CallCase& C) {
   char Pers[32];
   const auto End = std::to_chars(Pers, Pers + sizeof Pers, C.Settings.Persistence).ptr;
-  SettingsInitLocale();
   std::string Persistence(Pers, End);
   if (const auto Point = Persistence.find('.'); Point != std::string::npos)
-    Persistence.replace(Point, 1, SettingsDecimalSeparator());
+    Persistence.replace(Point, 1, UserDecimalSeparator().View());
   std::string Text = "[";
   Text += SetupSection;
   Text += "]\r\n";
@@ -197,7 +197,7 @@ void PrintTo(const CallRow& Row, std::ostream* Out) { *Out << Row.Name; }
 class WholeCall : public testing::TestWithParam<CallRow> {
  protected:
   void TearDown() override {
-    RegLoad("");
+    RegLoad("", ".");
     NoiseSeed.reset();
   }
 
@@ -260,15 +260,15 @@ TEST_P(WholeCall, EveryRoadLandsOnTheReferenceForm) {
       ASSERT_TRUE(SameRecord(*Result, *Expected)) << "through the plug-in";
     }
     for (TRoad Road : AllRoads) {
-      const ScopedRoad Taking(Road);
-      if (!Taking.Taken) continue;
+      if (!RoadAvailable(Road)) continue;
       SCOPED_TRACE(RoadName(Road));
+      TCallMachine Machine = MachineOnRoad(Road);
       if (Row.FromFile)
-        RegLoad(File);
+        RegLoad(File, UserDecimalSeparator().View());
       else
         UseSettings(C);
       CopyGridInto(*Result, *Input);
-      Execute(*Result);
+      Execute(*Result, Machine);
       ASSERT_TRUE(SameRecord(*Result, *Expected));
     }
   }

@@ -1,8 +1,9 @@
 // The guarded steps alone on each road, compiled per lane set from the same
 // guarded steps the plug-in's kernels use.
-#include "reference/uNormalizeBatch.h"
+#include "guard_batches.h"
 
 #include "grid/uDbl3D.h"
+#include "kernels/uKernelForms.h"
 #include "roads/uLanes.h"
 #include "roads/uQuietTinyLanes.h"
 
@@ -20,7 +21,7 @@ void SumNormalizeOne(const double* In, int Stride, int Terms, int i, double* X, 
 
 }  // namespace
 
-#define GRELT_LANES_KERNELS "reference/uNormalizeLanes.inc"
+#define GRELT_LANES_KERNELS "guard_batch_lanes.inc"
 #include "roads/uLanesPerSet.inc"
 
 namespace {
@@ -38,30 +39,20 @@ int SumNormalizeX87(const double* In, int Stride, int Terms, int Count, double* 
   return Count;
 }
 
-struct TBatchKernels {
-  int (*Normalize)(double* X, double* Y, double* Z, int Count);
-  int (*SumNormalize)(const double* In, int Stride, int Terms, int Count, double* X, double* Y, double* Z);
-};
+using TNormalize = int (*)(double* X, double* Y, double* Z, int Count);
+using TSumNormalize = int (*)(const double* In, int Stride, int Terms, int Count, double* X, double* Y, double* Z);
 
-// By road: x87, AVX2, AVX-512.
-constexpr TBatchKernels ByRoad[] = {
-    {NormalizeX87, SumNormalizeX87},
-#if defined(__x86_64__)
-    {QuietLanes<lanes_avx2::NormalizeLanes>::Run, QuietLanes<lanes_avx2::SumNormalizeLanes>::Run},
-    {QuietLanes<lanes_avx512::NormalizeLanes>::Run, QuietLanes<lanes_avx512::SumNormalizeLanes>::Run},
-#else
-    {NormalizeX87, SumNormalizeX87},
-    {NormalizeX87, SumNormalizeX87},
-#endif
-};
+// One row per kernel.
+constexpr TKernelForms<TNormalize> NormalizeForms = GRELT_GUARDED_FORMS(NormalizeX87, NormalizeLanes);
+constexpr TKernelForms<TSumNormalize> SumNormalizeForms = GRELT_GUARDED_FORMS(SumNormalizeX87, SumNormalizeLanes);
 
 }  // namespace
 
 int NormalizeBatchOn(TRoad Road, double* X, double* Y, double* Z, int Count) {
-  return ByRoad[static_cast<int>(Road)].Normalize(X, Y, Z, Count);
+  return NormalizeForms[Road](X, Y, Z, Count);
 }
 
 int SumNormalizeOn(TRoad Road, const double* In, int Stride, int Terms, int Count, double* X, double* Y,
                    double* Z) {
-  return ByRoad[static_cast<int>(Road)].SumNormalize(In, Stride, Terms, Count, X, Y, Z);
+  return SumNormalizeForms[Road](In, Stride, Terms, Count, X, Y, Z);
 }
