@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh cmake ninja-build g++ libpng-dev libcli11-dev pkg-config libtinygltf-dev \
-  nlohmann-json3-dev libcpp-httplib-dev libjs-three
+  nlohmann-json3-dev libboost-dev libjs-three
 cmake --preset demo >/dev/null
 cmake --build --preset demo
 build/demo/bin/grelt demo "${1:-out}"

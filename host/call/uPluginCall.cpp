@@ -53,15 +53,29 @@ std::vector<double> CallPlugin(const TCallRequest& Request, const TPlugin& Plugi
 
 }  // namespace
 
+TPreparedGrid PrepareCallGrid(const TGridSource& Source) {
+  TPreparedGrid Prepared;
+  std::shared_ptr<const TSurfaceGrid> Grid = PrepareGrid(Source);
+  Prepared.Mesh = std::make_shared<const TMesh>(BuildMesh(*Grid));
+  Prepared.Title = GridTitle(Source, *Grid);
+  Prepared.Grid = std::move(Grid);
+  return Prepared;
+}
+
 TAppliedGrid ApplyToGrid(const TCallRequest& Request, const TPlugin& Plugin) {
+  return ApplyToPrepared(Request, Plugin, PrepareCallGrid(Request.Grid));
+}
+
+TAppliedGrid ApplyToPrepared(const TCallRequest& Request, const TPlugin& Plugin, const TPreparedGrid& Prepared,
+                             std::shared_ptr<TSurfaceGrid> After) {
   TAppliedGrid Applied;
-  Applied.Before = PrepareGrid(Request.Grid);
-  Applied.After = NewGrid();
-  Applied.Summary.Title = GridTitle(Request.Grid, *Applied.Before);
+  Applied.Before = Prepared.Grid;
+  Applied.BeforeMesh = Prepared.Mesh;
+  Applied.After = After ? std::move(After) : std::shared_ptr<TSurfaceGrid>(NewGrid());
+  Applied.Summary.Title = Prepared.Title;
   Applied.Summary.Settings = SettingsDescription(Request.Settings, Applied.Before->Kind);
   Applied.Summary.CallSeconds = CallPlugin(Request, Plugin, *Applied.Before, *Applied.After);
-  const TMesh BeforeMesh = BuildMesh(*Applied.Before);
-  Applied.Moved = SignedDisplacements(*Applied.Before, *Applied.After, BeforeMesh);
+  Applied.Moved = SignedDisplacements(*Applied.Before, *Applied.After, *Applied.BeforeMesh);
   CountMoves(*Applied.Before, *Applied.After, Applied.Moved, Applied.Summary);
   return Applied;
 }

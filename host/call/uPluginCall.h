@@ -3,17 +3,31 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "call/uCallRequest.h"
 #include "call/uPluginLoader.h"
 #include "call/uSummary.h"
+#include "formats/uMesh.h"
 #include "grid/uHostRecords.h"
+
+// A call's grid as its source makes it, with its mesh: made once, it may be
+// handed to any number of calls.
+struct TPreparedGrid {
+  std::shared_ptr<const TSurfaceGrid> Grid;
+  std::shared_ptr<const TMesh> Mesh;
+  std::string Title;  // GridTitle
+};
+
+// PrepareGrid (uGridPrepare.h) and the grid's mesh.
+TPreparedGrid PrepareCallGrid(const TGridSource& Source);
 
 // One call on a freshly prepared grid, and what it did to the grid.
 struct TAppliedGrid {
-  std::unique_ptr<TSurfaceGrid> Before;  // as handed to the plug-in
-  std::shared_ptr<TSurfaceGrid> After;   // as the (first) call left it
+  std::shared_ptr<const TSurfaceGrid> Before;  // as handed to the plug-in
+  std::shared_ptr<const TMesh> BeforeMesh;     // of Before
+  std::shared_ptr<TSurfaceGrid> After;         // as the (first) call left it
   TSummary Summary;
   std::vector<double> Moved;  // signed displacement per grid point [u * NumV + v]
 };
@@ -21,3 +35,9 @@ struct TAppliedGrid {
 // Prepares the grid (uGridPrepare.h), writes the settings file unless one is
 // given, and calls the plug-in Request.Repeat times on fresh copies.
 TAppliedGrid ApplyToGrid(const TCallRequest& Request, const TPlugin& Plugin);
+
+// The same on a grid prepared before (Request.Grid is not read again). The
+// result goes to After when it is given (a grid kept for the next call, so
+// its pages are not faulted in afresh), else to a new grid.
+TAppliedGrid ApplyToPrepared(const TCallRequest& Request, const TPlugin& Plugin, const TPreparedGrid& Prepared,
+                             std::shared_ptr<TSurfaceGrid> After = nullptr);

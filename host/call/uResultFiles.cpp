@@ -16,21 +16,21 @@ namespace {
 
 // The mesh files and the picture, from one mesh of the result.
 void SetMeshOutputs(const TCallRequest& Request, const TAppliedGrid& Applied, TApplyOutcome& Outcome,
-                    TOutputSet& Outputs) {
+                    const TOutputSetter& Set) {
   const TOutputsWanted& Wanted = Request.Outputs;
   const auto After = std::make_shared<const TColouredMesh>(ResultMesh(Applied));
   const std::string Title = MeshTitle(Outcome.Summary);
   if (!Wanted.Obj.empty())
-    Outputs.Set(Wanted.Obj, [After, Title, Up = Wanted.Up.value_or(ObjUp)](std::FILE* Out) {
+    Set(Wanted.Obj, [After, Title, Up = Wanted.Up.value_or(ObjUp)](std::FILE* Out) {
       WriteObj(Out, After->Mesh, Title, Up);
     });
   if (!Wanted.Ply.empty())
-    Outputs.Set(Wanted.Ply, [After, Title, Up = Wanted.Up.value_or(PlyUp)](std::FILE* Out) {
+    Set(Wanted.Ply, [After, Title, Up = Wanted.Up.value_or(PlyUp)](std::FILE* Out) {
       WritePly(Out, After->Mesh, After->Colours, Title, Up);
     });
   if (!Wanted.Stl.empty()) {
     RequireFiniteFloats(After->Mesh, "STL", Wanted.Stl);
-    Outputs.Set(Wanted.Stl, [After, Title, Up = Wanted.Up.value_or(StlUp)](std::FILE* Out) {
+    Set(Wanted.Stl, [After, Title, Up = Wanted.Up.value_or(StlUp)](std::FILE* Out) {
       WriteStl(Out, After->Mesh, Title, Up);
     });
   }
@@ -38,18 +38,18 @@ void SetMeshOutputs(const TCallRequest& Request, const TAppliedGrid& Applied, TA
     // Serialised here, so that a mesh glTF cannot hold stops the command
     // before any output is written.
     auto Bytes = std::make_shared<const std::string>(GlbFile(After->Mesh, After->Colours, Title, Wanted.Glb));
-    Outputs.Set(Wanted.Glb, [Bytes](std::FILE* Out) { std::fwrite(Bytes->data(), 1, Bytes->size(), Out); });
+    Set(Wanted.Glb, [Bytes](std::FILE* Out) { std::fwrite(Bytes->data(), 1, Bytes->size(), Out); });
   }
   if (!Wanted.Png.empty()) {
     // A shape that shrank to little or nothing is drawn at the size it had;
     // the ramp's ends in 1/128 of a unit, as the summary gives them.
-    const TMesh Drawn = PictureMesh(After->Mesh, BuildMesh(*Applied.Before));
+    const TMesh Drawn = PictureMesh(After->Mesh, *Applied.BeforeMesh);
     std::vector<TRgb> Colours = After->Colours;
     Colours.resize(Drawn.Positions.size());
     Outcome.Picture = RenderMesh(Drawn, Colours, PictureSize, PictureSize,
                                  TRampEnds{Applied.Summary.Least * 128, Applied.Summary.Most * 128});
     auto Picture = std::make_shared<const TImage>(*Outcome.Picture);
-    Outputs.Set(Wanted.Png, [Picture, Name = Wanted.Png](std::FILE* Out) { WritePng(Out, *Picture, Name); });
+    Set(Wanted.Png, [Picture, Name = Wanted.Png](std::FILE* Out) { WritePng(Out, *Picture, Name); });
   }
 }
 
@@ -69,7 +69,11 @@ void ClaimOutputs(const TCallRequest& Request, TOutputSet& Outputs) {
 }
 
 TApplyOutcome RunApply(const TCallRequest& Request, const TPlugin& Plugin, TOutputSet& Outputs) {
-  const TAppliedGrid Applied = ApplyToGrid(Request, Plugin);
+  return ResultOutputs(Request, ApplyToGrid(Request, Plugin),
+                       [&Outputs](const std::string& Name, TOutputWriter Writer) { Outputs.Set(Name, std::move(Writer)); });
+}
+
+TApplyOutcome ResultOutputs(const TCallRequest& Request, const TAppliedGrid& Applied, const TOutputSetter& Set) {
   const TOutputsWanted& Wanted = Request.Outputs;
   TApplyOutcome Outcome;
   Outcome.Summary = Applied.Summary;
@@ -77,14 +81,14 @@ TApplyOutcome RunApply(const TCallRequest& Request, const TPlugin& Plugin, TOutp
   if (const std::optional<TCollapse> Collapse = FindCollapse(Request.Grid, Applied))
     Outcome.Collapse = std::make_shared<const TCollapse>(*Collapse);
   if (!Wanted.SaveRecord.empty())
-    Outputs.Set(Wanted.SaveRecord, [Result = Applied.After](std::FILE* Out) { WriteRecord(Out, *Result); });
+    Set(Wanted.SaveRecord, [Result = Applied.After](std::FILE* Out) { WriteRecord(Out, *Result); });
   if (!Wanted.DisplacementPng.empty()) {
     auto Map = std::make_shared<const TDisplacementMap>(
         DisplacementMap(Applied.Moved, Applied.Before->NumU, Applied.Before->NumV, Wanted.DisplacementPng));
     Outcome.Summary.MapRange = std::make_pair(Map->Black, Map->White);
-    Outputs.Set(Wanted.DisplacementPng,
+    Set(Wanted.DisplacementPng,
                 [Map, Name = Wanted.DisplacementPng](std::FILE* Out) { WriteDisplacementPng(Out, *Map, Name); });
   }
-  if (Wanted.AnyMesh()) SetMeshOutputs(Request, Applied, Outcome, Outputs);
+  if (Wanted.AnyMesh()) SetMeshOutputs(Request, Applied, Outcome, Set);
   return Outcome;
 }

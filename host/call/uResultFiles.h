@@ -2,10 +2,12 @@
 // then handed its content from the result; TOutputSet::Commit writes them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "call/uCallRequest.h"
+#include "call/uPluginCall.h"
 #include "call/uPluginLoader.h"
 #include "call/uSummary.h"
 #include "formats/uRaster.h"
@@ -29,3 +31,9 @@ void ClaimOutputs(const TCallRequest& Request, TOutputSet& Outputs);
 
 // The call (ApplyToGrid), then each claimed output handed its content.
 TApplyOutcome RunApply(const TCallRequest& Request, const TPlugin& Plugin, TOutputSet& Outputs);
+
+// Hands each output that Request wants its content, by the name it is wanted
+// under, from a call's result: what RunApply writes, for a front end that
+// keeps the bytes itself.
+using TOutputSetter = std::function<void(const std::string& Name, TOutputWriter Writer)>;
+TApplyOutcome ResultOutputs(const TCallRequest& Request, const TAppliedGrid& Applied, const TOutputSetter& Set);

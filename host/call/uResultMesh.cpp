@@ -4,7 +4,7 @@
 #include "formats/uMeshWriters.h"
 
 TColouredMesh ResultMesh(const TAppliedGrid& Applied) {
-  TColouredMesh Result{BuildMesh(*Applied.After), {}};
+  TColouredMesh Result{BuildMesh(*Applied.After, Applied.BeforeMesh.get()), {}};
   if (!MeshIsFinite(Result.Mesh))
     RuntimeError("the grid holds coordinates that are not finite numbers after the call; no mesh is written");
   Result.Colours.resize(Result.Mesh.Positions.size());

@@ -287,10 +287,14 @@ class TGrammar {
 
   void DefineView() {
     View = Command("view", "a live preview in the browser, to tune the settings", ViewWords,
-                   "grelt view [--port N] [--plugin PATH]",
-        "Serves a page on 127.0.0.1 that applies the plug-in to a shape as the\n"
-        "settings are moved, shows the result in 3-D, and downloads the settings file\n"
-        "and the mesh. Prints the address to open; Ctrl-C stops it.");
+                   "grelt view [--heightmap FILE.png] [--port N] [--plugin PATH]",
+        "Serves a page on 127.0.0.1 that applies the plug-in to a shape (or to a\n"
+        "heightmap) as the settings are moved, shows the result in 3-D, and downloads\n"
+        "the settings file, the mesh, the picture and the displacement map as grelt\n"
+        "apply writes them. Prints the address to open; Ctrl-C stops it.");
+    Value(View, "--heightmap", "FILE.png",
+          "preview this greyscale PNG instead of the shapes, one point per pixel (read once, as grelt apply heightmap reads it)",
+          "options", [this](const std::string& V) { Line.View.Heightmap = TakeOption(FileOption("--heightmap", V)); });
     Value(View, "--port", "N",
           "0 to " + std::to_string(PortMaximum) + " (default " + std::to_string(DefaultViewPort) +
               "; 0 picks a free port)",

@@ -14,6 +14,19 @@ constexpr std::array<TRgb, 5> Stops = {{
 
 }  // namespace
 
+namespace {
+
+// std::lround for a channel, which is never negative: half away from zero,
+// without a call into the maths library for each of a mesh's colours. The
+// fraction x - trunc(x) of a double is exact.
+std::uint8_t RoundChannel(double X) {
+  if (!(X >= 0.0) || X > 255.5) return static_cast<std::uint8_t>(std::lround(X));
+  const auto Whole = static_cast<long>(X);
+  return static_cast<std::uint8_t>(X - static_cast<double>(Whole) >= 0.5 ? Whole + 1 : Whole);
+}
+
+}  // namespace
+
 TRgb RampColour(double Position) {
   if (!(Position >= 0.0)) Position = std::isnan(Position) ? 0.5 : 0.0;
   if (Position > 1.0) Position = 1.0;
@@ -22,8 +35,7 @@ TRgb RampColour(double Position) {
   const double Blend = Scaled - static_cast<double>(Low);
   TRgb Colour;
   for (int C = 0; C < 3; ++C)
-    Colour[C] = static_cast<std::uint8_t>(
-        std::lround(Stops[Low][C] + (Stops[Low + 1][C] - Stops[Low][C]) * Blend));
+    Colour[C] = RoundChannel(Stops[Low][C] + (Stops[Low + 1][C] - Stops[Low][C]) * Blend);
   return Colour;
 }
 

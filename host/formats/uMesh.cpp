@@ -47,11 +47,19 @@ void AccumulateNormals(TMesh& Mesh) {
 
 }  // namespace
 
-TMesh BuildMesh(const TSurfaceGrid& Grid) {
+TMesh BuildMesh(const TSurfaceGrid& Grid, const TMesh* Like) {
   TMesh Mesh;
   Mesh.NumU = Grid.NumU;
   Mesh.NumV = Grid.NumV;
   WeldPoints(Grid, Mesh);
+  // The triangles follow from the welding and the grid's size alone.
+  if (Like != nullptr && Like->NumU == Mesh.NumU && Like->NumV == Mesh.NumV &&
+      Like->VertexOfPoint == Mesh.VertexOfPoint) {
+    Mesh.Triangles = Like->Triangles;
+    Mesh.Corners = Like->Corners;
+    AccumulateNormals(Mesh);
+    return Mesh;
+  }
   const auto At = [&](int U, int V) { return U * Grid.NumV + V; };
   for (int U = 0; U + 1 < Grid.NumU; ++U)
     for (int V = 0; V + 1 < Grid.NumV; ++V) {

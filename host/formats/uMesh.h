@@ -17,4 +17,7 @@ struct TMesh {
   int NumU = 0, NumV = 0;                     // of the grid it was made from
 };
 
-TMesh BuildMesh(const TSurfaceGrid& Grid);
+// Like: a mesh made before of a grid of the same size (the grid before a
+// call, say). Where Grid's points weld exactly as Like's did, Like's
+// triangles are taken as they are, not found again: the mesh is the same.
+TMesh BuildMesh(const TSurfaceGrid& Grid, const TMesh* Like = nullptr);

@@ -4,17 +4,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "base/uNumberText.h"
 #include "call/uOptionRules.h"
 #include "formats/uColourRamp.h"
-#include "formats/uGlbWriter.h"
-#include "formats/uMeshWriters.h"
 #include "inputs/uSettingsWriter.h"
 #include "inputs/uShapes.h"
 #include "settings/uSettingRules.h"
@@ -60,14 +56,8 @@ std::string RampHex(double Position) {
   return Text;
 }
 
-template <typename T>
-void Append(std::string& Out, T Value) {
-  char Bytes[sizeof Value];
-  std::memcpy(Bytes, &Value, sizeof Value);
-  Out.append(Bytes, sizeof Bytes);
-}
-
-std::string MeshHeader(const TAppliedGrid& Applied, const TColouredMesh& Mesh, std::optional<std::uint32_t> Seed) {
+std::string MeshHeader(const TAppliedGrid& Applied, const TColouredMesh& Mesh, std::optional<std::uint32_t> Seed,
+                       bool Shared) {
   const TSummary& S = Applied.Summary;
   const double Milliseconds = S.CallSeconds.empty() ? 0.0 : S.CallSeconds.front() * 1e3;
   const TJson Header = {{"title", S.Title},
@@ -82,21 +72,30 @@ std::string MeshHeader(const TAppliedGrid& Applied, const TColouredMesh& Mesh, s
                         {"most", FiniteOrNull(S.Most)},
                         {"settings", S.Settings},
                         {"seed", Seed ? TJson(*Seed) : TJson(nullptr)},
-                        {"callMs", FiniteOrNull(Milliseconds)}};
+                        {"callMs", FiniteOrNull(Milliseconds)},
+                        {"sharedTriangles", Shared}};
   // Invalid UTF-8 (a title from a file name, say) is replaced, not thrown on.
   return Header.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
 
 }  // namespace
 
-std::string RulesJson() {
+std::string RulesJson(const TViewHeightmap* Heightmap) {
   TJson Shapes = TJson::array();
-  for (const TShape& Shape : AllShapes())
-    Shapes.push_back({{"name", Shape.Name},
-                      {"numU", Shape.DefaultU},
-                      {"numV", Shape.DefaultV},
-                      {"minU", Shape.MinU},
-                      {"minV", Shape.MinV}});
+  if (Heightmap)
+    Shapes.push_back({{"name", HeightmapShape},
+                      {"numU", Heightmap->NumU},
+                      {"numV", Heightmap->NumV},
+                      {"minU", Heightmap->NumU},
+                      {"minV", Heightmap->NumV},
+                      {"fixed", true}});
+  else
+    for (const TShape& Shape : AllShapes())
+      Shapes.push_back({{"name", Shape.Name},
+                        {"numU", Shape.DefaultU},
+                        {"numV", Shape.DefaultV},
+                        {"minU", Shape.MinU},
+                        {"minV", Shape.MinV}});
   TJson Ramp = TJson::array();
   for (int Sample = 0; Sample < LegendSamples; ++Sample) Ramp.push_back(RampHex(Sample / double(LegendSamples - 1)));
   const TJson Rules = {{"shapes", Shapes},
@@ -111,39 +110,49 @@ std::string RulesJson() {
   return Rules.dump();
 }
 
-std::string MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, std::optional<std::uint32_t> Seed) {
-  std::string Header = MeshHeader(Applied, Mesh, Seed);
-  while ((4 + Header.size()) % 8 != 0) Header += ' ';
+void MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, std::optional<std::uint32_t> Seed,
+              const TMesh* Before, std::string& Out) {
   const TMesh& M = Mesh.Mesh;
-  std::string Body;
-  Body.reserve(4 + Header.size() + M.Positions.size() * (24 + 12 + 3) + M.Triangles.size() * 12);
-  Append(Body, static_cast<std::uint32_t>(Header.size()));
-  Body += Header;
+  // The same welding on a grid of the same size: the same triangles.
+  const bool Shared = Before != nullptr && Before->NumU == M.NumU && Before->NumV == M.NumV &&
+                      Before->VertexOfPoint == M.VertexOfPoint;
+  std::string Header = MeshHeader(Applied, Mesh, Seed, Shared);
+  while ((4 + Header.size()) % 8 != 0) Header += ' ';
+  const std::size_t Vertices = M.Positions.size();
+  const std::size_t Size = 4 + Header.size() + Vertices * (12 + 12 + 3) + (Shared ? 0 : M.Triangles.size() * 12);
+  // Written in place: resize keeps the storage of the last answer.
+  Out.resize(Size);
+  char* At = Out.data();
+  const auto Put = [&At](auto Value) {
+    std::memcpy(At, &Value, sizeof Value);
+    At += sizeof Value;
+  };
+  Put(static_cast<std::uint32_t>(Header.size()));
+  std::memcpy(At, Header.data(), Header.size());
+  At += Header.size();
   for (const TDbl3D& P : M.Positions)
-    for (double Value : {P.x, P.y, P.z}) Append(Body, Value);
+    for (double Value : {P.x, P.y, P.z}) Put(static_cast<float>(Value));
   for (const TDbl3D& N : M.Normals)
-    for (double Value : {N.x, N.y, N.z}) Append(Body, static_cast<float>(Value));
-  for (const auto& T : M.Triangles)
-    for (int Corner : T) Append(Body, static_cast<std::uint32_t>(Corner));
-  for (const TRgb& C : Mesh.Colours) Body.append(reinterpret_cast<const char*>(C.data()), C.size());
+    for (double Value : {N.x, N.y, N.z}) Put(static_cast<float>(Value));
+  if (!Shared)
+    for (const auto& T : M.Triangles)
+      for (int Corner : T) Put(static_cast<std::uint32_t>(Corner));
+  for (const TRgb& C : Mesh.Colours) {
+    std::memcpy(At, C.data(), C.size());
+    At += C.size();
+  }
+}
+
+std::string TrianglesBody(const TMesh& Mesh) {
+  std::string Body(Mesh.Triangles.size() * 12, '\0');
+  char* At = Body.data();
+  for (const auto& T : Mesh.Triangles)
+    for (int Corner : T) {
+      const auto Value = static_cast<std::uint32_t>(Corner);
+      std::memcpy(At, &Value, 4);
+      At += 4;
+    }
   return Body;
-}
-
-std::string ObjBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh) {
-  char* Bytes = nullptr;
-  std::size_t Size = 0;
-  std::FILE* Out = open_memstream(&Bytes, &Size);
-  if (Out == nullptr) throw std::bad_alloc();
-  WriteObj(Out, Mesh.Mesh, MeshTitle(Applied.Summary));
-  const bool Written = std::fclose(Out) == 0 && Bytes != nullptr;
-  std::string Text = Written ? std::string(Bytes, Size) : std::string();
-  std::free(Bytes);
-  if (!Written) throw std::bad_alloc();
-  return Text;
-}
-
-std::string GlbBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, const std::string& Name) {
-  return GlbFile(Mesh.Mesh, Mesh.Colours, MeshTitle(Applied.Summary), Name);
 }
 
 std::string SettingsBody(const TCallRequest& Request) { return FormatSettingsFile(Request.Settings.Values); }

@@ -22,6 +22,7 @@ int ViewCommand(const TViewOptions& Options) {
   TViewSetup Setup;
   Setup.PluginPath = Options.PluginPath;
   Setup.Port = Options.Port;
+  Setup.Heightmap = Options.Heightmap;
   TViewServer Server(Setup);
   std::printf("grelt view: open %s in a browser (Ctrl-C stops)\n", Server.Address().c_str());
   std::fflush(stdout);

@@ -9,6 +9,7 @@
 struct TViewOptions {
   std::string PluginPath;
   int Port = DefaultViewPort;  // 0: any free port
+  std::string Heightmap;       // a PNG shown instead of the shapes; empty: none
 };
 
 int ViewCommand(const TViewOptions& Options);

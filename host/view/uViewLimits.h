@@ -1,20 +1,28 @@
 // Every bound on what a client of grelt view may take: connections, bytes
-// and time.
+// and time. Each is kept by the connection's own deadlines and the parser's
+// own limits (uViewSession.h), never by a thread watching from outside.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 
 struct TConnectionLimits {
-  int Workers = 32;     // connections served at once
-  int MaxWaiting = 32;  // accepted connections waiting for a worker
-  // Requests that may wait for or hold the plug-in at once; beyond them a
-  // mesh request is refused with 503 at once, so the other workers always
-  // have room for the page, its files and its rules.
-  int PluginRequests = 24;
   std::chrono::milliseconds RequestTime{10'000};  // a request head, from the end of the last answer
-  std::size_t RequestBytes = 1 << 20;             // received for one request head, at most
   std::chrono::milliseconds AnswerTime{30'000};   // writing one answer
+  std::chrono::milliseconds IdleTime{3'000};      // kept alive, until the next request's first byte
   std::chrono::milliseconds LifeTime{120'000};    // a connection, from accept to close
   std::chrono::milliseconds Linger{2'000};        // after a refusal, for the client to read it
+  std::size_t HeadBytes = 64 * 1024;              // a request head (400 beyond)
+  std::size_t LineBytes = 8 * 1024;               // the request line (414 beyond) or a header line (400)
+  std::size_t BodyBytes = 64 * 1024;              // a request body (413 beyond)
+  int RequestsPerConnection = 100;                // the last answer closes the connection
+  // Requests that may wait for or hold the plug-in at once; beyond them a
+  // mesh request is refused with 503 at once, while the page, its files and
+  // its rules are always answered.
+  int PluginRequests = 24;
+  // Connections open at once: at most this, and at most the descriptor
+  // limit less ReserveDescriptors (the plug-in's settings file, the event
+  // loop). Beyond them a connection waits in the kernel's backlog.
+  int Connections = 64;
+  int ReserveDescriptors = 16;
 };

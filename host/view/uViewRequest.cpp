@@ -76,8 +76,10 @@ const std::map<std::string_view, TTake>& Parameters() {
 
 }  // namespace
 
-TCallRequest ViewCallRequest(const TViewParams& Params) {
-  TCallRequest Request;
+namespace {
+
+// Each parameter through its check, none given twice.
+void TakeParams(const TViewParams& Params, TCallRequest& Request) {
   for (std::size_t At = 0; At < Params.size(); ++At) {
     const auto& [Name, Value] = Params[At];
     const auto Found = Parameters().find(Name);
@@ -88,13 +90,52 @@ TCallRequest ViewCallRequest(const TViewParams& Params) {
       if (Params[Before].first == Name) UsageError("Parameter " + Quoted(Name) + " is given more than once");
     Found->second(Request, Value);
   }
+}
+
+// A built-in shape, at a size it can have.
+void CheckShape(const TCallRequest& Request) {
   if (Request.Grid.Shape.empty()) UsageError("Choose a shape: sphere, torus, sheet or tube");
-  if (Request.Grid.NumU != 0) {
-    const TShape Shape = *FindShape(Request.Grid.Shape);
-    if (!ShapeSizeOption(Request.Grid.Shape, {Request.Grid.NumU, Request.Grid.NumV}).Value)
-      UsageError("Size " + std::to_string(Request.Grid.NumU) + " × " + std::to_string(Request.Grid.NumV) +
-                 " is too small for a " + Request.Grid.Shape + ": the smallest is " + std::to_string(Shape.MinU) +
-                 " × " + std::to_string(Shape.MinV));
+  if (Request.Grid.NumU == 0) return;
+  const TShape Shape = *FindShape(Request.Grid.Shape);
+  if (!ShapeSizeOption(Request.Grid.Shape, {Request.Grid.NumU, Request.Grid.NumV}).Value)
+    UsageError("Size " + std::to_string(Request.Grid.NumU) + " × " + std::to_string(Request.Grid.NumV) +
+               " is too small for a " + Request.Grid.Shape + ": the smallest is " + std::to_string(Shape.MinU) +
+               " × " + std::to_string(Shape.MinV));
+}
+
+// The heightmap, named as such, at its own size or none.
+void UseHeightmap(const TViewParams& Params, const TViewHeightmap& Heightmap, TCallRequest& Request) {
+  const std::string Size = std::to_string(Heightmap.NumU) + "x" + std::to_string(Heightmap.NumV);
+  bool Named = false;
+  for (const auto& [Name, Value] : Params) {
+    if (Name == "shape" && Value != HeightmapShape)
+      UsageError("Shape must be heightmap (this preview shows " + Heightmap.Path + "), not " + Quoted(Value));
+    if (Name == "size" && Value != Size) UsageError("Size must be " + Size + ", the heightmap's, not " + Quoted(Value));
+    Named = Named || Name == "shape";
+  }
+  if (!Named) UsageError("Choose a shape: heightmap");
+  Request.Grid = TGridSource{};
+  Request.Grid.Heightmap = Heightmap.Path;
+}
+
+}  // namespace
+
+TCallRequest ViewCallRequest(const TViewParams& Params, const TViewHeightmap* Heightmap) {
+  TCallRequest Request;
+  if (Heightmap == nullptr) {
+    TakeParams(Params, Request);
+    CheckShape(Request);
+  } else {
+    // The shape and size are the heightmap's: they are checked against it.
+    TViewParams Settings;
+    for (const auto& Param : Params)
+      if (Param.first != "shape" && Param.first != "size") Settings.push_back(Param);
+    TakeParams(Settings, Request);
+    for (std::size_t At = 0; At < Params.size(); ++At)
+      for (std::size_t Before = 0; Before < At; ++Before)
+        if (Params[Before].first == Params[At].first)
+          UsageError("Parameter " + Quoted(Params[At].first) + " is given more than once");
+    UseHeightmap(Params, *Heightmap, Request);
   }
   DrawSeedIfNone(Request.Settings.Values);
   return Request;

@@ -13,11 +13,22 @@
 // Query parameters as received: name and decoded value.
 using TViewParams = std::vector<std::pair<std::string, std::string>>;
 
+// The one heightmap a preview may show instead of the built-in shapes: its
+// file, read once at start, and the grid it makes (one point per pixel).
+struct TViewHeightmap {
+  std::string Path;
+  int NumU = 0, NumV = 0;
+};
+
+// The name the page gives a heightmap's grid, in place of a shape.
+inline constexpr const char* HeightmapShape = "heightmap";
+
 // The call request the page's request stands for, built as the command line
-// builds one. Only the shape, the size and the settings are ever set: no file
+// builds one. With a Heightmap, the shape is "heightmap" and the size, when
+// given, is the heightmap's; no other grid is made. Only the shape, the size and the settings are ever set: no file
 // name, record or output can come from a request. A seed left out or empty is drawn here (DrawSeed), so the
 // answer can report it and the page show it. Throws a usage HostError whose
 // message is for the page's user ("Size must be ..."), for a bad value (each
 // goes through its option's check in uOptionRules) and for an unknown,
 // repeated or missing parameter.
-TCallRequest ViewCallRequest(const TViewParams& Params);
+TCallRequest ViewCallRequest(const TViewParams& Params, const TViewHeightmap* Heightmap = nullptr);

@@ -3,91 +3,93 @@
 #include <new>
 
 #include "base/uHostError.h"
-#include "call/uPluginCall.h"
-#include "call/uResultMesh.h"
 #include "view/uViewApi.h"
+#include "view/uViewQuery.h"
+#include "view/uViewSitePolicy.h"
 
 namespace {
 
-// What an applied request is answered with: the page's mesh, or a file.
-enum class TAnswerKind { Mesh, Obj, Glb };
-
-TViewAnswer Bytes(std::string Body, const char* Type) {
+TViewAnswer Bytes(std::shared_ptr<const std::string> Body, const char* Type) {
   TViewAnswer Answer;
   Answer.Type = Type;
-  Answer.Body = std::make_shared<const std::string>(std::move(Body));
+  Answer.Body = std::move(Body);
   return Answer;
 }
 
-TViewAnswer Attachment(std::string Body, const char* Type, const std::string& Name) {
-  TViewAnswer Answer = Bytes(std::move(Body), Type);
-  Answer.Headers.emplace_back("Content-Disposition", "attachment; filename=\"" + Name + "\"");
-  return Answer;
+std::optional<std::string> Text(std::optional<std::string_view> Value) {
+  if (!Value) return std::nullopt;
+  return std::string(*Value);
 }
 
-TViewAnswer Apply(TViewRoutes& Routes, const TViewParams& Params, TAnswerKind Kind,
-                  const std::function<bool()>& ClientGone) {
-  const TCallRequest Request = ViewCallRequest(Params);
-  const std::string Name = "grelt-" + Request.Grid.Shape + (Kind == TAnswerKind::Glb ? ".glb" : ".obj");
-  std::string Body;
-  const TGateOutcome Outcome = ThroughGate(Routes.Gate, ClientGone, [&] {
-    const TAppliedGrid Applied = ApplyToGrid(Request, Routes.Plugin);
-    const TColouredMesh Mesh = ResultMesh(Applied);
-    switch (Kind) {
-      case TAnswerKind::Mesh: Body = MeshBody(Applied, Mesh, Request.Settings.Values.Seed); break;
-      case TAnswerKind::Obj: Body = ObjBody(Applied, Mesh); break;
-      case TAnswerKind::Glb: Body = GlbBody(Applied, Mesh, Name); break;
-    }
-  });
-  if (Outcome == TGateOutcome::Busy) {
-    TViewAnswer Answer = PlainAnswer(503, "busy: " + std::to_string(Routes.Gate.MaxRequests) +
-                                              " requests are waiting for the plug-in; try again");
-    Answer.Headers.emplace_back("Retry-After", "1");
-    return Answer;
-  }
-  if (Outcome == TGateOutcome::Gone) return PlainAnswer(503, "the client has gone");
-  switch (Kind) {
-    case TAnswerKind::Mesh: return Bytes(std::move(Body), "application/octet-stream");
-    case TAnswerKind::Obj: return Attachment(std::move(Body), "model/obj", Name);
-    case TAnswerKind::Glb: return Attachment(std::move(Body), "model/gltf-binary", Name);
-  }
-  return PlainAnswer(500, "unknown answer");
+TViewRoute Job(TViewJob::TKind Kind, TCallRequest Request, const TDownload* Download = nullptr) {
+  TViewRoute Route;
+  Route.Job = TViewJob{Kind, std::move(Request), Download};
+  return Route;
 }
 
-TViewAnswer Route(TViewRoutes& Routes, const std::string& Path, const TViewParams& Params,
-                  const std::function<bool()>& ClientGone) {
-  if (Path == "/api/rules") return Bytes(RulesJson(), "application/json");
-  if (Path == "/api/mesh") return Apply(Routes, Params, TAnswerKind::Mesh, ClientGone);
-  if (Path == "/api/mesh.obj") return Apply(Routes, Params, TAnswerKind::Obj, ClientGone);
-  if (Path == "/api/mesh.glb") return Apply(Routes, Params, TAnswerKind::Glb, ClientGone);
-  if (Path == "/api/settings.ini")
-    return Attachment(SettingsBody(ViewCallRequest(Params)), "text/plain; charset=utf-8", "grelt-settings.ini");
-  if (const auto Found = Routes.Files.find(Path); Found != Routes.Files.end()) {
-    TViewAnswer Answer;
-    Answer.Type = Found->second.Type;
-    Answer.Body = Found->second.Bytes;
-    return Answer;
+TViewRoute Api(const TViewSite& Site, const TViewTarget& Target) {
+  const TViewHeightmap* Heightmap = Site.Heightmap ? &*Site.Heightmap : nullptr;
+  const std::string& Path = Target.Path;
+  if (Path == "/api/rules") return {Bytes(Site.Rules, "application/json"), {}};
+  if (Path == "/api/mesh") return Job(TViewJob::Mesh, ViewCallRequest(Target.Params, Heightmap));
+  if (Path == "/api/triangles") {
+    // The grid alone: the settings would change nothing.
+    TViewParams Grid;
+    for (const auto& Param : Target.Params)
+      if (Param.first == "shape" || Param.first == "size") Grid.push_back(Param);
+    return Job(TViewJob::Triangles, ViewCallRequest(Grid, Heightmap));
   }
-  return PlainAnswer(404, "not found: " + Path);
+  if (const TDownload* Download = FindDownload(Path))
+    return Job(TViewJob::File, ViewCallRequest(Target.Params, Heightmap), Download);
+  if (Path == "/api/settings.ini") {
+    TViewAnswer Answer =
+        Bytes(std::make_shared<const std::string>(SettingsBody(ViewCallRequest(Target.Params, Heightmap))),
+              "text/plain; charset=utf-8");
+    Answer.Headers.emplace_back("Content-Disposition", "attachment; filename=\"grelt-settings.ini\"");
+    return {Answer, {}};
+  }
+  return {PlainAnswer(404, "not found: " + Path), {}};
+}
+
+TViewRoute Route(const TViewSite& Site, const TRequestHead& Head) {
+  if (!Head.Host || !KnownHost(std::string(*Head.Host), Site.Port))
+    return {PlainAnswer(403, "forbidden: this server answers to 127.0.0.1 and localhost only"), {}};
+  const std::optional<TViewTarget> Target = SplitTarget(Head.Target);
+  if (!Target) return {PlainAnswer(400, "bad request: a malformed escape in the query"), {}};
+  if (Head.Method != "GET" && Head.Method != "HEAD") return {PlainAnswer(404, "not found: " + Target->Path), {}};
+  if (Target->Path.starts_with("/api/")) {
+    if (ForeignSite(Text(Head.Origin), Text(Head.FetchSite), Site.Port))
+      return {PlainAnswer(403, "forbidden: a page of another site may not use this server"), {}};
+    return Api(Site, *Target);
+  }
+  if (const auto Found = Site.Files.find(Target->Path); Found != Site.Files.end())
+    return {Bytes(Found->second.Bytes, Found->second.Type), {}};
+  return {PlainAnswer(404, "not found: " + Target->Path), {}};
 }
 
 }  // namespace
 
 TViewAnswer PlainAnswer(int Status, const std::string& Text) {
-  TViewAnswer Answer = Bytes(Text + "\n", "text/plain; charset=utf-8");
+  TViewAnswer Answer = Bytes(std::make_shared<const std::string>(Text + "\n"), "text/plain; charset=utf-8");
   Answer.Status = Status;
   return Answer;
 }
 
-TViewAnswer AnswerRequest(TViewRoutes& Routes, const std::string& Path, const TViewParams& Params,
-                          const std::function<bool()>& ClientGone) {
+TViewAnswer BusyAnswer(int Waiting) {
+  TViewAnswer Answer =
+      PlainAnswer(503, "busy: " + std::to_string(Waiting) + " requests are waiting for the plug-in; try again");
+  Answer.Headers.emplace_back("Retry-After", "1");
+  return Answer;
+}
+
+TViewRoute RouteRequest(const TViewSite& Site, const TRequestHead& Head) {
   try {
-    return Route(Routes, Path, Params, ClientGone);
+    return Route(Site, Head);
   } catch (const HostError& Error) {
-    return PlainAnswer(Error.ExitCode == ExitUsage ? 400 : 500, Error.what());
+    return {PlainAnswer(Error.ExitCode == ExitUsage ? 400 : 500, Error.what()), {}};
   } catch (const std::bad_alloc&) {
-    return PlainAnswer(500, "out of memory");
+    return {PlainAnswer(500, "out of memory"), {}};
   } catch (const std::exception& Error) {
-    return PlainAnswer(500, Error.what());
+    return {PlainAnswer(500, Error.what()), {}};
   }
 }

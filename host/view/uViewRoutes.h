@@ -1,18 +1,20 @@
-// What the preview answers to each request path, apart from any HTTP
-// library: the page's files, the rules, a mesh or a download applied through
-// the plug-in gate, and a refusal in one line of text for the rest.
+// What the preview answers to each request, apart from any HTTP library:
+// the page's files, the rules and the settings file at once; a mesh, a
+// grid's triangles or a download as a job for the plug-in's thread; a
+// refusal in one line of text for the rest.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "call/uPluginLoader.h"
+#include "call/uCallRequest.h"
+#include "view/uViewDownloads.h"
 #include "view/uViewFiles.h"
-#include "view/uViewPluginGate.h"
 #include "view/uViewRequest.h"
 
 struct TViewAnswer {
@@ -25,15 +27,38 @@ struct TViewAnswer {
 // A refusal or a short note: Text and a line end, as plain text.
 TViewAnswer PlainAnswer(int Status, const std::string& Text);
 
-// What the routes work with, for the server's lifetime.
-struct TViewRoutes {
-  const TPlugin& Plugin;
-  const std::map<std::string, TViewFile>& Files;
-  TPluginGate& Gate;
+// What the plug-in's thread makes for a request.
+struct TViewJob {
+  enum TKind { Mesh, Triangles, File } Kind = Mesh;
+  TCallRequest Request;
+  const TDownload* Download = nullptr;  // with File
 };
 
-// The answer to a GET of Path with the query Params. ClientGone says whether
-// the client has hung up (a request waiting for the plug-in is then dropped).
-// Never throws for a bad request: a usage error is 400, anything else 500.
-TViewAnswer AnswerRequest(TViewRoutes& Routes, const std::string& Path, const TViewParams& Params,
-                          const std::function<bool()>& ClientGone);
+// What the routes work with, for the server's lifetime.
+struct TViewSite {
+  int Port = 0;
+  std::map<std::string, TViewFile> Files;  // by path
+  std::shared_ptr<const std::string> Rules;  // the JSON of /api/rules
+  std::optional<TViewHeightmap> Heightmap;   // the preview's one grid, if any
+};
+
+// A request's head, as the server read it: each header nothing when absent.
+struct TRequestHead {
+  std::string_view Method;
+  std::string_view Target;
+  std::optional<std::string_view> Host, Origin, FetchSite;
+};
+
+// An answer at once, or a job (and no answer yet).
+struct TViewRoute {
+  TViewAnswer Answer;
+  std::optional<TViewJob> Job;
+};
+
+// Where a request goes: the host and the page it comes from are checked
+// first (403), then the method (GET or HEAD, else 404) and the path; a bad
+// parameter is refused here (400, in the page's words), never queued.
+TViewRoute RouteRequest(const TViewSite& Site, const TRequestHead& Head);
+
+// The 503 of a job refused because the plug-in's line is full.
+TViewAnswer BusyAnswer(int Waiting);

@@ -1,6 +1,6 @@
 // grelt view's web server: one page on 127.0.0.1, and an API that applies
-// the plug-in to a shape with the page's settings. The HTTP library stays
-// inside this module.
+// the plug-in to a shape (or to one heightmap) with the page's settings.
+// The network library stays inside this module.
 #pragma once
 
 #include <memory>
@@ -16,14 +16,17 @@ struct TViewSetup {
   int Port = DefaultViewPort;    // 0: any free port
   // Debian's three.js (package libjs-three), served from its installed files.
   std::string ThreeFolder = "/usr/share/javascript/three";
+  // A greyscale PNG shown instead of the built-in shapes, read once here
+  // with grelt apply's checks for "apply heightmap FILE.png"; empty: none.
+  std::string Heightmap;
   TConnectionLimits Limits;
 };
 
 // A server bound to 127.0.0.1, with the plug-in loaded and every file it
 // serves read into memory: no request ever reaches the file system.
 struct TViewServer {
-  // Throws a runtime HostError when the plug-in, three.js or the port cannot
-  // be had.
+  // Throws a runtime HostError when the plug-in, three.js, the heightmap or
+  // the port cannot be had.
   explicit TViewServer(const TViewSetup& Setup);
   ~TViewServer();
   TViewServer(const TViewServer&) = delete;
@@ -37,9 +40,9 @@ struct TViewServer {
 
   // Answers requests until Stop().
   void Serve();
-  // From any thread, also before Serve() has begun: every connection is shut
-  // down, answers being written are abandoned, and Serve() returns once a
-  // plug-in call under way is done.
+  // From any thread, also before Serve() has begun: every pending read and
+  // write is abandoned at once, and Serve() returns once a plug-in call under
+  // way is done. Connections close when the server is destroyed.
   void Stop();
 
   struct TState;

@@ -2,7 +2,9 @@
 // with three.js. Every change asks the server for a new mesh; one request is
 // in flight at a time, and an answer that a later change has overtaken is
 // dropped. The settings live in the page's address too (the API's own
-// query), so a reload or a shared link brings the same relief back.
+// query, and the camera as "view"), so a reload or a shared link brings the
+// same relief back; a control released makes a history entry, so Back and
+// Forward step through the changes.
 import * as THREE from '/three/build/three.module.js';
 import { OrbitControls } from '/three/examples/jsm/controls/OrbitControls.js';
 
@@ -10,7 +12,12 @@ const $ = (id) => document.getElementById(id);
 const status = $('status');
 
 // What the browser test and a curious user can read off the page.
-const progress = { meshes: 0, dropped: 0, title: '', camera: () => camera.position.toArray() };
+// timings: for each mesh shown, the milliseconds from the change that asked
+// for it to its arrays in the mesh (toMesh) and to the frame drawn (toFrame).
+const progress = {
+  meshes: 0, dropped: 0, title: '', timings: [],
+  camera: () => camera.position.toArray().concat(controls.target.toArray()),
+};
 window.greltView = progress;
 
 function showStatus(text, kind = '') {
@@ -42,6 +49,7 @@ controls.addEventListener('change', render);
 $('resetView').addEventListener('click', () => {
   controls.reset();
   render();  // reset draws before it settles the camera, and not after
+  updateEntry();
 });
 
 const material = new THREE.MeshStandardMaterial({
@@ -63,7 +71,7 @@ function resize() {
 window.addEventListener('resize', resize);
 
 // The server's mesh body: uint32 length, JSON, then the arrays (see
-// host/view/uViewApi.h).
+// host/view/uViewApi.h). Each array is a view of the answer, not a copy.
 function parseMesh(buffer) {
   const length = new DataView(buffer).getUint32(0, true);
   const header = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
@@ -76,26 +84,57 @@ function parseMesh(buffer) {
   };
   return {
     header,
-    positions: take(Float64Array, 3 * vertices),
+    positions: take(Float32Array, 3 * vertices),
     normals: take(Float32Array, 3 * vertices),
-    corners: take(Uint32Array, 3 * triangles),
+    corners: header.sharedTriangles ? null : take(Uint32Array, 3 * triangles),
     colours: take(Uint8Array, 3 * vertices),
   };
 }
 
-function showMesh(result) {
-  const geometry = new THREE.BufferGeometry();
-  geometry.setAttribute('position', new THREE.BufferAttribute(Float32Array.from(result.positions), 3));
-  geometry.setAttribute('normal', new THREE.BufferAttribute(result.normals, 3));
-  geometry.setAttribute('color', new THREE.BufferAttribute(result.colours, 3, true));
-  geometry.setIndex(new THREE.BufferAttribute(result.corners, 1));
-  if (mesh) {
-    scene.remove(mesh);
-    mesh.geometry.dispose();
+// The triangles of a grid before the call, the same for every settings
+// change: fetched once per shape and size.
+const gridTriangles = new Map();  // "shape size" -> Promise of Uint32Array
+
+function trianglesOf(shape, size) {
+  const key = `${shape} ${size}`;
+  if (!gridTriangles.has(key)) {
+    const params = new URLSearchParams({ shape, size });
+    const asked = fetch('/api/triangles?' + params).then(async (response) => {
+      if (!response.ok) throw new Error((await response.text()).trim());
+      return new Uint32Array(await response.arrayBuffer());
+    });
+    asked.catch(() => gridTriangles.delete(key));
+    gridTriangles.set(key, asked);
   }
-  mesh = new THREE.Mesh(geometry, material);
-  scene.add(mesh);
-  render();
+  return gridTriangles.get(key);
+}
+
+// The arrays go into the mesh on screen when it has room for them (same
+// vertices, same triangles); a new geometry only when the grid changed.
+function showMesh(result, corners) {
+  const vertices = result.header.vertices;
+  const same = mesh && mesh.geometry.attributes.position.count === vertices && mesh.userData.corners === corners;
+  if (same) {
+    const attributes = mesh.geometry.attributes;
+    attributes.position.array.set(result.positions);
+    attributes.normal.array.set(result.normals);
+    attributes.color.array.set(result.colours);
+    for (const name of ['position', 'normal', 'color']) attributes[name].needsUpdate = true;
+    mesh.geometry.computeBoundingSphere();
+  } else {
+    const geometry = new THREE.BufferGeometry();
+    geometry.setAttribute('position', new THREE.BufferAttribute(result.positions.slice(), 3));
+    geometry.setAttribute('normal', new THREE.BufferAttribute(result.normals.slice(), 3));
+    geometry.setAttribute('color', new THREE.BufferAttribute(result.colours.slice(), 3, true));
+    geometry.setIndex(new THREE.BufferAttribute(corners, 1));
+    if (mesh) {
+      scene.remove(mesh);
+      mesh.geometry.dispose();
+    }
+    mesh = new THREE.Mesh(geometry, material);
+    mesh.userData.corners = corners;
+    scene.add(mesh);
+  }
 }
 
 // ---- legend ---------------------------------------------------------------
@@ -145,6 +184,7 @@ function buildControls() {
     radio.addEventListener('change', () => {
       showShape(shape);
       changed();
+      released();
     });
     label.append(radio, ' ', shape.name);
     shapes.appendChild(label);
@@ -152,6 +192,7 @@ function buildControls() {
   for (const id of ['numU', 'numV']) {
     Object.assign($(id), { max: rules.size.max, step: 1 });
     $(id).addEventListener('input', changed);
+    $(id).addEventListener('change', released);
   }
   showShape(rules.shapes[0]);
 
@@ -169,7 +210,10 @@ function buildControls() {
     Object.assign(input, { type: 'range', id: rule.name, min: rule.min, max: rule.max, step: rule.step });
     input.value = rule.start ?? rule.default;
     const show = () => { output.textContent = Number(input.value).toFixed(decimals); };
+    // While the slider moves the view follows it; its release is a step
+    // in the history.
     input.addEventListener('input', () => { show(); changed(); });
+    input.addEventListener('change', released);
     show();
     box.append(label, input, output);
     settings.insertBefore(box, $('seamlessRow'));
@@ -178,28 +222,42 @@ function buildControls() {
 
   $('seed').value = newSeed();
   $('seed').addEventListener('input', changed);
+  $('seed').addEventListener('change', released);
   $('newSeed').addEventListener('click', () => {
     $('seed').value = newSeed();
     changed();
+    released();
   });
-  $('seamless').addEventListener('change', changed);
+  $('seamless').addEventListener('change', () => {
+    changed();
+    released();
+  });
 }
 
-// A shape's default size, and its least size as the inputs' lower bound.
+// A shape's default size, and its least size as the inputs' lower bound; a
+// heightmap's grid has its one size.
 function showShape(shape) {
-  Object.assign($('numU'), { min: shape.minU, value: shape.numU });
-  Object.assign($('numV'), { min: shape.minV, value: shape.numV });
+  Object.assign($('numU'), { min: shape.minU, value: shape.numU, readOnly: !!shape.fixed });
+  Object.assign($('numV'), { min: shape.minV, value: shape.numV, readOnly: !!shape.fixed });
 }
 
 function newSeed() {
   return Math.floor(Math.random() * 2147483648);
 }
 
+function shapeShown() {
+  return document.querySelector('input[name="shape"]:checked').value;
+}
+
+function sizeShown() {
+  return `${$('numU').value}x${$('numV').value}`;
+}
+
 // An empty seed is left out: the server draws one and says which.
 function query() {
   const params = new URLSearchParams();
-  params.set('shape', document.querySelector('input[name="shape"]:checked').value);
-  params.set('size', `${$('numU').value}x${$('numV').value}`);
+  params.set('shape', shapeShown());
+  params.set('size', sizeShown());
   for (const [name, { input, decimals }] of Object.entries(inputs))
     params.set(name, Number(input.value).toFixed(decimals));
   const seed = $('seed').value.trim();
@@ -209,6 +267,21 @@ function query() {
 }
 
 // ---- the page's address ---------------------------------------------------
+
+// The camera as the address holds it: its position and the point it looks
+// at, "x,y,z,x,y,z".
+function cameraText() {
+  return camera.position.toArray().concat(controls.target.toArray()).map((v) => Number(v.toFixed(4))).join(',');
+}
+
+function takeCamera(text) {
+  const values = text.split(',').map((v) => (v.trim() === '' ? NaN : Number(v)));
+  if (values.length !== 6 || !values.every(Number.isFinite)) return false;
+  camera.position.fromArray(values, 0);
+  controls.target.fromArray(values, 3);
+  controls.update();
+  return true;
+}
 
 // Takes the settings from the address into the controls. The shape, size and
 // seed are taken as they are (a bad one gets the server's message); a
@@ -248,24 +321,52 @@ function fromAddress() {
   const seamless = params.get('seamless');
   if (seamless === '0' || seamless === '1') $('seamless').checked = seamless === '1';
   else if (seamless !== null) ignored.push(`seamless=${seamless}`);
+  const view = params.get('view');
+  if (view !== null && !takeCamera(view)) ignored.push(`view=${view}`);
   return ignored;
 }
 
-function toAddress(q) {
-  window.history.replaceState(null, '', `${window.location.pathname}?${q}`);
+function address(q) {
+  return `${window.location.pathname}?${q}&view=${cameraText()}`;
 }
+
+// The history entry in view holds the controls as they were when last
+// released; moving a control changes nothing there until it is released.
+let entry = '';
+
+function released() {
+  const now = address(query());
+  if (now === entry) return;
+  window.history.pushState(null, '', now);
+  entry = now;
+}
+
+// The same entry, brought up to date: a drawn seed, a camera moved.
+function updateEntry() {
+  entry = address(query());
+  window.history.replaceState(null, '', entry);
+}
+
+window.addEventListener('popstate', () => {
+  fromAddress();
+  entry = `${window.location.pathname}${window.location.search}`;
+  changed();
+});
 
 // ---- requests: one in flight, the latest wins -----------------------------
 
 let wanted = 0;      // number of the latest change
+let changedAt = 0;   // when it came
 let inFlight = false;
 
-// The downloads and the address follow the controls.
+// The downloads follow the controls.
+const downloads = {
+  saveSettings: '/api/settings.ini', saveObj: '/api/mesh.obj', savePly: '/api/mesh.ply', saveStl: '/api/mesh.stl',
+  saveGlb: '/api/mesh.glb', savePicture: '/api/picture.png', saveDisplacement: '/api/displacement.png',
+};
+
 function showQuery(q) {
-  $('saveSettings').href = '/api/settings.ini?' + q;
-  $('saveObj').href = '/api/mesh.obj?' + q;
-  $('saveGlb').href = '/api/mesh.glb?' + q;
-  toAddress(q);
+  for (const [id, path] of Object.entries(downloads)) $(id).href = `${path}?${q}`;
 }
 
 let started = false;
@@ -274,6 +375,7 @@ function changed() {
   if (started) notes = '';  // the page's own change: the address's notes are old news
   started = true;
   wanted++;
+  changedAt = performance.now();
   showQuery(query());
   if (!inFlight) send();
 }
@@ -282,9 +384,10 @@ let notes = '';  // what the address held that the page could not take
 
 async function send() {
   inFlight = true;
-  const asked = wanted;
+  const asked = wanted, askedAt = changedAt;
   status.classList.add('busy');
   try {
+    const shape = shapeShown(), size = sizeShown();
     const response = await fetch('/api/mesh?' + query());
     if (!response.ok) {
       const message = (await response.text()).trim();
@@ -297,13 +400,22 @@ async function send() {
       return;
     }
     const result = parseMesh(buffer);
-    showMesh(result);
+    const corners = result.corners ?? await trianglesOf(shape, size);
+    if (asked !== wanted) {
+      progress.dropped++;
+      return;
+    }
+    showMesh(result, corners);
+    const toMesh = performance.now() - askedAt;
+    render();
+    progress.timings.push({ toMesh, toFrame: performance.now() - askedAt });
     const h = result.header;
     // A seed the server drew is shown, so the relief can be had again.
     const drawn = $('seed').value.trim() === '' && h.seed !== null;
     if (drawn) {
       $('seed').value = h.seed;
       showQuery(query());
+      updateEntry();
     }
     showLegend(rules.ramp, h.least ?? 0, h.most ?? 0);  // null: no point could move
     showStatus(`${notes}${h.title}: ${h.points} points, ${h.moved} of ${h.movable} movable moved\n` +
@@ -322,7 +434,12 @@ async function send() {
 }
 
 buildControls();
+// Reset view goes to the first view the controls saved, not to one from the
+// address.
 const ignored = fromAddress();
 if (ignored.length) notes = `Not taken from the address: ${ignored.join(', ')}\n`;
+// The camera moved by hand is kept in the address, in the entry in view.
+controls.addEventListener('end', updateEntry);
 resize();
+updateEntry();
 changed();

@@ -4,75 +4,69 @@
 // Seamless brings a seamless mesh, that the address brings the same relief
 // back in a fresh page, that an empty seed is drawn and shown, that Reset
 // view undoes an orbit, that the whole panel fits 800 x 600, that a bad
-// value gets the page's words, and saves a screenshot (and one at 800 x 600
+// value gets the page's words, that every download is what grelt apply
+// writes, that Back and Forward step through released changes, that the
+// camera is in the address, and saves a screenshot (and one at 800 x 600
 // beside it).
 //
-//   node view_page.mjs URL SCREENSHOT.png
+//   node view_page.mjs URL SCREENSHOT.png GRELT WORKDIR
 //
 // Exit 0: passed; 1: failed; 77: Chromium cannot start here (skipped).
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { execFileSync } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const [url, screenshotPath] = process.argv.slice(2);
-if (!url || !screenshotPath) {
-  console.error('usage: node view_page.mjs URL SCREENSHOT.png');
+import { check, checkDownloads, linkBytes, meshes, newPage, nextFrames, runBrowserTest, settingsArguments,
+         waitForMeshAfter } from './page_driver.mjs';
+
+const [url, screenshotPath, grelt, workDir] = process.argv.slice(2);
+if (!url || !screenshotPath || !grelt || !workDir) {
+  console.error('usage: node view_page.mjs URL SCREENSHOT.png GRELT WORKDIR');
   process.exit(2);
 }
 
-let puppeteer;
-try {
-  puppeteer = (await import('puppeteer-core')).default;
-} catch (error) {
-  console.error(`puppeteer-core is not installed (run npm ci in the source folder): ${error.message}`);
-  process.exit(1);
+// The page's downloads against grelt apply for the settings shown; the
+// settings file, handed to grelt apply, gives the same mesh.
+async function checkPageDownloads(page) {
+  const href = await page.$eval('#saveObj', (link) => link.href);
+  const params = new URL(href).searchParams;
+  const grid = [params.get('shape'), '--size', params.get('size')];
+  await checkDownloads(page, grelt, ['apply', ...grid, ...settingsArguments(href)], workDir);
+  const settings = join(workDir, 'page.ini');
+  writeFileSync(settings, await linkBytes(page, 'saveSettings'));
+  execFileSync(grelt, ['apply', ...grid, '--settings', settings, '--obj', join(workDir, 'from-settings.obj')],
+               { stdio: 'pipe' });
+  check(readFileSync(join(workDir, 'from-settings.obj')).equals(readFileSync(join(workDir, 'apply.obj'))),
+        'the settings file does not give the mesh shown');
 }
 
-// Slow machines (sanitizers, CI) get room; the C++ driver has its own
-// deadline above these.
-const waitMs = 120_000;
-const profile = mkdtempSync(join(tmpdir(), 'grelt-chromium-'));
-let browser;
-try {
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    timeout: waitMs,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           `--user-data-dir=${profile}`],
-  });
-} catch (error) {
-  console.log(`SKIP: Chromium cannot start here: ${error.message.split('\n')[0]}`);
-  rmSync(profile, { recursive: true, force: true });
-  process.exit(77);
+const statusOf = (page) => page.$eval('#status', (element) => element.textContent);
+
+// A slider moved through Values and released at the last: a mesh for the
+// last, and one history entry for the whole move.
+async function moveAndRelease(page, id, values) {
+  const count = await meshes(page);
+  await page.evaluate((id, values) => {
+    const input = document.getElementById(id);
+    for (const value of values) {
+      input.value = value;
+      input.dispatchEvent(new Event('input'));
+    }
+    input.dispatchEvent(new Event('change'));
+  }, id, values);
+  await waitForMeshAfter(page, count);
 }
 
-function check(condition, message) {
-  if (!condition) throw new Error(message);
+// Back or Forward: the controls of that entry, and its mesh.
+async function step(page, direction) {
+  const count = await meshes(page);
+  await page.evaluate((direction) => (direction < 0 ? history.back() : history.forward()), direction);
+  await waitForMeshAfter(page, count);
 }
 
-const meshes = (page) => page.evaluate(() => window.greltView ? window.greltView.meshes : 0);
-
-async function waitForMeshAfter(page, count) {
-  await page.waitForFunction((n) => window.greltView && window.greltView.meshes > n &&
-                                    !document.getElementById('status').classList.contains('busy'),
-                             { timeout: waitMs }, count);
-  // Two frames, so that the new mesh is on the canvas.
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-}
-
-let failed = false;
-try {
-  const page = await browser.newPage();
-  page.setDefaultTimeout(waitMs);
+await runBrowserTest(async (browser) => {
   const problems = [];
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
-  page.on('response', (response) => {
-    if (response.status() >= 400) problems.push(`HTTP ${response.status()} for ${response.url()}`);
-  });
-  await page.setViewport({ width: 960, height: 680 });
+  const page = await newPage(browser, problems);
   await page.goto(url, { waitUntil: 'load' });
 
   await waitForMeshAfter(page, 0);
@@ -124,7 +118,7 @@ try {
   const seamless = await page.$eval('#status', (element) => element.textContent);
   check(seamless.includes(', seamless'), `the mesh shown is not the seamless one: ${seamless}`);
   check(!plain.equals(await canvas.screenshot()), 'the picture did not change in the seamless mode');
-  for (const id of ['saveSettings', 'saveObj', 'saveGlb']) {
+  for (const id of ['saveSettings', 'saveObj', 'savePly', 'saveStl', 'saveGlb', 'savePicture', 'saveDisplacement']) {
     const href = await page.$eval(`#${id}`, (link) => link.getAttribute('href'));
     check(href.includes('seamless=1'), `the ${id} link does not ask for the seamless mode: ${href}`);
   }
@@ -146,10 +140,7 @@ try {
   }));
   const settingsShown = await controls(page);
   const picture = await canvas.screenshot();
-  const shared = await browser.newPage();
-  shared.setDefaultTimeout(waitMs);
-  shared.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  await shared.setViewport({ width: 960, height: 680 });
+  const shared = await newPage(browser, []);
   await shared.goto(address.href, { waitUntil: 'load' });
   await waitForMeshAfter(shared, 0);
   const settingsBack = await controls(shared);
@@ -182,6 +173,31 @@ try {
   const named = await shared.$eval('#status', (element) => element.textContent);
   check(named.startsWith('Not taken from the address: height=500, seamless=yes'), `not named: ${named}`);
   await shared.close();
+  await page.bringToFront();  // a page out of view draws no frames
+
+  // Every download is what grelt apply writes for the settings shown.
+  await checkPageDownloads(page);
+
+  // Back and Forward step through the controls as released, each with its
+  // mesh; a slider's whole move is one step.
+  const entries = await page.evaluate(() => history.length);
+  const offsetBefore = await page.$eval('#offset', (input) => input.value);
+  await moveAndRelease(page, 'scale', [5, 4]);
+  await moveAndRelease(page, 'offset', [3, 6, 10]);
+  check(await page.evaluate(() => history.length) === entries + 2,
+        `two releases did not make two history entries: ${entries} then ${await page.evaluate(() => history.length)}`);
+  check((await statusOf(page)).includes('offset 10, scale 4,'), `not the last change: ${await statusOf(page)}`);
+  await step(page, -1);
+  check(await page.$eval('#offset', (input) => input.value) === offsetBefore &&
+        (await statusOf(page)).includes(`offset ${offsetBefore}, scale 4,`), `Back did not undo the offset: ${await statusOf(page)}`);
+  await step(page, -1);
+  check((await statusOf(page)).includes('scale 9,') && await page.$eval('#scale', (input) => input.value) === '9',
+        `Back did not undo the scale: ${await statusOf(page)}`);
+  check(picture.equals(await canvas.screenshot()), 'Back to the first settings did not bring their picture back');
+  await step(page, 1);
+  await step(page, 1);
+  check((await statusOf(page)).includes('offset 10, scale 4,'), `Forward did not redo both: ${await statusOf(page)}`);
+
 
   // Reset view: an orbit with the mouse moves the camera; the button brings
   // the first view back, to the pixel.
@@ -202,17 +218,28 @@ try {
   await page.mouse.up();
   const orbited = await page.evaluate(() => window.greltView.camera());
   check(JSON.stringify(orbited) !== JSON.stringify(firstView), 'dragging on the view did not turn it');
+  // The camera is in the address: the same view in a fresh page.
+  const view = new URL(page.url()).searchParams.get('view');
+  check(view && view.split(',').length === 6, `the address holds no camera: ${page.url()}`);
+  const again = await newPage(browser, problems);
+  await again.goto(page.url(), { waitUntil: 'load' });
+  await waitForMeshAfter(again, 0);
+  const reopened = await again.evaluate(() => window.greltView.camera());
+  check(reopened.every((value, at) => Math.abs(value - orbited[at]) < 1e-3),
+        `the address did not bring the camera back: ${JSON.stringify(orbited)} vs ${JSON.stringify(reopened)}`);
+  await again.close();
+  await page.bringToFront();
   check(!unmoved.equals(await viewPicture()), 'the picture did not turn');
   await page.click('#resetView');
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await nextFrames(page);
   check(JSON.stringify(await page.evaluate(() => window.greltView.camera())) === JSON.stringify(firstView),
-        'Reset view did not bring the camera back');
+        `Reset view did not bring the camera back: ${JSON.stringify(await page.evaluate(() => window.greltView.camera()))} vs ${JSON.stringify(firstView)}`);
   check(unmoved.equals(await viewPicture()), 'Reset view did not bring the first picture back');
 
   // 800 x 600: every control, the downloads and the status in view, and
   // nothing of the panel below the fold.
   await page.setViewport({ width: 800, height: 600 });
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await nextFrames(page);
   const outside = await page.evaluate(() => {
     const panel = document.getElementById('panel');
     const wanted = [...panel.querySelectorAll('input, button, a, #status'), document.getElementById('resetView'),
@@ -243,11 +270,4 @@ try {
   check(message.startsWith('Size must be a whole number from 2 to 257'), `not the page's words: ${message}`);
   check(await meshes(page) === refused, 'a refused value drew a mesh');
   console.log(`page passed: ${await meshes(page)} meshes drawn, screenshot ${screenshotPath}`);
-} catch (error) {
-  failed = true;
-  console.error(`FAIL: ${error.message}`);
-} finally {
-  await browser.close();
-  rmSync(profile, { recursive: true, force: true });
-}
-process.exit(failed ? 1 : 0);
+});

@@ -68,6 +68,12 @@ struct TRawClient {
   }
 };
 
+using TClock = std::chrono::steady_clock;
+
+inline double SecondsSince(TClock::time_point Start) {
+  return std::chrono::duration<double>(TClock::now() - Start).count();
+}
+
 inline std::string HostLine(int Port) { return "Host: 127.0.0.1:" + std::to_string(Port) + "\r\n"; }
 
 // How many answers a stream of them holds.

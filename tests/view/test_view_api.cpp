@@ -33,11 +33,38 @@ const char* const Settings = "&height=24&offset=-3&scale=4&persistence=0.55&seed
 const std::vector<std::string> SettingsArguments = {"--height", "24", "--offset", "-3", "--scale", "4",
                                                     "--persistence", "0.55", "--seed", "4000000001"};
 
+// Every file grelt apply writes, as the page downloads it.
+struct TDownloadCase {
+  const char* Path;
+  const char* Option;  // of grelt apply
+  const char* Suffix;  // of the file's name
+  const char* Type;
+};
+
+const TDownloadCase Downloads[] = {
+    {"/api/mesh.obj", "--obj", ".obj", "model/obj"},
+    {"/api/mesh.ply", "--ply", ".ply", "application/x-ply"},
+    {"/api/mesh.stl", "--stl", ".stl", "model/stl"},
+    {"/api/mesh.glb", "--glb", ".glb", "model/gltf-binary"},
+    {"/api/picture.png", "--png", ".png", "image/png"},
+    {"/api/displacement.png", "--displacement-png", "-displacement.png", "image/png"},
+};
+
 std::string MeshTarget(const TShapeCase& Case, const char* Path = "/api/mesh") {
   return std::string(Path) + "?shape=" + Case.Shape + "&size=" + Case.Size + Settings;
 }
 
-class ApplyEachShape : public ServerTest, public ::testing::WithParamInterface<TShapeCase> {};
+class ApplyEachShape : public ServerTest, public ::testing::WithParamInterface<TShapeCase> {
+ protected:
+  std::vector<std::uint32_t> GridTriangles(const std::string& Target) const {
+    const auto Answer = Get(Target);
+    std::vector<std::uint32_t> Corners;
+    if (!Answer || Answer->status != 200 || Answer->body.size() % 4 != 0) return Corners;
+    Corners.resize(Answer->body.size() / 4);
+    std::memcpy(Corners.data(), Answer->body.data(), Answer->body.size());
+    return Corners;
+  }
+};
 
 // Each download and the page's mesh against grelt apply with the same
 // settings, in the default mode and in the seamless one.
@@ -47,29 +74,28 @@ TEST_P(ApplyEachShape, EqualsGreltApplyBitForBit) {
     SCOPED_TRACE(Seamless ? "seamless" : "default mode");
     std::vector<std::string> Arguments = {"apply", Case.Shape, "--size", Case.Size};
     Arguments.insert(Arguments.end(), SettingsArguments.begin(), SettingsArguments.end());
-    Arguments.insert(Arguments.end(), {"--obj", (Dir / "apply.obj").string(), "--glb", (Dir / "apply.glb").string()});
+    for (const TDownloadCase& Download : Downloads)
+      Arguments.insert(Arguments.end(), {Download.Option, (Dir / ("apply" + std::string(Download.Suffix))).string()});
     if (Seamless) Arguments.push_back("--seamless");
     const cli::TRun Apply = Run(Arguments);
     ASSERT_EQ(Apply.ExitCode, 0) << Apply.Err;
     const std::string Expected = cli::ReadFile(Dir / "apply.obj");
     const std::string Mode = Seamless ? "&seamless=1" : "&seamless=0";
 
-    const auto Obj = Get(MeshTarget(Case, "/api/mesh.obj") + Mode);
-    ASSERT_TRUE(Obj);
-    EXPECT_EQ(Obj->status, 200);
-    EXPECT_EQ(Obj->body, Expected) << "the downloaded OBJ differs from grelt apply's";
-    EXPECT_EQ(Obj->get_header_value("Content-Type"), "model/obj");
-    EXPECT_NE(Obj->get_header_value("Content-Disposition").find("grelt-" + std::string(Case.Shape) + ".obj"),
-              std::string::npos);
+    for (const TDownloadCase& Download : Downloads) {
+      SCOPED_TRACE(Download.Path);
+      const auto File = Get(MeshTarget(Case, Download.Path) + Mode);
+      ASSERT_TRUE(File);
+      EXPECT_EQ(File->status, 200) << File->body.substr(0, 200);
+      EXPECT_TRUE(File->body == cli::ReadFile(Dir / ("apply" + std::string(Download.Suffix))))
+          << "the download differs from grelt apply's " << Download.Option;
+      EXPECT_EQ(File->get_header_value("Content-Type"), Download.Type);
+      EXPECT_EQ(File->get_header_value("Content-Disposition"),
+                "attachment; filename=\"grelt-" + std::string(Case.Shape) + Download.Suffix + "\"");
+    }
 
-    const auto Glb = Get(MeshTarget(Case, "/api/mesh.glb") + Mode);
-    ASSERT_TRUE(Glb);
-    EXPECT_EQ(Glb->status, 200) << Glb->body;
-    EXPECT_TRUE(Glb->body == cli::ReadFile(Dir / "apply.glb")) << "the downloaded GLB differs from grelt apply's";
-    EXPECT_EQ(Glb->get_header_value("Content-Type"), "model/gltf-binary");
-    EXPECT_EQ(Glb->get_header_value("Content-Disposition"),
-              "attachment; filename=\"grelt-" + std::string(Case.Shape) + ".glb\"");
-
+    // The page's mesh: apply's positions as the page draws them (float32),
+    // and its triangles, in the answer or once per grid.
     const auto Mesh = Get(MeshTarget(Case) + Mode);
     ASSERT_TRUE(Mesh);
     ASSERT_EQ(Mesh->status, 200) << Mesh->body;
@@ -79,13 +105,16 @@ TEST_P(ApplyEachShape, EqualsGreltApplyBitForBit) {
     ASSERT_EQ(Answer.Positions.size(), 3 * Written.Positions.size());
     for (std::size_t Vertex = 0; Vertex < Written.Positions.size(); ++Vertex) {
       const cli::TVec3& P = Written.Positions[Vertex];
-      const double Apply3[3] = {P.x, P.y, P.z};
+      const float Apply3[3] = {static_cast<float>(P.x), static_cast<float>(P.y), static_cast<float>(P.z)};
       ASSERT_EQ(std::memcmp(Apply3, &Answer.Positions[3 * Vertex], sizeof Apply3), 0) << "vertex " << Vertex;
     }
-    ASSERT_EQ(Answer.Corners.size(), 3 * Written.Faces.size());
+    const std::vector<std::uint32_t> Corners =
+        Answer.SharedTriangles ? GridTriangles(std::string("/api/triangles?shape=") + Case.Shape + "&size=" + Case.Size)
+                               : Answer.Corners;
+    ASSERT_EQ(Corners.size(), 3 * Written.Faces.size());
     for (std::size_t Face = 0; Face < Written.Faces.size(); ++Face)
       for (int Corner = 0; Corner < 3; ++Corner)
-        ASSERT_EQ(Answer.Corners[3 * Face + Corner], static_cast<std::uint32_t>(Written.Faces[Face][Corner]));
+        ASSERT_EQ(Corners[3 * Face + Corner], static_cast<std::uint32_t>(Written.Faces[Face][Corner]));
     EXPECT_NE(Answer.Header.find(std::string("\"title\":\"") + Case.Shape), std::string::npos);
     EXPECT_EQ(Answer.Header.find("seamless") != std::string::npos, Seamless) << Answer.Header;
   }
@@ -192,7 +221,8 @@ TEST_F(ViewApi, BadParametersAreRefusedInThePagesWords) {
     SCOPED_TRACE(Case.Query);
     EXPECT_EQ(Run(Case.Arguments).ExitCode, 2);
   }
-  for (const char* Path : {"/api/mesh", "/api/mesh.obj", "/api/mesh.glb", "/api/settings.ini"})
+  for (const char* Path : {"/api/mesh", "/api/mesh.obj", "/api/mesh.ply", "/api/mesh.stl", "/api/mesh.glb", "/api/picture.png",
+                           "/api/displacement.png", "/api/settings.ini"})
     for (const TBadCase& Case : BadCases) {
       SCOPED_TRACE(std::string(Path) + "?" + Case.Query);
       const auto Answer = Get(std::string(Path) + "?" + Case.Query);

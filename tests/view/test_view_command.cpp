@@ -8,7 +8,9 @@
 
 #include <chrono>
 
+#include "formats/png_fixtures.h"
 #include "raw_client.h"
+#include "view_child.h"
 #include "view_server.h"
 
 namespace view {
@@ -16,43 +18,14 @@ namespace {
 
 using ViewCommandTest = cli::Tool;
 
-// Reads the child's stdout until a whole line has come, or a deadline.
-std::string FirstLine(int Pipe) {
-  std::string Text;
-  const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (Text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < Until) {
-    pollfd Ready{Pipe, POLLIN, 0};
-    if (poll(&Ready, 1, 200) <= 0) continue;
-    char Buffer[256];
-    const ssize_t Got = read(Pipe, Buffer, sizeof Buffer);
-    if (Got <= 0) break;
-    Text.append(Buffer, static_cast<std::size_t>(Got));
-  }
-  return Text;
-}
-
 // grelt view on a free port, its stdout on Pipe; the port, or 0.
 int StartView(const cli::fs::path& TempDir, pid_t& Child, int& Pipe) {
-  int Ends[2];
-  if (pipe(Ends) != 0) return 0;
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_adddup2(&Actions, Ends[1], 1);
-  posix_spawn_file_actions_addclose(&Actions, Ends[0]);
-  std::vector<std::string> Words = {GRELT_HOST_PATH, "view", "--port", "0"};
-  std::vector<char*> Argv;
-  for (std::string& Word : Words) Argv.push_back(Word.data());
-  Argv.push_back(nullptr);
-  const std::string TmpDir = "TMPDIR=" + TempDir.string();
-  std::vector<char*> Envp = {const_cast<char*>(TmpDir.c_str()), nullptr};
-  const int Spawned = posix_spawn(&Child, GRELT_HOST_PATH, &Actions, nullptr, Argv.data(), Envp.data());
-  posix_spawn_file_actions_destroy(&Actions);
-  close(Ends[1]);
-  Pipe = Ends[0];
-  if (Spawned != 0) return 0;
-  const std::string Line = FirstLine(Pipe);
-  const std::size_t At = Line.find("http://127.0.0.1:");
-  return At == std::string::npos ? 0 : std::atoi(Line.c_str() + At + 17);
+  TViewChild View(TempDir);
+  Child = View.Child;
+  Pipe = View.Pipe;
+  View.Child = 0;  // handed over: the test stops it
+  View.Pipe = -1;
+  return View.Port;
 }
 
 TEST_F(ViewCommandTest, ServesUntilCtrlCAndLeavesNothingBehind) {
@@ -135,6 +108,29 @@ TEST_F(ViewCommandTest, BadPortIsAUsageErrorAndATakenPortARuntimeError) {
   EXPECT_EQ(Taken.ExitCode, 1);
   EXPECT_EQ(Taken.Err.rfind("grelt: cannot listen on 127.0.0.1:" + Port + ": Address already in use", 0), 0u)
       << Taken.Err;
+}
+
+// A heightmap the preview cannot show is refused at start, in the words and
+// with the exit code of grelt apply heightmap for the same file.
+TEST_F(ViewCommandTest, ABadHeightmapIsRefusedAsGreltApplyRefusesIt) {
+  cli::WriteFile(Dir / "text.png", "not a picture\n");
+  // More pixels than a grid holds, with no --size to resample them.
+  ASSERT_TRUE(formats::WriteGreyPng((Dir / "wide.png").string(), 300, 2, std::vector<std::uint16_t>(600, 7), false));
+  for (const char* Name : {"missing.png", "text.png", "wide.png"}) {
+    SCOPED_TRACE(Name);
+    const std::string Path = (Dir / Name).string();
+    const cli::TRun Apply = Run({"apply", "heightmap", Path});
+    // A heightmap grelt apply takes would start a server that never ends.
+    if (Apply.ExitCode == 0) {
+      ADD_FAILURE() << "grelt apply takes it";
+      continue;
+    }
+    const cli::TRun View = Run({"view", "--heightmap", Path, "--port", "0"});
+    EXPECT_NE(View.ExitCode, 0);
+    EXPECT_EQ(View.ExitCode, Apply.ExitCode);
+    EXPECT_EQ(View.Err, Apply.Err);
+    EXPECT_EQ(View.Out, "");
+  }
 }
 
 }  // namespace

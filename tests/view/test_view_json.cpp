@@ -25,13 +25,16 @@ TEST(ViewJson, NonFiniteValuesAreWrittenAsNull) {
   };
   for (const auto& Case : Cases) {
     TAppliedGrid Applied;
-    Applied.Before = std::make_unique<TSurfaceGrid>();
-    Applied.Before->NumU = 2;
-    Applied.Before->NumV = 2;
+    auto Before = std::make_shared<TSurfaceGrid>();
+    Before->NumU = 2;
+    Before->NumV = 2;
+    Applied.Before = Before;
     Applied.Summary.Title = "sheet 2 x 2 \"quoted\"\n";
     Applied.Summary.Least = Case.Least;
     Applied.Summary.Most = Case.Most;
-    const TMeshAnswer Answer = ParseMeshAnswer(MeshBody(Applied, TColouredMesh{}));
+    std::string Body;
+    MeshBody(Applied, TColouredMesh{}, std::nullopt, nullptr, Body);
+    const TMeshAnswer Answer = ParseMeshAnswer(Body);
     ASSERT_TRUE(Answer.Whole);
     EXPECT_NE(Answer.Header.find(Case.Expected), std::string::npos) << Answer.Header;
     EXPECT_NE(Answer.Header.find(R"("title":"sheet 2 x 2 \"quoted\"\n")"), std::string::npos) << Answer.Header;

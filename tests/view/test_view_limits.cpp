@@ -13,13 +13,8 @@
 namespace view {
 namespace {
 
-using TClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-double SecondsSince(TClock::time_point Start) {
-  return std::chrono::duration<double>(TClock::now() - Start).count();
-}
 
 // The largest answer there is: about 15 MB.
 const char* const BigObj = "/api/mesh.obj?shape=torus&size=257&seed=1";
@@ -216,6 +211,88 @@ TEST_F(ViewLimits, ClientsThatHungUpAreNotComputed) {
     Calls = Running->Server.PluginCalls();
   }
   EXPECT_LT(Calls, static_cast<std::size_t>(Leavers / 2)) << "requests of clients that had gone were computed";
+}
+
+// Requests sent together on one connection are answered each in turn, in
+// the order sent, and the plug-in's answers among them are the ones asked.
+TEST_F(ViewLimits, PipelinedRequestsAreAnsweredInOrder) {
+  const std::string Host = HostLine(Port());
+  const std::string MeshOne = "/api/mesh?shape=sphere&size=9x5&seed=1";
+  const std::string MeshTwo = "/api/mesh?shape=tube&size=12x5&seed=2";
+  const struct {
+    std::string Target;
+    std::string Extra;  // header lines
+    const char* Status;
+    const char* Type;
+  } Requests[] = {
+      {"/api/rules", "", "HTTP/1.1 200", "application/json"},
+      {MeshOne, "", "HTTP/1.1 200", "application/octet-stream"},
+      {"/view.js", "Range: bytes=10-19\r\n", "HTTP/1.1 206", "text/javascript; charset=utf-8"},
+      {MeshTwo, "", "HTTP/1.1 200", "application/octet-stream"},
+      {"/view.css", "", "HTTP/1.1 200", "text/css; charset=utf-8"},
+  };
+  std::string All;
+  for (const auto& Request : Requests) All += "GET " + Request.Target + " HTTP/1.1\r\n" + Host + Request.Extra + "\r\n";
+  TRawClient Raw(Port());
+  ASSERT_TRUE(Raw.Send(All));  // one write: every request is in the server's first read
+  // Each answer read whole by its length, one after the other.
+  std::string Stream;
+  bool Closed = false;
+  const auto Next = [&](std::string& Head, std::string& Body) {
+    for (int Wait = 0; Wait < 600 && !Closed && Stream.find("\r\n\r\n") == std::string::npos; ++Wait)
+      Stream += Raw.Receive(milliseconds(100), Closed);
+    const std::size_t End = Stream.find("\r\n\r\n");
+    if (End == std::string::npos) return false;
+    Head = Stream.substr(0, End + 4);
+    const std::size_t At = Head.find("Content-Length: ");
+    if (At == std::string::npos) return false;
+    const std::size_t Length = std::stoul(Head.substr(At + 16));
+    for (int Wait = 0; Wait < 600 && !Closed && Stream.size() < End + 4 + Length; ++Wait)
+      Stream += Raw.Receive(milliseconds(100), Closed);
+    if (Stream.size() < End + 4 + Length) return false;
+    Body = Stream.substr(End + 4, Length);
+    Stream.erase(0, End + 4 + Length);
+    return true;
+  };
+  std::vector<std::string> Bodies;
+  for (const auto& Request : Requests) {
+    SCOPED_TRACE(Request.Target);
+    std::string Head, Body;
+    ASSERT_TRUE(Next(Head, Body)) << "no whole answer; so far: " << Stream.substr(0, 300);
+    EXPECT_EQ(Head.rfind(Request.Status, 0), 0u) << Head;
+    EXPECT_NE(Head.find(std::string("Content-Type: ") + Request.Type + "\r\n"), std::string::npos) << Head;
+    Bodies.push_back(Body);
+  }
+  EXPECT_TRUE(Stream.empty());
+  EXPECT_FALSE(Closed);
+  EXPECT_EQ(Bodies[2], Get("/view.js")->body.substr(10, 10));
+  // The meshes, without their headers (which hold the call's time).
+  const auto Arrays = [](const std::string& Body) {
+    const TMeshAnswer Mesh = ParseMeshAnswer(Body);
+    return Mesh.Whole ? Body.substr(4 + Mesh.Header.size()) : std::string("not whole");
+  };
+  EXPECT_EQ(Arrays(Bodies[1]), Arrays(Get(MeshOne)->body));
+  EXPECT_EQ(Arrays(Bodies[3]), Arrays(Get(MeshTwo)->body));
+}
+
+// Clients that asked and left while the plug-in was busy with another: none
+// of theirs is ever computed.
+TEST_F(ViewLimits, AClientGoneBeforeItsTurnNeverReachesThePlugin) {
+  TRawClient Busy(Port());
+  ASSERT_TRUE(Busy.Send(std::string("GET ") + BigObj + " HTTP/1.1\r\n" + HostLine(Port()) + "\r\n"));
+  for (int Wait = 0; Wait < 3000 && Running->Server.PluginCalls() == 0; ++Wait) std::this_thread::sleep_for(milliseconds(1));
+  ASSERT_EQ(Running->Server.PluginCalls(), 1u);
+  for (int Count = 0; Count < 20; ++Count) {
+    TRawClient Leaver(Port());
+    ASSERT_TRUE(Leaver.Send("GET /api/mesh.glb?shape=torus&size=257&seed=" + std::to_string(Count) + " HTTP/1.1\r\n" +
+                            HostLine(Port()) + "\r\n"));
+  }  // each hangs up at once
+  bool Closed = false;
+  Busy.ReceiveAll(seconds(1), Closed);  // the busy one is served meanwhile
+  const auto After = Get("/api/mesh?shape=sphere&size=9x5");
+  ASSERT_TRUE(After);
+  EXPECT_EQ(After->status, 200);
+  EXPECT_EQ(Running->Server.PluginCalls(), 2u) << "a client that had gone was computed";
 }
 
 // Bounds made small, to see each one end a connection in a short test.

@@ -49,20 +49,59 @@ int RunNode(const std::vector<std::string>& Arguments, const cli::fs::path& Out,
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
-using ViewPage = ServerTest;
+cli::fs::path BrowserScript(const char* Name) { return cli::fs::path(GRELT_SOURCE_DIR) / "tests" / "browser" / Name; }
 
-TEST_F(ViewPage, DrawsAndRedrawsInHeadlessChromium) {
-  const cli::fs::path Script = cli::fs::path(GRELT_SOURCE_DIR) / "tests" / "browser" / "view_page.mjs";
-  // Beside the build's binaries, where docs/view-page.png is taken from.
-  const cli::fs::path Screenshot = cli::fs::path(GRELT_HOST_PATH).parent_path().parent_path() / "view-page.png";
-  const std::string Address = Running->Server.Address();
-  const int Code = RunNode({Script.string(), Address, Screenshot.string()}, Dir / "node.out", Dir / "node.err");
+// Runs a browser script; a failure or a hang fails the test, exit 77 skips it.
+void RunBrowserTest(const std::vector<std::string>& Arguments, const cli::fs::path& Dir) {
+  const int Code = RunNode(Arguments, Dir / "node.out", Dir / "node.err");
   const std::string Out = cli::ReadFile(Dir / "node.out"), Err = cli::ReadFile(Dir / "node.err");
   if (Code == Skipped) GTEST_SKIP() << Out;
   ASSERT_NE(Code, -2) << "cannot run node (Debian package nodejs)";
   ASSERT_NE(Code, -1) << "the browser test hung and was stopped\n" << Out << Err;
   ASSERT_EQ(Code, 0) << Out << Err;
-  EXPECT_TRUE(cli::fs::file_size(Screenshot) > 0);
+}
+
+using ViewPage = ServerTest;
+
+TEST_F(ViewPage, DrawsAndRedrawsInHeadlessChromium) {
+  // Beside the build's binaries, where docs/view-page.png is taken from.
+  const cli::fs::path Screenshot = cli::fs::path(GRELT_HOST_PATH).parent_path().parent_path() / "view-page.png";
+  RunBrowserTest({BrowserScript("view_page.mjs").string(), Running->Server.Address(), Screenshot.string(),
+                  GRELT_HOST_PATH, Dir.string()},
+                 Dir);
+  if (!HasFatalFailure() && !IsSkipped()) {
+    EXPECT_TRUE(cli::fs::file_size(Screenshot) > 0);
+  }
+}
+
+// grelt view --heightmap: a heightmap of grelt's own making (the 16-bit
+// displacement map of a sheet) is the page's one grid.
+class ViewHeightmapPage : public ServerTest {
+ protected:
+  cli::fs::path Heightmap;
+  TViewSetup Setup() const override {
+    TViewSetup WithHeightmap = TestSetup();
+    WithHeightmap.Heightmap = Heightmap.string();
+    return WithHeightmap;
+  }
+  void SetUp() override {
+    Heightmap = cli::fs::path(::testing::TempDir()) / ("grelt-view-heightmap-" + std::to_string(getpid()) + ".png");
+    const cli::TRun Made = spawn::Run({GRELT_HOST_PATH, "apply", "sheet", "--size", "40x30", "--height", "90", "--seed",
+                                       "3", "--displacement-png", Heightmap.string()},
+                                      spawn::Environment({}, {"GRELT_PLUGIN"}), cli::fs::temp_directory_path());
+    ASSERT_EQ(Made.ExitCode, 0) << Made.Err;
+    ServerTest::SetUp();
+  }
+  void TearDown() override {
+    ServerTest::TearDown();
+    cli::fs::remove(Heightmap);
+  }
+};
+
+TEST_F(ViewHeightmapPage, PreviewsTheHeightmapInHeadlessChromium) {
+  RunBrowserTest({BrowserScript("view_heightmap.mjs").string(), Running->Server.Address(), GRELT_HOST_PATH,
+                  Dir.string(), Heightmap.string()},
+                 Dir);
 }
 
 }  // namespace

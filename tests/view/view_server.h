@@ -74,10 +74,11 @@ class ServerTest : public cli::Tool {
 // The server's mesh answer, split as host/view/uViewApi.h lays it out.
 struct TMeshAnswer {
   std::string Header;  // JSON
-  std::vector<double> Positions;
+  std::vector<float> Positions;
   std::vector<float> Normals;
-  std::vector<std::uint32_t> Corners;
+  std::vector<std::uint32_t> Corners;  // empty when the triangles are the grid's (SharedTriangles)
   std::vector<std::uint8_t> Colours;
+  bool SharedTriangles = false;
   bool Whole = false;  // every part present and nothing left over
 };
 
@@ -106,11 +107,12 @@ inline TMeshAnswer ParseMeshAnswer(const std::string& Body) {
   const long long Vertices = HeaderNumber(Answer.Header, "vertices");
   const long long Triangles = HeaderNumber(Answer.Header, "triangles");
   if (Vertices < 0 || Triangles < 0) return Answer;
+  Answer.SharedTriangles = Answer.Header.find("\"sharedTriangles\":true") != std::string::npos;
   std::size_t At = 4 + Length;
   const auto V = static_cast<std::size_t>(Vertices), T = static_cast<std::size_t>(Triangles);
   Answer.Whole = TakeArray(Body, At, 3 * V, Answer.Positions) && TakeArray(Body, At, 3 * V, Answer.Normals) &&
-                 TakeArray(Body, At, 3 * T, Answer.Corners) && TakeArray(Body, At, 3 * V, Answer.Colours) &&
-                 At == Body.size();
+                 TakeArray(Body, At, Answer.SharedTriangles ? 0 : 3 * T, Answer.Corners) &&
+                 TakeArray(Body, At, 3 * V, Answer.Colours) && At == Body.size();
   return Answer;
 }
 

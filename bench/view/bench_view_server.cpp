@@ -1,0 +1,136 @@
+// grelt view as the page meets it: the answer to a settings change of the
+// 257 x 257 sheet, on a kept-alive connection, beside the plug-in call it
+// reports (callMs); and the first change after a quiet spell, once the
+// server has handed its memory back. Each server is `grelt view --port 0`
+// in a child process: this build's, and with GRELT_BENCH_BASELINE_GRELT
+// another build's tool (the landed main's, say), so the two run side by
+// side in one run on 127.0.0.1.
+//
+//   GRELT_BENCH_BASELINE_GRELT=OTHER/grelt build/release/bin/grelt_bench_view [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "view_client.h"
+
+extern char** environ;
+
+namespace {
+
+// A grelt view of its own, stopped with the benchmark run.
+struct TServer {
+  pid_t Child = 0;
+  int Port = 0;
+
+  explicit TServer(const std::string& Grelt) {
+    int Ends[2];
+    if (pipe(Ends) != 0) return;
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, Ends[1], 1);
+    posix_spawn_file_actions_addclose(&Actions, Ends[0]);
+    std::vector<std::string> Words = {Grelt, "view", "--port", "0"};
+    std::vector<char*> Argv;
+    for (std::string& Word : Words) Argv.push_back(Word.data());
+    Argv.push_back(nullptr);
+    const int Spawned = posix_spawn(&Child, Grelt.c_str(), &Actions, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    close(Ends[1]);
+    std::string Line;
+    char C;
+    while (Spawned == 0 && Line.find('\n') == std::string::npos && read(Ends[0], &C, 1) == 1) Line += C;
+    close(Ends[0]);
+    const std::size_t At = Line.find("127.0.0.1:");
+    if (At != std::string::npos) Port = std::atoi(Line.c_str() + At + 10);
+  }
+  ~TServer() {
+    if (Child > 0) {
+      kill(Child, SIGTERM);
+      waitpid(Child, nullptr, 0);
+    }
+  }
+};
+
+std::vector<std::unique_ptr<TServer>>& Servers() {
+  static std::vector<std::unique_ptr<TServer>> All;
+  return All;
+}
+
+const std::string Sheet = "/api/mesh?shape=sheet&size=257x257&seed=7&height=";
+
+// Settings changes one after the other, as a slider's moves come: the time
+// of each whole answer, its size and the call's time it reports.
+void SettingsChange(benchmark::State& State, int Server) {
+  const int Port = Servers()[Server]->Port;
+  TViewClient Client(Port);
+  if (!Client.Get(Sheet + "1")) return State.SkipWithError("no answer from the server");
+  double Calls = 0, Bytes = 0;
+  int Height = 1;
+  for (auto _ : State) {
+    Height = Height % 128 + 1;
+    if (!Client.Get(Sheet + std::to_string(Height))) return State.SkipWithError("no answer");
+    Calls += CallMs(Client.Body);
+    Bytes += static_cast<double>(Client.Body.size());
+  }
+  const double N = static_cast<double>(State.iterations());
+  State.counters["callMs"] = Calls / N;
+  State.counters["answerMB"] = Bytes / N / 1e6;
+}
+
+// The first change after a quiet spell (the server trims its heap after one
+// second without a call): its pages come fresh from the system.
+void AfterQuiet(benchmark::State& State, int Server) {
+  TViewClient Client(Servers()[Server]->Port);
+  if (!Client.Get(Sheet + "1")) return State.SkipWithError("no answer from the server");
+  double Calls = 0;
+  int Height = 1;
+  for (auto _ : State) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Height = Height % 128 + 1;
+    const auto Start = std::chrono::steady_clock::now();
+    const bool Answered = Client.Get(Sheet + std::to_string(Height));
+    State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+    if (!Answered) return State.SkipWithError("no answer");
+    Calls += CallMs(Client.Body);
+  }
+  State.counters["callMs"] = Calls / static_cast<double>(State.iterations());
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  std::vector<std::pair<std::string, std::string>> Tools = {{"this", GRELT_TOOL_PATH}};
+  if (const char* Baseline = std::getenv("GRELT_BENCH_BASELINE_GRELT"); Baseline && *Baseline)
+    Tools.emplace_back("baseline", Baseline);
+  for (const auto& [Name, Path] : Tools) {
+    Servers().push_back(std::make_unique<TServer>(Path));
+    if (Servers().back()->Port == 0) {
+      std::fprintf(stderr, "grelt view did not start: %s\n", Path.c_str());
+      return 1;
+    }
+  }
+  // Interleaved: each server's run of a benchmark beside the other's.
+  for (std::size_t At = 0; At < Tools.size(); ++At)
+    benchmark::RegisterBenchmark(("SettingsChange/sheet257/" + Tools[At].first).c_str(), SettingsChange, int(At))
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+  for (std::size_t At = 0; At < Tools.size(); ++At)
+    benchmark::RegisterBenchmark(("AfterQuiet/sheet257/" + Tools[At].first).c_str(), AfterQuiet, int(At))
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(8);
+  benchmark::Initialize(&Argc, Argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Servers().clear();
+  return 0;
+}

@@ -1,0 +1,101 @@
+#include "view/uViewCalls.h"
+
+#include <new>
+
+#include "base/uHostError.h"
+#include "call/uResultMesh.h"
+#include "view/uViewApi.h"
+#include "view/uViewDownloads.h"
+
+namespace {
+
+bool SameGrid(const TGridSource& A, const TGridSource& B) {
+  return A.Shape == B.Shape && A.Heightmap == B.Heightmap && A.NumU == B.NumU && A.NumV == B.NumV;
+}
+
+// The grid of Source, made now or found among the kept ones.
+TViewGrid& GridOf(TViewCalls& Calls, const TGridSource& Source) {
+  for (auto At = Calls.Grids.begin(); At != Calls.Grids.end(); ++At)
+    if (SameGrid(At->Source, Source)) {
+      Calls.Grids.splice(Calls.Grids.begin(), Calls.Grids, At);
+      return Calls.Grids.front();
+    }
+  Calls.Grids.push_front(TViewGrid{Source, PrepareCallGrid(Source), nullptr});
+  for (auto At = std::next(Calls.Grids.begin(), 1); Calls.Grids.size() > KeptGrids + 1 && At != Calls.Grids.end();)
+    At = At->Source.Heightmap.empty() ? Calls.Grids.erase(At) : std::next(At);
+  return Calls.Grids.front();
+}
+
+TAppliedGrid Apply(TViewCalls& Calls, const TCallRequest& Request, const TViewGrid& Grid) {
+  ++Calls.Calls;
+  return ApplyToPrepared(Request, Calls.Plugin, Grid.Prepared, std::move(Calls.Result));
+}
+
+// The page's mesh, written into the storage the last one left.
+TViewAnswer MeshAnswer(TViewCalls& Calls, const TViewJob& Job, TViewGrid& Grid) {
+  TAppliedGrid Applied = Apply(Calls, Job.Request, Grid);
+  const TColouredMesh Mesh = ResultMesh(Applied);
+  std::unique_ptr<std::string> Body;
+  {
+    const std::lock_guard Hold(Calls.Spare->Lock);
+    Body = std::move(Calls.Spare->Text);
+  }
+  if (!Body) Body = std::make_unique<std::string>();
+  MeshBody(Applied, Mesh, Job.Request.Settings.Values.Seed, Grid.Prepared.Mesh.get(), *Body);
+  Calls.Result = std::move(Applied.After);
+  TViewAnswer Answer;
+  Answer.Type = "application/octet-stream";
+  // Handed back once the answer is written: the next mesh is made in it.
+  Answer.Body = std::shared_ptr<const std::string>(Body.release(), [Spare = Calls.Spare](const std::string* Text) {
+    const std::lock_guard Hold(Spare->Lock);
+    Spare->Text.reset(const_cast<std::string*>(Text));
+  });
+  return Answer;
+}
+
+TViewAnswer FileAnswer(TViewCalls& Calls, const TViewJob& Job, TViewGrid& Grid) {
+  TAppliedGrid Applied = Apply(Calls, Job.Request, Grid);
+  TViewAnswer Answer;
+  Answer.Type = Job.Download->Type;
+  Answer.Body = std::make_shared<const std::string>(DownloadBody(*Job.Download, Job.Request, Applied));
+  Answer.Headers.emplace_back("Content-Disposition",
+                              "attachment; filename=\"" + DownloadName(*Job.Download, Job.Request) + "\"");
+  Calls.Result = std::move(Applied.After);
+  return Answer;
+}
+
+TViewAnswer TrianglesAnswer(TViewGrid& Grid) {
+  if (!Grid.Triangles) Grid.Triangles = std::make_shared<const std::string>(TrianglesBody(*Grid.Prepared.Mesh));
+  TViewAnswer Answer;
+  Answer.Type = "application/octet-stream";
+  Answer.Body = Grid.Triangles;
+  return Answer;
+}
+
+}  // namespace
+
+TViewCalls::TViewCalls(const TPlugin& Plugin, const std::optional<TViewHeightmap>& Heightmap) : Plugin(Plugin) {
+  if (Heightmap) {
+    TGridSource Source;
+    Source.Heightmap = Heightmap->Path;
+    GridOf(*this, Source);
+  }
+}
+
+TViewAnswer RunJob(TViewCalls& Calls, const TViewJob& Job) {
+  try {
+    TViewGrid& Grid = GridOf(Calls, Job.Request.Grid);
+    switch (Job.Kind) {
+      case TViewJob::Mesh: return MeshAnswer(Calls, Job, Grid);
+      case TViewJob::Triangles: return TrianglesAnswer(Grid);
+      case TViewJob::File: return FileAnswer(Calls, Job, Grid);
+    }
+    return PlainAnswer(500, "unknown job");
+  } catch (const HostError& Error) {
+    return PlainAnswer(Error.ExitCode == ExitUsage ? 400 : 500, Error.what());
+  } catch (const std::bad_alloc&) {
+    return PlainAnswer(500, "out of memory");
+  } catch (const std::exception& Error) {
+    return PlainAnswer(500, Error.what());
+  }
+}

@@ -1,0 +1,77 @@
+#include "view/uViewWorker.h"
+
+#include <malloc.h>
+
+TViewWorker::TViewWorker(int MaxJobs, std::chrono::milliseconds Quiet)
+    : MaxJobs(MaxJobs), Quiet(Quiet), Thread([this] { Loop(); }) {}
+
+TViewWorker::~TViewWorker() { Stop(); }
+
+bool TViewWorker::Admit() {
+  if (++Jobs <= MaxJobs) return true;
+  --Jobs;
+  return false;
+}
+
+void TViewWorker::Leave() { --Jobs; }
+
+void TViewWorker::Post(TJob Job) {
+  {
+    const std::lock_guard Hold(Lock);
+    if (!Stopping) {
+      Queue.push_back(std::move(Job));
+      Job = nullptr;
+    }
+  }
+  if (Job) {
+    Leave();
+    return;  // dropped outside the lock: it may hold the last reference to a connection
+  }
+  Wake.notify_one();
+}
+
+void TViewWorker::Stop() {
+  std::deque<TJob> Dropped;
+  {
+    const std::lock_guard Hold(Lock);
+    Stopping = true;
+    Dropped.swap(Queue);
+  }
+  Wake.notify_one();
+  if (Thread.joinable()) Thread.join();
+  Jobs -= static_cast<int>(Dropped.size());
+}
+
+void TViewWorker::Loop() {
+  bool Worked = false;  // since memory was last handed back
+  std::unique_lock Hold(Lock);
+  for (;;) {
+    if (!Wake.wait_for(Hold, Quiet, [this] { return Stopping || !Queue.empty(); })) {
+      // A burst is over: what it freed goes back to the system, not kept
+      // for a burst that may never come.
+      if (Worked) malloc_trim(0);
+      Worked = false;
+      continue;
+    }
+    if (Stopping) return;
+    TJob Job = std::move(Queue.front());
+    Queue.pop_front();
+    Hold.unlock();
+    std::function<void()> Then;
+    try {
+      Then = Job();
+    } catch (...) {
+      // A job answers its own errors; one that could not even do that
+      // (out of memory) leaves its connection to its deadline.
+    }
+    Job = nullptr;
+    --Jobs;
+    try {
+      if (Then) Then();
+    } catch (...) {
+    }
+    Then = nullptr;
+    Worked = true;
+    Hold.lock();
+  }
+}

@@ -1,0 +1,73 @@
+// The server's own readers of a request, without a socket: the one range a
+// client may ask for, and a target split into its path and decoded query.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "view/uViewQuery.h"
+#include "view/uViewRange.h"
+
+namespace view {
+namespace {
+
+struct TRangeCase {
+  const char* Header;  // nullptr: none
+  std::size_t Size;
+  TByteRange::TKind Kind;
+  std::size_t First, Last;
+};
+
+const TRangeCase RangeCases[] = {
+    {nullptr, 100, TByteRange::Whole, 0, 0},
+    {"bytes=0-9", 100, TByteRange::One, 0, 9},
+    {"bytes=90-", 100, TByteRange::One, 90, 99},
+    {"bytes=90-1000", 100, TByteRange::One, 90, 99},
+    {"bytes=-10", 100, TByteRange::One, 90, 99},
+    {"bytes=-1000", 100, TByteRange::One, 0, 99},
+    {"bytes=99-99", 100, TByteRange::One, 99, 99},
+    {"bytes=100-", 100, TByteRange::Refused, 0, 0},  // starts past the end
+    {"bytes=-0", 100, TByteRange::Refused, 0, 0},
+    {"bytes=9-0", 100, TByteRange::Refused, 0, 0},
+    {"bytes=0-9,20-29", 100, TByteRange::Refused, 0, 0},  // several
+    {"bytes=0-9, 20-29", 100, TByteRange::Refused, 0, 0},
+    {"bytes=", 100, TByteRange::Refused, 0, 0},
+    {"bytes=-", 100, TByteRange::Refused, 0, 0},
+    {"bytes=a-9", 100, TByteRange::Refused, 0, 0},
+    {"bytes=+1-9", 100, TByteRange::Refused, 0, 0},
+    {"bytes=99999999999999999999999-", 100, TByteRange::Refused, 0, 0},  // beyond any size
+    {"items=0-9", 100, TByteRange::Refused, 0, 0},
+    {"bytes=0-0", 0, TByteRange::Refused, 0, 0},  // an empty body has no range
+};
+
+TEST(ViewRange, OneRangeIsReadAndAnythingElseRefused) {
+  for (const TRangeCase& Case : RangeCases) {
+    SCOPED_TRACE(Case.Header ? Case.Header : "no header");
+    const auto Header = Case.Header ? std::optional<std::string_view>(Case.Header) : std::nullopt;
+    const TByteRange Range = RangeOf(Header, Case.Size);
+    EXPECT_EQ(Range.Kind, Case.Kind);
+    if (Case.Kind != TByteRange::One) continue;
+    EXPECT_EQ(Range.First, Case.First);
+    EXPECT_EQ(Range.Last, Case.Last);
+  }
+  // Before an answer's size is known, several ranges are refused already.
+  EXPECT_EQ(RangeOf("bytes=0-1,3-4", std::numeric_limits<std::size_t>::max()).Kind, TByteRange::Refused);
+  EXPECT_EQ(RangeOf("bytes=0-1", std::numeric_limits<std::size_t>::max()).Kind, TByteRange::One);
+}
+
+TEST(ViewQuery, TargetsSplitAsTheBrowserWroteThem) {
+  const auto Split = SplitTarget("/api/mesh?shape=sphere&seed=&persistence=0%2C5&note=a+b%20c&&flag");
+  ASSERT_TRUE(Split);
+  EXPECT_EQ(Split->Path, "/api/mesh");
+  const TViewParams Expected = {
+      {"shape", "sphere"}, {"seed", ""}, {"persistence", "0,5"}, {"note", "a b c"}, {"flag", ""}};
+  EXPECT_EQ(Split->Params, Expected);
+  // The path is kept as sent: an escaped name finds no file.
+  EXPECT_EQ(SplitTarget("/three/%2e%2e/x")->Path, "/three/%2e%2e/x");
+  EXPECT_TRUE(SplitTarget("/")->Params.empty());
+  EXPECT_EQ(SplitTarget("/api/mesh?")->Params.size(), 0u);
+  for (const char* Bad : {"/api/mesh?shape=%", "/api/mesh?shape=%4", "/api/mesh?shape=%G1", "/api/mesh?%zz=1"})
+    EXPECT_FALSE(SplitTarget(Bad)) << Bad;
+}
+
+}  // namespace
+}  // namespace view
