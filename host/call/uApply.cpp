@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "call/uCollapse.h"
+#include "call/uShapeCollapse.h"
 #include "call/uPluginLoader.h"
 #include "call/uResultFiles.h"
 #include "inputs/uSeedDraw.h"
@@ -51,7 +51,7 @@ int ApplyCommand(const TApplyOptions& Options) {
   TPluginScope Scope(Options.PluginPath);
   const TApplyOutcome Outcome = RunApply(Request, Scope.Plugin, Outputs);
   WarnAboutSeamless(Request.Settings, Outcome.Kind);
-  if (Outcome.Collapse) Warn(CollapseWarning(*Outcome.Collapse));
+  if (Outcome.Collapse) Warn(ShapeCollapseWarning(*Outcome.Collapse));
   Outputs.Commit();
   // Standard output may be one of the outputs; the summary then goes aside.
   std::FILE* Out = Outputs.UsesStandardOutput() ? stderr : stdout;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "call/uCollapse.h"
+#include "call/uShapeCollapse.h"
 #include "call/uPluginCall.h"
 #include "call/uResultMesh.h"
 #include "formats/uDisplacementPng.h"
@@ -78,8 +78,8 @@ TApplyOutcome ResultOutputs(const TCallRequest& Request, const TAppliedGrid& App
   TApplyOutcome Outcome;
   Outcome.Summary = Applied.Summary;
   Outcome.Kind = Applied.Before->Kind;
-  if (const std::optional<TCollapse> Collapse = FindCollapse(Request.Grid, Applied))
-    Outcome.Collapse = std::make_shared<const TCollapse>(*Collapse);
+  if (const std::optional<TShapeCollapse> Collapse = FindShapeCollapse(Request.Grid, Applied))
+    Outcome.Collapse = std::make_shared<const TShapeCollapse>(*Collapse);
   if (!Wanted.SaveRecord.empty())
     Set(Wanted.SaveRecord, [Result = Applied.After](std::FILE* Out) { WriteRecord(Out, *Result); });
   if (!Wanted.DisplacementPng.empty()) {

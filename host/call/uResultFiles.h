@@ -15,14 +15,14 @@
 
 inline constexpr int PictureSize = 512;
 
-struct TCollapse;
+struct TShapeCollapse;
 
 struct TApplyOutcome {
   TSummary Summary;
   std::uint8_t Kind = 0;          // of the grid called
   std::optional<TImage> Picture;  // rendered when a picture is wanted
   // Set when the relief pulled a built shape through its centre or axis.
-  std::shared_ptr<const TCollapse> Collapse;
+  std::shared_ptr<const TShapeCollapse> Collapse;
 };
 
 // Claims every output of Request in Outputs (checked against each other and

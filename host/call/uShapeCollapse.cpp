@@ -1,4 +1,4 @@
-#include "call/uCollapse.h"
+#include "call/uShapeCollapse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,10 +37,10 @@ double Remaining(const TDbl3D& Before, const TDbl3D& After, const TDbl3D& Centre
 
 constexpr double Collapsed = 1e-3;
 
-std::optional<TCollapse> Count(const TAppliedGrid& Applied, TCentreOf CentreOf, const std::string& Where) {
+std::optional<TShapeCollapse> Count(const TAppliedGrid& Applied, TCentreOf CentreOf, const std::string& Where) {
   const TSurfaceGrid& Before = *Applied.Before;
   const TSurfaceGrid& After = *Applied.After;
-  TCollapse Found;
+  TShapeCollapse Found;
   Found.Where = Where;
   for (int U = 0; U < Before.NumU; ++U)
     for (int V = 0; V < Before.NumV; ++V) {
@@ -71,7 +71,7 @@ double Diagonal(const TMesh& Mesh) {
 
 }  // namespace
 
-std::optional<TCollapse> FindCollapse(const TGridSource& Source, const TAppliedGrid& Applied) {
+std::optional<TShapeCollapse> FindShapeCollapse(const TGridSource& Source, const TAppliedGrid& Applied) {
   if (Source.Shape == "sphere") return Count(Applied, SphereCentre, "the sphere's centre");
   if (Source.Shape == "tube") return Count(Applied, TubeAxis, "the tube's axis");
   if (Source.Shape == "torus") {
@@ -81,7 +81,7 @@ std::optional<TCollapse> FindCollapse(const TGridSource& Source, const TAppliedG
   return std::nullopt;
 }
 
-std::string CollapseWarning(const TCollapse& Collapse) {
+std::string ShapeCollapseWarning(const TShapeCollapse& Collapse) {
   return std::to_string(Collapse.Points) + " of " + std::to_string(Collapse.Movable) +
          " movable points reach or pass " + Collapse.Where + " (they move up to " + UnitsText(Collapse.Reach) +
          " toward it, from at least " + UnitsText(Collapse.Distance) + " away): the shape collapses or turns inside out there; an --offset nearer 0 or a smaller "

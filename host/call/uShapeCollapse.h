@@ -11,7 +11,7 @@
 #include "call/uPluginCall.h"
 #include "formats/uMesh.h"
 
-struct TCollapse {
+struct TShapeCollapse {
   int Points = 0;      // movable points that reached or passed it
   int Movable = 0;
   std::string Where;   // "the sphere's centre", "the tube's axis", ...
@@ -23,10 +23,10 @@ struct TCollapse {
 // beyond the centre, core circle or axis they started around (within 0.1 %
 // of its distance: a shape shrunk to a point counts). Nothing for a sheet, a
 // heightmap, a loaded record, or a surface that kept clear of them.
-std::optional<TCollapse> FindCollapse(const TGridSource& Source, const TAppliedGrid& Applied);
+std::optional<TShapeCollapse> FindShapeCollapse(const TGridSource& Source, const TAppliedGrid& Applied);
 
 // The warning's text (without "grelt: warning: ").
-std::string CollapseWarning(const TCollapse& Collapse);
+std::string ShapeCollapseWarning(const TShapeCollapse& Collapse);
 
 // The mesh to draw: After as it is, unless it shrank below half the size of
 // Before, when Before's positions join it (drawn nowhere) so that the picture
