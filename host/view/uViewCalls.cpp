@@ -90,12 +90,12 @@ TViewAnswer RunJob(TViewCalls& Calls, const TViewJob& Job) {
       case TViewJob::Triangles: return TrianglesAnswer(Grid);
       case TViewJob::File: return FileAnswer(Calls, Job, Grid);
     }
-    return PlainAnswer(500, "unknown job");
+    return TextAnswer(500, "unknown job");
   } catch (const HostError& Error) {
-    return PlainAnswer(Error.ExitCode == ExitUsage ? 400 : 500, Error.what());
+    return TextAnswer(Error.ExitCode == ExitUsage ? 400 : 500, Error.what());
   } catch (const std::bad_alloc&) {
-    return PlainAnswer(500, "out of memory");
+    return TextAnswer(500, "out of memory");
   } catch (const std::exception& Error) {
-    return PlainAnswer(500, Error.what());
+    return TextAnswer(500, Error.what());
   }
 }

@@ -48,28 +48,28 @@ TViewRoute Api(const TViewSite& Site, const TViewTarget& Target) {
     Answer.Headers.emplace_back("Content-Disposition", "attachment; filename=\"grelt-settings.ini\"");
     return {Answer, {}};
   }
-  return {PlainAnswer(404, "not found: " + Path), {}};
+  return {TextAnswer(404, "not found: " + Path), {}};
 }
 
 TViewRoute Route(const TViewSite& Site, const TRequestHead& Head) {
   if (!Head.Host || !KnownHost(std::string(*Head.Host), Site.Port))
-    return {PlainAnswer(403, "forbidden: this server answers to 127.0.0.1 and localhost only"), {}};
+    return {TextAnswer(403, "forbidden: this server answers to 127.0.0.1 and localhost only"), {}};
   const std::optional<TViewTarget> Target = SplitTarget(Head.Target);
-  if (!Target) return {PlainAnswer(400, "bad request: a malformed escape in the query"), {}};
-  if (Head.Method != "GET" && Head.Method != "HEAD") return {PlainAnswer(404, "not found: " + Target->Path), {}};
+  if (!Target) return {TextAnswer(400, "bad request: a malformed escape in the query"), {}};
+  if (Head.Method != "GET" && Head.Method != "HEAD") return {TextAnswer(404, "not found: " + Target->Path), {}};
   if (Target->Path.starts_with("/api/")) {
     if (ForeignSite(Text(Head.Origin), Text(Head.FetchSite), Site.Port))
-      return {PlainAnswer(403, "forbidden: a page of another site may not use this server"), {}};
+      return {TextAnswer(403, "forbidden: a page of another site may not use this server"), {}};
     return Api(Site, *Target);
   }
   if (const auto Found = Site.Files.find(Target->Path); Found != Site.Files.end())
     return {Bytes(Found->second.Bytes, Found->second.Type), {}};
-  return {PlainAnswer(404, "not found: " + Target->Path), {}};
+  return {TextAnswer(404, "not found: " + Target->Path), {}};
 }
 
 }  // namespace
 
-TViewAnswer PlainAnswer(int Status, const std::string& Text) {
+TViewAnswer TextAnswer(int Status, const std::string& Text) {
   TViewAnswer Answer = Bytes(std::make_shared<const std::string>(Text + "\n"), "text/plain; charset=utf-8");
   Answer.Status = Status;
   return Answer;
@@ -77,7 +77,7 @@ TViewAnswer PlainAnswer(int Status, const std::string& Text) {
 
 TViewAnswer BusyAnswer(int Waiting) {
   TViewAnswer Answer =
-      PlainAnswer(503, "busy: " + std::to_string(Waiting) + " requests are waiting for the plug-in; try again");
+      TextAnswer(503, "busy: " + std::to_string(Waiting) + " requests are waiting for the plug-in; try again");
   Answer.Headers.emplace_back("Retry-After", "1");
   return Answer;
 }
@@ -86,10 +86,10 @@ TViewRoute RouteRequest(const TViewSite& Site, const TRequestHead& Head) {
   try {
     return Route(Site, Head);
   } catch (const HostError& Error) {
-    return {PlainAnswer(Error.ExitCode == ExitUsage ? 400 : 500, Error.what()), {}};
+    return {TextAnswer(Error.ExitCode == ExitUsage ? 400 : 500, Error.what()), {}};
   } catch (const std::bad_alloc&) {
-    return {PlainAnswer(500, "out of memory"), {}};
+    return {TextAnswer(500, "out of memory"), {}};
   } catch (const std::exception& Error) {
-    return {PlainAnswer(500, Error.what()), {}};
+    return {TextAnswer(500, Error.what()), {}};
   }
 }

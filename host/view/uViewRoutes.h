@@ -25,7 +25,7 @@ struct TViewAnswer {
 };
 
 // A refusal or a short note: Text and a line end, as plain text.
-TViewAnswer PlainAnswer(int Status, const std::string& Text);
+TViewAnswer TextAnswer(int Status, const std::string& Text);
 
 // What the plug-in's thread makes for a request.
 struct TViewJob {

@@ -121,11 +121,11 @@ class TSession : public std::enable_shared_from_this<TSession> {
     // Several ranges are refused before anything is made for them.
     const auto Range = Field(Request, http::field::range);
     if (RangeOf(Range, std::numeric_limits<std::size_t>::max()).Kind == TByteRange::Refused)
-      return Answer(PlainAnswer(416, "range not satisfiable"));
-    if (!Shared.Worker.Admit()) return Answer(BusyAnswer(Shared.Worker.MaxJobs));
+      return Answer(TextAnswer(416, "range not satisfiable"));
+    if (!Shared.Worker.TakePlaceInLine()) return Answer(BusyAnswer(Shared.Worker.MaxJobs));
     const int Socket = Stream.socket().native_handle();
     if (PeerGone(Socket)) {
-      Shared.Worker.Leave();
+      Shared.Worker.GivePlaceBack();
       return Close();
     }
     Shared.Worker.Post([Self = shared_from_this(), Job = std::move(*Route.Job), Socket]() -> std::function<void()> {
@@ -188,7 +188,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
   // A refusal is one line of text, and ends the connection.
   void Refuse(int Status, const char* Text) {
     if (!Parser->is_header_done()) Parser.emplace();  // no request to look at
-    Answer(PlainAnswer(Status, Text));
+    Answer(TextAnswer(Status, Text));
   }
 
   // The refusal is followed by the end of the stream; what the client sent

@@ -7,13 +7,13 @@ TViewWorker::TViewWorker(int MaxJobs, std::chrono::milliseconds Quiet)
 
 TViewWorker::~TViewWorker() { Stop(); }
 
-bool TViewWorker::Admit() {
+bool TViewWorker::TakePlaceInLine() {
   if (++Jobs <= MaxJobs) return true;
   --Jobs;
   return false;
 }
 
-void TViewWorker::Leave() { --Jobs; }
+void TViewWorker::GivePlaceBack() { --Jobs; }
 
 void TViewWorker::Post(TJob Job) {
   {
@@ -24,7 +24,7 @@ void TViewWorker::Post(TJob Job) {
     }
   }
   if (Job) {
-    Leave();
+    GivePlaceBack();
     return;  // dropped outside the lock: it may hold the last reference to a connection
   }
   Wake.notify_one();

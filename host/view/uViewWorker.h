@@ -13,7 +13,7 @@
 #include <thread>
 
 struct TViewWorker {
-  // At most MaxJobs admitted at once; memory is handed back after Quiet
+  // At most MaxJobs in line at once; memory is handed back after Quiet
   // without a job.
   TViewWorker(int MaxJobs, std::chrono::milliseconds Quiet);
   ~TViewWorker();  // Stop()
@@ -21,9 +21,9 @@ struct TViewWorker {
   TViewWorker& operator=(const TViewWorker&) = delete;
 
   // A place in the line, or false when MaxJobs wait or run already. Every
-  // place taken is given back by Post's job returning, or by Leave.
-  bool Admit();
-  void Leave();
+  // place taken is given back by Post's job returning, or by GivePlaceBack.
+  bool TakePlaceInLine();
+  void GivePlaceBack();
 
   // Runs Job on the worker's thread after those before it, gives its place
   // back, then runs what Job returned (the answer's way back to its client:
@@ -43,7 +43,7 @@ struct TViewWorker {
  private:
   void Loop();
 
-  std::atomic<int> Jobs = 0;  // admitted: waiting or running
+  std::atomic<int> Jobs = 0;  // in line: waiting or running
   std::mutex Lock;
   std::condition_variable Wake;
   std::deque<TJob> Queue;
