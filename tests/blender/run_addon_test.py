@@ -10,7 +10,7 @@ import os
 import sys
 import tempfile
 
-from scratch_blender import SKIP, missing, run_checks
+from scratch_blender import SKIP, missing, sanitized, run_checks
 
 
 def main():
@@ -24,9 +24,7 @@ def main():
     args = parser.parse_args()
     if missing(args.blender, "add-on"):
         return SKIP
-    if args.sanitized.upper() in ("ON", "TRUE", "1"):
-        print("skipped: this plug-in is built with AddressSanitizer, whose runtime Blender does not load "
-              "first; the add-on test runs in the release configuration")
+    if sanitized(args.sanitized, "add-on"):
         return SKIP
     checks = os.path.join(os.path.dirname(os.path.abspath(__file__)), args.checks)
     with tempfile.TemporaryDirectory(prefix="grelt-blender.") as scratch:

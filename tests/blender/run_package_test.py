@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-from scratch_blender import SKIP, missing, run_checks
+from scratch_blender import SKIP, missing, sanitized, run_checks
 
 
 def main():
@@ -24,9 +24,7 @@ def main():
     args = parser.parse_args()
     if missing(args.blender, "package"):
         return SKIP
-    if args.sanitized.upper() in ("ON", "TRUE", "1"):
-        print("skipped: this plug-in is built with AddressSanitizer, whose runtime Blender does not load "
-              "first; the package test runs in the release configuration")
+    if sanitized(args.sanitized, "package"):
         return SKIP
     if not shutil.which("dpkg-deb"):
         print("skipped: dpkg-deb is not installed; the package test unpacks the .deb with it")

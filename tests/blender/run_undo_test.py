@@ -10,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-from scratch_blender import SKIP, missing
+from scratch_blender import SKIP, missing, sanitized, scratch_env
 
 
 def main():
@@ -22,19 +22,14 @@ def main():
     args = parser.parse_args()
     if missing(args.blender, "undo"):
         return SKIP
-    if args.sanitized.upper() in ("ON", "TRUE", "1"):
-        print("skipped: this plug-in is built with AddressSanitizer, whose runtime Blender does not load first")
+    if sanitized(args.sanitized, "undo"):
         return SKIP
     if not shutil.which("xvfb-run"):
         print("skipped: xvfb-run is not installed (Debian package xvfb); undo needs Blender with a window")
         return SKIP
     checks = os.path.join(os.path.dirname(os.path.abspath(__file__)), "undo_checks.py")
     with tempfile.TemporaryDirectory(prefix="grelt-blender-undo.") as scratch:
-        env = {k: v for k, v in os.environ.items() if k != "GRELT_PLUGIN"}
-        for name in ("CONFIG", "SCRIPTS", "DATAFILES"):
-            folder = os.path.join(scratch, name.lower())
-            os.mkdir(folder)
-            env[f"BLENDER_USER_{name}"] = folder
+        env = scratch_env(scratch)
         result = os.path.join(scratch, "result.txt")
         command = ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", args.blender, "--factory-startup",
                    "--python-exit-code", "1", "--python", checks, "--", args.zip, args.plugin, result]

@@ -17,13 +17,30 @@ def missing(blender, test):
     return True
 
 
-def run_checks(blender, checks, scratch, arguments, drop=("GRELT_PLUGIN",)):
-    """Blender's exit code after running checks (a path) with arguments after
-    "--", its user folders under scratch and the variables in drop unset."""
+def sanitized(flag, test):
+    """Whether the plug-in is built with AddressSanitizer (CMake's flag as
+    text); if so, says why the named test is skipped."""
+    if flag.upper() not in ("ON", "TRUE", "1"):
+        return False
+    print("skipped: this plug-in is built with AddressSanitizer, whose runtime Blender does not load "
+          f"first; the {test} test runs in the release configuration")
+    return True
+
+
+def scratch_env(scratch, drop=("GRELT_PLUGIN",)):
+    """This process's environment with the variables in drop unset and
+    Blender's user folders made under scratch."""
     env = {k: v for k, v in os.environ.items() if k not in drop}
     for name in ("CONFIG", "SCRIPTS", "DATAFILES"):
         folder = os.path.join(scratch, name.lower())
         os.mkdir(folder)
         env[f"BLENDER_USER_{name}"] = folder
+    return env
+
+
+def run_checks(blender, checks, scratch, arguments, drop=("GRELT_PLUGIN",)):
+    """Blender's exit code after running checks (a path) with arguments after
+    "--", its user folders under scratch and the variables in drop unset."""
+    env = scratch_env(scratch, drop)
     command = [blender, "-b", "--factory-startup", "--python-exit-code", "1", "--python", checks, "--", *arguments]
     return subprocess.run(command, env=env, cwd=scratch, timeout=540, check=False).returncode
