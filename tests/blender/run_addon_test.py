@@ -5,26 +5,16 @@ read or changed. The check script gets ZIP PLUGIN HOST SCRATCH.
 
 Exit 77 (CTest's skip) with the reason where it cannot run here."""
 
-import argparse
 import os
 import sys
 import tempfile
 
-from scratch_blender import SKIP, missing, sanitized, run_checks
+from scratch_blender import SKIP, runner_arguments, run_checks
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--blender", default="")
-    parser.add_argument("--sanitized", default="OFF")
-    parser.add_argument("--checks", default="addon_checks.py")
-    parser.add_argument("--zip", required=True)
-    parser.add_argument("--plugin", required=True)
-    parser.add_argument("--host", required=True)
-    args = parser.parse_args()
-    if missing(args.blender, "add-on"):
-        return SKIP
-    if sanitized(args.sanitized, "add-on"):
+    args = runner_arguments("add-on", ["zip", "plugin", "host"], {"checks": "addon_checks.py"})
+    if args is None:
         return SKIP
     checks = os.path.join(os.path.dirname(os.path.abspath(__file__)), args.checks)
     with tempfile.TemporaryDirectory(prefix="grelt-blender.") as scratch:

@@ -4,22 +4,17 @@ folder, so nothing of the machine's own Blender set-up is read or changed.
 
 Exit 77 (CTest's skip) with the reason where Blender is not installed."""
 
-import argparse
 import os
 import subprocess
 import sys
 import tempfile
 
-from scratch_blender import SKIP, missing, run_checks
+from scratch_blender import SKIP, runner_arguments, run_checks
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--blender", default="")
-    parser.add_argument("--host", required=True)
-    parser.add_argument("--plugin", required=True)
-    args = parser.parse_args()
-    if missing(args.blender, "import"):
+    args = runner_arguments("import", ["host", "plugin"])
+    if args is None:
         return SKIP
     checks = os.path.join(os.path.dirname(os.path.abspath(__file__)), "formats_checks.py")
     with tempfile.TemporaryDirectory(prefix="grelt-blender-formats.") as scratch:

@@ -4,7 +4,6 @@ scratch user folder and GRELT_PLUGIN unset.
 
 Exit 77 (CTest's skip) with the reason where it cannot run here."""
 
-import argparse
 import glob
 import os
 import shutil
@@ -12,19 +11,12 @@ import subprocess
 import sys
 import tempfile
 
-from scratch_blender import SKIP, missing, sanitized, run_checks
+from scratch_blender import SKIP, runner_arguments, run_checks
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--blender", default="")
-    parser.add_argument("--sanitized", default="OFF")
-    parser.add_argument("--cpack", required=True)
-    parser.add_argument("--build", required=True)
-    args = parser.parse_args()
-    if missing(args.blender, "package"):
-        return SKIP
-    if sanitized(args.sanitized, "package"):
+    args = runner_arguments("package", ["cpack", "build"])
+    if args is None:
         return SKIP
     if not shutil.which("dpkg-deb"):
         print("skipped: dpkg-deb is not installed; the package test unpacks the .deb with it")

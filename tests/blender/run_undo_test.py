@@ -3,26 +3,18 @@
 
 Exit 77 (CTest's skip) with the reason where it cannot run here."""
 
-import argparse
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 
-from scratch_blender import SKIP, missing, sanitized, scratch_env
+from scratch_blender import SKIP, runner_arguments, scratch_env
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--blender", default="")
-    parser.add_argument("--sanitized", default="OFF")
-    parser.add_argument("--zip", required=True)
-    parser.add_argument("--plugin", required=True)
-    args = parser.parse_args()
-    if missing(args.blender, "undo"):
-        return SKIP
-    if sanitized(args.sanitized, "undo"):
+    args = runner_arguments("undo", ["zip", "plugin"])
+    if args is None:
         return SKIP
     if not shutil.which("xvfb-run"):
         print("skipped: xvfb-run is not installed (Debian package xvfb); undo needs Blender with a window")

@@ -1,6 +1,7 @@
 """Runs a check script in headless Blender with a scratch user folder, so
 nothing of the machine's own Blender set-up is read or changed."""
 
+import argparse
 import os
 import subprocess
 
@@ -25,6 +26,24 @@ def sanitized(flag, test):
     print("skipped: this plug-in is built with AddressSanitizer, whose runtime Blender does not load "
           f"first; the {test} test runs in the release configuration")
     return True
+
+
+def runner_arguments(test, required, optional=None):
+    """The runner's command line: --blender and --sanitized as CMake passes
+    them, the options named in required, and those in optional (a dict) with
+    their defaults. None, with the reason said, when the named test cannot
+    run here: no Blender, or a plug-in built with AddressSanitizer."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--blender", default="")
+    parser.add_argument("--sanitized", default="OFF")
+    for name in required:
+        parser.add_argument("--" + name, required=True)
+    for name, default in (optional or {}).items():
+        parser.add_argument("--" + name, default=default)
+    args = parser.parse_args()
+    if missing(args.blender, test) or sanitized(args.sanitized, test):
+        return None
+    return args
 
 
 def scratch_env(scratch, drop=("GRELT_PLUGIN",)):
