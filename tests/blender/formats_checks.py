@@ -9,10 +9,14 @@ RECORD is the grid grelt saved after the call (--save-record); each FILE is
 one of .obj, .ply, .stl, .glb written by the same call.
 """
 
+import os
 import struct
 import sys
 
 import bpy
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from blender_checks import check, finish  # noqa: E402
 
 RECORD, *FILES = sys.argv[sys.argv.index("--") + 1:]
 POINTS_AT, ROW, GRID = 432, 6168, 257
@@ -23,14 +27,6 @@ import numpy  # noqa: E402
 
 if not hasattr(numpy, "bool"):
     numpy.bool = bool
-
-failures = []
-
-
-def check(condition, what):
-    print(("ok    " if condition else "FAIL  ") + what)
-    if not condition:
-        failures.append(what)
 
 
 def grid_points():
@@ -105,5 +101,4 @@ for path in FILES:
 for kind in ("ply", "glb"):
     if kind in placed and "obj" in placed:
         check(placed[kind] == placed["obj"], f"{kind}: every grid point at the OBJ's place on a texture")
-print(f"{len(failures)} failed" if failures else "all passed")
-sys.exit(1 if failures else 0)
+finish()
