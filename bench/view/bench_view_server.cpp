@@ -8,10 +8,6 @@
 //
 //   GRELT_BENCH_BASELINE_GRELT=OTHER/grelt build/release/bin/grelt_bench_view [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,48 +16,23 @@
 #include <thread>
 #include <vector>
 
+#include "view_child.h"
 #include "view_client.h"
 
 extern char** environ;
 
 namespace {
 
-// A grelt view of its own, stopped with the benchmark run.
-struct TServer {
-  pid_t Child = 0;
-  int Port = 0;
+// Each server gets this process's environment.
+std::vector<std::string> Inherited() {
+  std::vector<std::string> Environment;
+  for (char** Setting = environ; *Setting != nullptr; ++Setting) Environment.emplace_back(*Setting);
+  return Environment;
+}
 
-  explicit TServer(const std::string& Grelt) {
-    int Ends[2];
-    if (pipe(Ends) != 0) return;
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_adddup2(&Actions, Ends[1], 1);
-    posix_spawn_file_actions_addclose(&Actions, Ends[0]);
-    std::vector<std::string> Words = {Grelt, "view", "--port", "0"};
-    std::vector<char*> Argv;
-    for (std::string& Word : Words) Argv.push_back(Word.data());
-    Argv.push_back(nullptr);
-    const int Spawned = posix_spawn(&Child, Grelt.c_str(), &Actions, nullptr, Argv.data(), environ);
-    posix_spawn_file_actions_destroy(&Actions);
-    close(Ends[1]);
-    std::string Line;
-    char C;
-    while (Spawned == 0 && Line.find('\n') == std::string::npos && read(Ends[0], &C, 1) == 1) Line += C;
-    close(Ends[0]);
-    const std::size_t At = Line.find("127.0.0.1:");
-    if (At != std::string::npos) Port = std::atoi(Line.c_str() + At + 10);
-  }
-  ~TServer() {
-    if (Child > 0) {
-      kill(Child, SIGTERM);
-      waitpid(Child, nullptr, 0);
-    }
-  }
-};
-
-std::vector<std::unique_ptr<TServer>>& Servers() {
-  static std::vector<std::unique_ptr<TServer>> All;
+// A grelt view of its own for each tool, ended with the benchmark run.
+std::vector<std::unique_ptr<view::TViewChild>>& Servers() {
+  static std::vector<std::unique_ptr<view::TViewChild>> All;
   return All;
 }
 
@@ -112,7 +83,7 @@ int main(int Argc, char** Argv) {
   if (const char* Baseline = std::getenv("GRELT_BENCH_BASELINE_GRELT"); Baseline && *Baseline)
     Tools.emplace_back("baseline", Baseline);
   for (const auto& [Name, Path] : Tools) {
-    Servers().push_back(std::make_unique<TServer>(Path));
+    Servers().push_back(std::make_unique<view::TViewChild>(Path, Inherited()));
     if (Servers().back()->Port == 0) {
       std::fprintf(stderr, "grelt view did not start: %s\n", Path.c_str());
       return 1;

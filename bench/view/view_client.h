@@ -2,15 +2,14 @@
 // one GET at a time, each answer read whole by its Content-Length.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+
+#include "raw_client.h"
 
 struct TViewClient {
   int Socket = -1;
@@ -65,15 +64,7 @@ struct TViewClient {
  private:
   void Connect() {
     Pending.clear();
-    Socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in Address{};
-    Address.sin_family = AF_INET;
-    Address.sin_port = htons(static_cast<std::uint16_t>(Port));
-    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0) {
-      close(Socket);
-      Socket = -1;
-    }
+    Socket = view::ConnectLoopback(Port);
   }
 };
 

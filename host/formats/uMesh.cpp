@@ -1,9 +1,6 @@
 #include "formats/uMesh.h"
 
-#include <cmath>
-
 #include "inputs/uSeams.h"
-#include "formats/uVector.h"
 
 namespace {
 
@@ -36,10 +33,9 @@ void WeldPoints(const TSurfaceGrid& Grid, TMesh& Mesh) {
 void AccumulateNormals(TMesh& Mesh) {
   Mesh.Normals.assign(Mesh.Positions.size(), TDbl3D{0.0, 0.0, 0.0});
   for (const auto& Triangle : Mesh.Triangles) {
-    const TDbl3D& A = Mesh.Positions[Triangle[0]];
     const TDbl3D Face =
-        VecCross(VecDifference(Mesh.Positions[Triangle[1]], A), VecDifference(Mesh.Positions[Triangle[2]], A));
-    if (!std::isfinite(Face.x) || !std::isfinite(Face.y) || !std::isfinite(Face.z)) continue;
+        FaceVector(Mesh.Positions[Triangle[0]], Mesh.Positions[Triangle[1]], Mesh.Positions[Triangle[2]]);
+    if (!FaceCounts(Face)) continue;
     for (int Corner : Triangle) Mesh.Normals[Corner] = VecSum(Mesh.Normals[Corner], Face);
   }
   for (TDbl3D& N : Mesh.Normals) N = VecUnit(N);
@@ -70,4 +66,18 @@ TMesh BuildMesh(const TSurfaceGrid& Grid, const TMesh* Like) {
     }
   AccumulateNormals(Mesh);
   return Mesh;
+}
+
+TVertexTriangles VertexTriangles(const TMesh& Mesh) {
+  TVertexTriangles Around;
+  Around.Start.assign(Mesh.Positions.size() + 1, 0);
+  for (const auto& Triangle : Mesh.Triangles)
+    for (int Corner : Triangle) ++Around.Start[Corner + 1];
+  for (std::size_t Vertex = 0; Vertex < Mesh.Positions.size(); ++Vertex)
+    Around.Start[Vertex + 1] += Around.Start[Vertex];
+  Around.Triangle.resize(Mesh.Triangles.size() * 3);
+  std::vector<int> Next(Around.Start.begin(), Around.Start.end() - 1);
+  for (std::size_t T = 0; T < Mesh.Triangles.size(); ++T)
+    for (int Corner : Mesh.Triangles[T]) Around.Triangle[Next[Corner]++] = static_cast<int>(T);
+  return Around;
 }

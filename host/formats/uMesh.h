@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <vector>
 
+#include "formats/uVector.h"
 #include "grid/uHostRecords.h"
 
 struct TMesh {
@@ -21,3 +23,36 @@ struct TMesh {
 // call, say). Where Grid's points weld exactly as Like's did, Like's
 // triangles are taken as they are, not found again: the mesh is the same.
 TMesh BuildMesh(const TSurfaceGrid& Grid, const TMesh* Like = nullptr);
+
+// A triangle's weight in its corners' normals: the cross product of its two
+// edges from corner A, twice its area along its normal.
+inline TDbl3D FaceVector(const TDbl3D& A, const TDbl3D& B, const TDbl3D& C) {
+  return VecCross(VecDifference(B, A), VecDifference(C, A));
+}
+
+// A face vector that is not finite counts for nothing in the normals.
+inline bool FaceCounts(const TDbl3D& Face) {
+  return std::isfinite(Face.x) && std::isfinite(Face.y) && std::isfinite(Face.z);
+}
+
+// The triangles around each vertex, in the mesh's order: those of vertex V
+// are Triangle[Start[V]] up to Triangle[Start[V + 1]].
+struct TVertexTriangles {
+  std::vector<int> Start;  // [vertices + 1]
+  std::vector<int> Triangle;
+};
+
+TVertexTriangles VertexTriangles(const TMesh& Mesh);
+
+// The normal BuildMesh gives a vertex, found from that vertex alone, so
+// vertices may be shared out among threads: Faces[t] is FaceVector of
+// triangle t, or the zero vector where it does not count. The faces are
+// summed in the mesh's order from zero, as BuildMesh sums them, so the bits
+// are the same (a zero face adds nothing: a sum begun at +0 never is -0).
+inline TDbl3D GatheredNormal(const TVertexTriangles& Around, const TDbl3D* Faces, int Vertex) {
+  TDbl3D Sum{0.0, 0.0, 0.0};
+  const int* Triangle = Around.Triangle.data();
+  for (int At = Around.Start[Vertex], End = Around.Start[Vertex + 1]; At < End; ++At)
+    Sum = VecSum(Sum, Faces[Triangle[At]]);
+  return VecUnit(Sum);
+}

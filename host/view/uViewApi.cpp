@@ -56,15 +56,15 @@ std::string RampHex(double Position) {
   return Text;
 }
 
-std::string MeshHeader(const TAppliedGrid& Applied, const TColouredMesh& Mesh, std::optional<std::uint32_t> Seed,
-                       bool Shared) {
+std::string MeshHeader(const TAppliedGrid& Applied, std::size_t Vertices, std::size_t Triangles,
+                       std::optional<std::uint32_t> Seed, bool Shared) {
   const TSummary& S = Applied.Summary;
   const double Milliseconds = S.CallSeconds.empty() ? 0.0 : S.CallSeconds.front() * 1e3;
   const TJson Header = {{"title", S.Title},
                         {"numU", Applied.Before->NumU},
                         {"numV", Applied.Before->NumV},
-                        {"vertices", Mesh.Mesh.Positions.size()},
-                        {"triangles", Mesh.Mesh.Triangles.size()},
+                        {"vertices", Vertices},
+                        {"triangles", Triangles},
                         {"points", S.Points},
                         {"movable", S.Movable},
                         {"moved", S.Moved},
@@ -110,16 +110,25 @@ std::string RulesJson(const TViewHeightmap* Heightmap) {
   return Rules.dump();
 }
 
+std::string MeshBodyHead(const TAppliedGrid& Applied, std::size_t Vertices, std::size_t Triangles,
+                         std::optional<std::uint32_t> Seed, bool Shared) {
+  std::string Header = MeshHeader(Applied, Vertices, Triangles, Seed, Shared);
+  while ((4 + Header.size()) % 8 != 0) Header += ' ';
+  const auto Length = static_cast<std::uint32_t>(Header.size());
+  std::string Head(4, '\0');
+  std::memcpy(Head.data(), &Length, 4);
+  return Head + Header;
+}
+
 void MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, std::optional<std::uint32_t> Seed,
               const TMesh* Before, std::string& Out) {
   const TMesh& M = Mesh.Mesh;
   // The same welding on a grid of the same size: the same triangles.
   const bool Shared = Before != nullptr && Before->NumU == M.NumU && Before->NumV == M.NumV &&
                       Before->VertexOfPoint == M.VertexOfPoint;
-  std::string Header = MeshHeader(Applied, Mesh, Seed, Shared);
-  while ((4 + Header.size()) % 8 != 0) Header += ' ';
+  const std::string Head = MeshBodyHead(Applied, M.Positions.size(), M.Triangles.size(), Seed, Shared);
   const std::size_t Vertices = M.Positions.size();
-  const std::size_t Size = 4 + Header.size() + Vertices * (12 + 12 + 3) + (Shared ? 0 : M.Triangles.size() * 12);
+  const std::size_t Size = Head.size() + Vertices * (12 + 12 + 3) + (Shared ? 0 : M.Triangles.size() * 12);
   // Written in place: resize keeps the storage of the last answer.
   Out.resize(Size);
   char* At = Out.data();
@@ -127,9 +136,8 @@ void MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, std::optio
     std::memcpy(At, &Value, sizeof Value);
     At += sizeof Value;
   };
-  Put(static_cast<std::uint32_t>(Header.size()));
-  std::memcpy(At, Header.data(), Header.size());
-  At += Header.size();
+  std::memcpy(At, Head.data(), Head.size());
+  At += Head.size();
   for (const TDbl3D& P : M.Positions)
     for (double Value : {P.x, P.y, P.z}) Put(static_cast<float>(Value));
   for (const TDbl3D& N : M.Normals)

@@ -2,6 +2,7 @@
 // one applied mesh, and the settings file. Nothing here knows about HTTP.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,11 @@ inline constexpr int PageStartHeight = 24;
 // The body is made into Out, whose storage is reused.
 void MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, std::optional<std::uint32_t> Seed,
               const TMesh* Before, std::string& Out);
+
+// The body's head: uint32 L and the padded JSON, for a mesh of so many
+// vertices and triangles; the arrays follow it.
+std::string MeshBodyHead(const TAppliedGrid& Applied, std::size_t Vertices, std::size_t Triangles,
+                         std::optional<std::uint32_t> Seed, bool Shared);
 
 // The triangle corners of a grid's mesh, as uint32 [3 x triangles].
 std::string TrianglesBody(const TMesh& Mesh);

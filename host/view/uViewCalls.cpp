@@ -20,7 +20,7 @@ TViewGrid& GridOf(TViewCalls& Calls, const TGridSource& Source) {
       Calls.Grids.splice(Calls.Grids.begin(), Calls.Grids, At);
       return Calls.Grids.front();
     }
-  Calls.Grids.push_front(TViewGrid{Source, PrepareCallGrid(Source), nullptr});
+  Calls.Grids.push_front(TViewGrid{Source, PrepareCallGrid(Source), nullptr, nullptr});
   for (auto At = std::next(Calls.Grids.begin(), 1); Calls.Grids.size() > KeptGrids + 1 && At != Calls.Grids.end();)
     At = At->Source.Heightmap.empty() ? Calls.Grids.erase(At) : std::next(At);
   return Calls.Grids.front();
@@ -31,18 +31,22 @@ TAppliedGrid Apply(TViewCalls& Calls, const TCallRequest& Request, const TViewGr
   return ApplyToPrepared(Request, Calls.Plugin, Grid.Prepared, std::move(Calls.Result));
 }
 
-// The page's mesh, written into the storage the last one left.
+// The page's mesh, written into the storage the last one left: on the
+// slider's road where the call's grid welds as the grid did, else through
+// the whole mesh of the result.
 TViewAnswer MeshAnswer(TViewCalls& Calls, const TViewJob& Job, TViewGrid& Grid) {
-  TAppliedGrid Applied = Apply(Calls, Job.Request, Grid);
-  const TColouredMesh Mesh = ResultMesh(Applied);
+  const TAppliedGrid Applied = Apply(Calls, Job.Request, Grid);
+  Calls.Result = Applied.After;
   std::unique_ptr<std::string> Body;
   {
     const std::lock_guard Hold(Calls.Spare->Lock);
     Body = std::move(Calls.Spare->Text);
   }
   if (!Body) Body = std::make_unique<std::string>();
-  MeshBody(Applied, Mesh, Job.Request.Settings.Values.Seed, Grid.Prepared.Mesh.get(), *Body);
-  Calls.Result = std::move(Applied.After);
+  if (!Grid.Plan) Grid.Plan = std::make_unique<const TPageMeshPlan>(PlanPageMesh(*Grid.Prepared.Grid, *Grid.Prepared.Mesh));
+  const std::optional<std::uint32_t> Seed = Job.Request.Settings.Values.Seed;
+  if (!PageMeshBody(Applied, *Grid.Plan, Calls.Scratch, Calls.Helpers, Seed, *Body))
+    MeshBody(Applied, ResultMesh(Applied), Seed, Grid.Prepared.Mesh.get(), *Body);
   TViewAnswer Answer;
   Answer.Type = "application/octet-stream";
   // Handed back once the answer is written: the next mesh is made in it.

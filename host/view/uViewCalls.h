@@ -1,8 +1,9 @@
 // The plug-in's side of the preview: each job run on the plug-in's thread,
 // with what one call leaves for the next. A grid is made once per shape and
-// size (with its mesh and its triangles for the page), and the result grid
-// and the page's mesh answer keep their storage from call to call, so a
-// settings change faults no fresh pages in.
+// size (with its mesh, its triangles for the page and the plan of its mesh
+// answers), and the result grid, the page's mesh answer and its working
+// storage keep their pages from call to call, so a settings change faults no
+// fresh pages in, even after the heap was trimmed.
 #pragma once
 
 #include <atomic>
@@ -15,12 +16,15 @@
 
 #include "call/uPluginCall.h"
 #include "call/uPluginLoader.h"
+#include "view/uViewHelpers.h"
+#include "view/uViewPageMesh.h"
 #include "view/uViewRoutes.h"
 
 struct TViewGrid {
   TGridSource Source;  // shape and size, or the heightmap
   TPreparedGrid Prepared;
   std::shared_ptr<const std::string> Triangles;  // TrianglesBody, once asked
+  std::unique_ptr<const TPageMeshPlan> Plan;     // PlanPageMesh, at the first mesh answer
 };
 
 // Storage an answer hands back once it is written, from whichever thread.
@@ -39,6 +43,8 @@ struct TViewCalls {
   std::shared_ptr<TSurfaceGrid> Result;  // the grid the next call writes
   std::shared_ptr<TSpareStorage> Spare = std::make_shared<TSpareStorage>();  // for the next mesh answer
   std::atomic<std::size_t> Calls = 0;    // made so far
+  TPageMeshScratch Scratch;              // of the mesh answers
+  TViewHelpers Helpers{ViewHelperCount()};
 };
 
 // Grids kept besides the one in use.

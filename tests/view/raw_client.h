@@ -1,5 +1,6 @@
 // A client on a bare socket, for what an HTTP client library would never
-// send: many ranges, slow header lines, answers never read.
+// send: many ranges, slow header lines, answers never read. No test
+// framework here: the view's benchmarks connect with it too.
 #pragma once
 
 #include <arpa/inet.h>
@@ -14,23 +15,27 @@
 
 namespace view {
 
+// A socket connected to Port on 127.0.0.1, or -1. ReceiveBuffer > 0: a
+// small window, so that an answer not read soon fills it.
+inline int ConnectLoopback(int Port, int ReceiveBuffer = 0) {
+  int Socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (Socket < 0) return -1;
+  if (ReceiveBuffer > 0) setsockopt(Socket, SOL_SOCKET, SO_RCVBUF, &ReceiveBuffer, sizeof ReceiveBuffer);
+  sockaddr_in Address{};
+  Address.sin_family = AF_INET;
+  Address.sin_port = htons(static_cast<std::uint16_t>(Port));
+  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0) {
+    close(Socket);
+    return -1;
+  }
+  return Socket;
+}
+
 struct TRawClient {
   int Socket = -1;
 
-  // ReceiveBuffer > 0: a small window, so that an answer not read soon
-  // fills it.
-  explicit TRawClient(int Port, int ReceiveBuffer = 0) {
-    Socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (ReceiveBuffer > 0) setsockopt(Socket, SOL_SOCKET, SO_RCVBUF, &ReceiveBuffer, sizeof ReceiveBuffer);
-    sockaddr_in Address{};
-    Address.sin_family = AF_INET;
-    Address.sin_port = htons(static_cast<std::uint16_t>(Port));
-    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0) {
-      close(Socket);
-      Socket = -1;
-    }
-  }
+  explicit TRawClient(int Port, int ReceiveBuffer = 0) : Socket(ConnectLoopback(Port, ReceiveBuffer)) {}
   ~TRawClient() {
     if (Socket >= 0) close(Socket);
   }

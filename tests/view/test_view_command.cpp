@@ -20,7 +20,7 @@ using ViewCommandTest = cli::Tool;
 
 // grelt view on a free port, its stdout on Pipe; the port, or 0.
 int StartView(const cli::fs::path& TempDir, pid_t& Child, int& Pipe) {
-  TViewChild View(TempDir);
+  TViewChild View(GRELT_HOST_PATH, ChildEnvironment(TempDir));
   Child = View.Child;
   Pipe = View.Pipe;
   View.Child = 0;  // handed over: the test stops it

@@ -25,7 +25,7 @@ using ViewLoad = cli::Tool;
 // rest wait in the backlog until there is room, and are cut in turn; a
 // polite client behind them all is served; the stop is prompt.
 TEST_F(ViewLoad, WithFewDescriptorsEveryConnectionTakenIsBounded) {
-  TViewChild View(TempDir, {}, 64);
+  TViewChild View(GRELT_HOST_PATH, ChildEnvironment(TempDir), {}, 64);
   ASSERT_GT(View.Port, 0) << "grelt view did not start with 64 descriptors";
   const auto Start = TClock::now();
   std::vector<std::unique_ptr<TRawClient>> Slow;
@@ -71,7 +71,7 @@ constexpr bool Sanitized = false;
 // the server's resident memory comes back within 150 MB of its start.
 TEST_F(ViewLoad, MemoryReturnsAfterABurst) {
   if (Sanitized) GTEST_SKIP() << "resident memory means nothing under AddressSanitizer";
-  TViewChild View(TempDir);
+  TViewChild View(GRELT_HOST_PATH, ChildEnvironment(TempDir));
   ASSERT_GT(View.Port, 0);
   const long Start = View.ResidentKiB();
   ASSERT_GT(Start, 0);

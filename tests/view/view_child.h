@@ -1,6 +1,7 @@
-// grelt view run as the user runs it, in a child process of the test: its
-// port read from the line it prints, its resident memory read from /proc,
-// and an optional limit on its descriptors.
+// grelt view run as the user runs it, in a child process of the test (or of
+// the view's benchmarks: no test framework here): its port read from the
+// line it prints, its resident memory read from /proc, and an optional limit
+// on its descriptors.
 #pragma once
 
 #include <poll.h>
@@ -10,12 +11,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "cli/cli_files.h"
 
 namespace view {
 
@@ -34,34 +35,39 @@ inline std::string FirstLine(int Pipe) {
   return Text;
 }
 
+// A test's child: its settings files in TempDir, and the sanitizers'
+// settings when the tests run under them.
+inline std::vector<std::string> ChildEnvironment(const std::filesystem::path& TempDir) {
+  std::vector<std::string> Environment = {"TMPDIR=" + TempDir.string()};
+  for (const char* Name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* Value = getenv(Name)) Environment.push_back(std::string(Name) + "=" + Value);
+  return Environment;
+}
+
 struct TViewChild {
   pid_t Child = 0;
   int Pipe = -1;  // its standard output
   int Port = 0;   // 0: it did not start
 
-  // grelt view --port 0 with Extra arguments, its files in TempDir; with
-  // FileLimit > 0, under that many descriptors (ulimit -n).
-  TViewChild(const cli::fs::path& TempDir, const std::vector<std::string>& Extra = {}, int FileLimit = 0) {
+  // Tool's `view --port 0` with Extra arguments, in Environment (NAME=VALUE
+  // each); with FileLimit > 0, under that many descriptors (ulimit -n).
+  TViewChild(const std::string& Tool, std::vector<std::string> Environment, const std::vector<std::string>& Extra = {},
+             int FileLimit = 0) {
     int Ends[2];
     if (pipe(Ends) != 0) return;
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_adddup2(&Actions, Ends[1], 1);
     posix_spawn_file_actions_addclose(&Actions, Ends[0]);
-    std::vector<std::string> Words = {GRELT_HOST_PATH, "view", "--port", "0"};
+    std::vector<std::string> Words = {Tool, "view", "--port", "0"};
     Words.insert(Words.end(), Extra.begin(), Extra.end());
     if (FileLimit > 0)
       Words.insert(Words.begin(), {"/bin/sh", "-c", "ulimit -n " + std::to_string(FileLimit) + " && exec \"$@\"", "sh"});
     std::vector<char*> Argv;
     for (std::string& Word : Words) Argv.push_back(Word.data());
     Argv.push_back(nullptr);
-    const std::string TmpDir = "TMPDIR=" + TempDir.string();
-    std::vector<char*> Envp = {const_cast<char*>(TmpDir.c_str())};
-    // The sanitizers' settings, when the tests run under them.
-    std::vector<std::string> Kept;
-    for (const char* Name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-      if (const char* Value = getenv(Name)) Kept.push_back(std::string(Name) + "=" + Value);
-    for (std::string& Setting : Kept) Envp.push_back(Setting.data());
+    std::vector<char*> Envp;
+    for (std::string& Setting : Environment) Envp.push_back(Setting.data());
     Envp.push_back(nullptr);
     const int Spawned = posix_spawn(&Child, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
     posix_spawn_file_actions_destroy(&Actions);
