@@ -3,9 +3,13 @@
 // Height slider and sends its input event, as a drag does, and waits for
 // that mesh (the page numbers its meshes in body[data-meshes]); the page
 // itself reports the time to its arrays in the mesh (toMesh) and to the
-// frame drawn (toFrame). With --baseline, the same on another build's
-// grelt view (its page reports no toMesh), in rounds interleaved with this
-// build's, so the machine's load falls on both alike.
+// frame drawn (toFrame). The page's Resource Timing splits each change at
+// the answer's head (the server's share: the call and its answer) and the
+// end of its body on the network (the transfer); what follows is Chromium
+// handing the body to the page and the page taking it. With --baseline, the
+// same on another build's grelt view (its page reports no toMesh), in rounds
+// interleaved with this build's, so the machine's load falls on both alike.
+// The DevTools network log stays off, as in a user's browser (see launch).
 //
 //   [SIZE=257x257] node bench/view/view_slider.mjs [--grelt build/release/bin/grelt]
 //        [--baseline OTHER/grelt] [--changes 20] [--rounds 5]
@@ -42,9 +46,12 @@ function timedChange(page, height) {
       const drawn = performance.now() - start;
       observer.disconnect();
       const timings = window.greltView.timings;
-      done({ drawn, toMesh: timings ? timings[timings.length - 1].toMesh : null });
+      const answer = performance.getEntriesByType('resource').filter((entry) => entry.name.includes('/api/mesh?')).pop();
+      done({ drawn, toMesh: timings ? timings[timings.length - 1].toMesh : null,
+             head: answer ? answer.responseStart - start : null, bodyEnd: answer ? answer.responseEnd - start : null });
     });
     observer.observe(body, { attributes: true, attributeFilter: ['data-meshes'] });
+    performance.clearResourceTimings();
     const start = performance.now();
     input.value = height;
     input.dispatchEvent(new Event('input'));
@@ -59,7 +66,7 @@ const p90 = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.leng
 
 const builds = [['this', options.grelt]];
 if (options.baseline) builds.push(['baseline', options.baseline]);
-const { browser, close } = await launch();
+const { browser, close } = await launch({ watchNetwork: false });
 const servers = [];
 try {
   const runs = [];
@@ -69,7 +76,7 @@ try {
     const page = await newPage(browser, []);
     await page.goto(`${server.address}?shape=sheet&size=${process.env.SIZE || '257x257'}&seed=7&height=24`, { waitUntil: 'load' });
     await waitForMeshAfter(page, 0);
-    runs.push({ name, page, drawn: [], toMesh: [] });
+    runs.push({ name, page, drawn: [], toMesh: [], head: [], bodyEnd: [] });
   }
   let height = 30;
   for (let round = 0; round < Number(options.rounds); round++)
@@ -83,12 +90,15 @@ try {
         const timing = await timedChange(run.page, height);
         run.drawn.push(timing.drawn);
         if (timing.toMesh !== null) run.toMesh.push(timing.toMesh);
+        if (timing.head !== null) run.head.push(timing.head);
+        if (timing.bodyEnd !== null) run.bodyEnd.push(timing.bodyEnd);
       }
     }
   for (const run of runs) {
     const line = [`${run.name}: ${run.drawn.length} changes, to the mesh drawn median ${median(run.drawn).toFixed(1)} ms,`,
                   `p90 ${p90(run.drawn).toFixed(1)} ms`];
     if (run.toMesh.length) line.push(`; to the mesh in the page median ${median(run.toMesh).toFixed(1)} ms, p90 ${p90(run.toMesh).toFixed(1)} ms`);
+    if (run.head.length) line.push(`; the answer's head at ${median(run.head).toFixed(1)} ms, its body's end on the network at ${median(run.bodyEnd).toFixed(1)} ms (medians)`);
     console.log(line.join(' '));
   }
 } finally {

@@ -10,8 +10,12 @@ import { join } from 'node:path';
 export const waitMs = 120_000;
 
 // The browser, or exit 77 (skipped) when Chromium cannot start here. The
-// caller closes it with close().
-export async function launch() {
+// caller closes it with close(). watchNetwork: false leaves the DevTools
+// network log off, as a user's browser has it: with it on, Chromium keeps a
+// copy of every answer's body for the log, which slows a 1.8 MB answer's way
+// into the page by 20-25 ms; the tests want the log (failed requests and
+// refusals), a timing does not.
+export async function launch({ watchNetwork = true } = {}) {
   let puppeteer;
   try {
     puppeteer = (await import('puppeteer-core')).default;
@@ -25,6 +29,7 @@ export async function launch() {
       executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
       headless: true,
       timeout: waitMs,
+      networkEnabled: watchNetwork,
       args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
              '--disable-background-networking', '--disable-component-update', '--disable-sync',
              `--user-data-dir=${profile}`],
