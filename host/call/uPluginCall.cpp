@@ -7,7 +7,6 @@
 
 #include "base/uHostError.h"
 #include "call/uGridPrepare.h"
-#include "call/uSettingsFolder.h"
 #include "formats/uMesh.h"
 #include "inputs/uRecordFile.h"
 #include "settings/uTextCodec.h"
@@ -27,15 +26,27 @@ double TimedCall(const TPlugin& Plugin, const TExecContext& Context, TSurfaceGri
   return std::chrono::duration<double>(Stop - Start).count();
 }
 
+// The settings file written into Kept when it holds a folder already, else
+// into a new folder that Kept keeps.
+const std::string& SettingsPath(const TSettingsValues& Values, std::optional<TSettingsFolder>& Kept) {
+  if (Kept) {
+    try {
+      Kept->Rewrite(Values);
+      return Kept->Path;
+    } catch (const HostError&) {
+      Kept.reset();  // its folder is gone: a new one
+    }
+  }
+  Kept.emplace(Values);
+  return Kept->Path;
+}
+
 // Runs the calls on fresh copies of Pristine; Result holds the first one's.
 std::vector<double> CallPlugin(const TCallRequest& Request, const TPlugin& Plugin, const TSurfaceGrid& Pristine,
-                               TSurfaceGrid& Result) {
+                               TSurfaceGrid& Result, std::optional<TSettingsFolder>* KeptFolder) {
   std::optional<TSettingsFolder> Folder;
   std::string Path = Request.Settings.File;
-  if (Path.empty()) {
-    Folder.emplace(Request.Settings.Values);
-    Path = Folder->Path;
-  }
+  if (Path.empty()) Path = SettingsPath(Request.Settings.Values, KeptFolder ? *KeptFolder : Folder);
   const std::u16string Wide = WidePath(Path);
   const TExecContext Context{Wide.c_str()};
   std::vector<double> Seconds;
@@ -67,14 +78,14 @@ TAppliedGrid ApplyToGrid(const TCallRequest& Request, const TPlugin& Plugin) {
 }
 
 TAppliedGrid ApplyToPrepared(const TCallRequest& Request, const TPlugin& Plugin, const TPreparedGrid& Prepared,
-                             std::shared_ptr<TSurfaceGrid> After) {
+                             std::shared_ptr<TSurfaceGrid> After, std::optional<TSettingsFolder>* KeptFolder) {
   TAppliedGrid Applied;
   Applied.Before = Prepared.Grid;
   Applied.BeforeMesh = Prepared.Mesh;
   Applied.After = After ? std::move(After) : std::shared_ptr<TSurfaceGrid>(NewGrid());
   Applied.Summary.Title = Prepared.Title;
   Applied.Summary.Settings = SettingsDescription(Request.Settings, Applied.Before->Kind);
-  Applied.Summary.CallSeconds = CallPlugin(Request, Plugin, *Applied.Before, *Applied.After);
+  Applied.Summary.CallSeconds = CallPlugin(Request, Plugin, *Applied.Before, *Applied.After, KeptFolder);
   Applied.Moved = SignedDisplacements(*Applied.Before, *Applied.After, *Applied.BeforeMesh);
   CountMoves(*Applied.Before, *Applied.After, Applied.Moved, Applied.Summary);
   return Applied;

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "call/uCallRequest.h"
 #include "call/uPluginLoader.h"
+#include "call/uSettingsFolder.h"
 #include "call/uSummary.h"
 #include "formats/uMesh.h"
 #include "grid/uHostRecords.h"
@@ -38,6 +40,9 @@ TAppliedGrid ApplyToGrid(const TCallRequest& Request, const TPlugin& Plugin);
 
 // The same on a grid prepared before (Request.Grid is not read again). The
 // result goes to After when it is given (a grid kept for the next call, so
-// its pages are not faulted in afresh), else to a new grid.
+// its pages are not faulted in afresh), else to a new grid. With KeptFolder,
+// the settings file is written into the folder it keeps between calls (made
+// at the first), rather than into a new folder removed after the call.
 TAppliedGrid ApplyToPrepared(const TCallRequest& Request, const TPlugin& Plugin, const TPreparedGrid& Prepared,
-                             std::shared_ptr<TSurfaceGrid> After = nullptr);
+                             std::shared_ptr<TSurfaceGrid> After = nullptr,
+                             std::optional<TSettingsFolder>* KeptFolder = nullptr);

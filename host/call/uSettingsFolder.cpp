@@ -28,6 +28,21 @@ void WriteAll(int File, const std::string& Text, const std::string& Path) {
   }
 }
 
+// Writes Values into the file at Path, opened with Flags; false with errno
+// set when it could not be opened, an error when it could not be written.
+bool WriteSettings(const std::string& Path, int Flags, const TSettingsValues& Values) {
+  const int File = open(Path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | Flags, 0600);
+  if (File < 0) return false;
+  try {
+    WriteAll(File, FormatSettingsFile(Values), Path);
+  } catch (...) {
+    close(File);
+    throw;
+  }
+  if (close(File) != 0) RuntimeError("cannot write settings file " + Path + ": " + std::strerror(errno));
+  return true;
+}
+
 }  // namespace
 
 TSettingsFolder::TSettingsFolder(const TSettingsValues& Values) {
@@ -36,24 +51,20 @@ TSettingsFolder::TSettingsFolder(const TSettingsValues& Values) {
     RuntimeError("cannot create a private folder in " + TempRoot() + ": " + std::strerror(errno));
   Path = Folder + "/settings.ini";
   FileSlot = RegisterTemporary(Path, false);
-  const int File = open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (File < 0) {
-    const std::string Reason = std::strerror(errno);
-    Remove();
-    RuntimeError("cannot create settings file " + Path + ": " + Reason);
-  }
   try {
-    WriteAll(File, FormatSettingsFile(Values), Path);
+    if (!WriteSettings(Path, O_CREAT | O_EXCL, Values))
+      RuntimeError("cannot create settings file " + Path + ": " + std::strerror(errno));
   } catch (...) {
-    close(File);
     Remove();
     throw;
   }
-  if (close(File) != 0) {
-    const std::string Reason = std::strerror(errno);
-    Remove();
-    RuntimeError("cannot write settings file " + Path + ": " + Reason);
-  }
+}
+
+void TSettingsFolder::Rewrite(const TSettingsValues& Values) {
+  // The folder is ours alone (mode 0700); a file gone from it, say by a
+  // cleaner of old temporary files, is made again.
+  if (!WriteSettings(Path, O_TRUNC, Values) && !WriteSettings(Path, O_CREAT | O_EXCL, Values))
+    RuntimeError("cannot write settings file " + Path + ": " + std::strerror(errno));
 }
 
 void TSettingsFolder::Remove() {

@@ -15,6 +15,9 @@ struct TSettingsFolder {
   int FolderSlot = -1, FileSlot = -1;  // removed on an interrupt too
   explicit TSettingsFolder(const TSettingsValues& Values);
   ~TSettingsFolder();
+  // The file written again with Values, in the same folder: what a caller
+  // that keeps the folder between calls does instead of making a new one.
+  void Rewrite(const TSettingsValues& Values);
   void Remove();
   TSettingsFolder(const TSettingsFolder&) = delete;
   TSettingsFolder& operator=(const TSettingsFolder&) = delete;

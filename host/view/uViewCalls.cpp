@@ -28,7 +28,7 @@ TViewGrid& GridOf(TViewCalls& Calls, const TGridSource& Source) {
 
 TAppliedGrid Apply(TViewCalls& Calls, const TCallRequest& Request, const TViewGrid& Grid) {
   ++Calls.Calls;
-  return ApplyToPrepared(Request, Calls.Plugin, Grid.Prepared, std::move(Calls.Result));
+  return ApplyToPrepared(Request, Calls.Plugin, Grid.Prepared, std::move(Calls.Result), &Calls.Folder);
 }
 
 // The page's mesh, written into the storage the last one left: on the

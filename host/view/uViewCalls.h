@@ -41,6 +41,7 @@ struct TViewCalls {
   const TPlugin& Plugin;
   std::list<TViewGrid> Grids;  // the latest used first; the heightmap's is never dropped
   std::shared_ptr<TSurfaceGrid> Result;  // the grid the next call writes
+  std::optional<TSettingsFolder> Folder;  // the calls' settings file, written again for each
   std::shared_ptr<TSpareStorage> Spare = std::make_shared<TSpareStorage>();  // for the next mesh answer
   std::atomic<std::size_t> Calls = 0;    // made so far
   TPageMeshScratch Scratch;              // of the mesh answers
