@@ -6,7 +6,6 @@ Exit 77 (CTest's skip) with the reason where it cannot run here."""
 
 import glob
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -15,11 +14,9 @@ from scratch_blender import SKIP, runner_arguments, run_checks
 
 
 def main():
-    args = runner_arguments("package", ["cpack", "build"])
+    args = runner_arguments("package", ["cpack", "build"],
+                            tools={"dpkg-deb": "the package test unpacks the .deb with it"})
     if args is None:
-        return SKIP
-    if not shutil.which("dpkg-deb"):
-        print("skipped: dpkg-deb is not installed; the package test unpacks the .deb with it")
         return SKIP
     checks = os.path.join(os.path.dirname(os.path.abspath(__file__)), "package_checks.py")
     with tempfile.TemporaryDirectory(prefix="grelt-package.") as scratch:

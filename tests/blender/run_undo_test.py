@@ -4,7 +4,6 @@
 Exit 77 (CTest's skip) with the reason where it cannot run here."""
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -13,11 +12,9 @@ from scratch_blender import SKIP, runner_arguments, scratch_env
 
 
 def main():
-    args = runner_arguments("undo", ["zip", "plugin"])
+    args = runner_arguments("undo", ["zip", "plugin"],
+                            tools={"xvfb-run": "(Debian package xvfb) undo needs Blender with a window"})
     if args is None:
-        return SKIP
-    if not shutil.which("xvfb-run"):
-        print("skipped: xvfb-run is not installed (Debian package xvfb); undo needs Blender with a window")
         return SKIP
     checks = os.path.join(os.path.dirname(os.path.abspath(__file__)), "undo_checks.py")
     with tempfile.TemporaryDirectory(prefix="grelt-blender-undo.") as scratch:

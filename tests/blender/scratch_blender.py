@@ -3,6 +3,7 @@ nothing of the machine's own Blender set-up is read or changed."""
 
 import argparse
 import os
+import shutil
 import subprocess
 
 # CTest's exit code for a skipped test.
@@ -28,11 +29,12 @@ def sanitized(flag, test):
     return True
 
 
-def runner_arguments(test, required, optional=None):
+def runner_arguments(test, required, optional=None, tools=None):
     """The runner's command line: --blender and --sanitized as CMake passes
     them, the options named in required, and those in optional (a dict) with
     their defaults. None, with the reason said, when the named test cannot
-    run here: no Blender, or a plug-in built with AddressSanitizer."""
+    run here: no Blender, a plug-in built with AddressSanitizer, or a program
+    named in tools (a dict: program, then what it is for) not installed."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--blender", default="")
     parser.add_argument("--sanitized", default="OFF")
@@ -43,6 +45,10 @@ def runner_arguments(test, required, optional=None):
     args = parser.parse_args()
     if missing(args.blender, test) or sanitized(args.sanitized, test):
         return None
+    for program, why in (tools or {}).items():
+        if not shutil.which(program):
+            print(f"skipped: {program} is not installed; {why}")
+            return None
     return args
 
 
