@@ -1,13 +1,8 @@
 #include "view/uViewQuery.h"
 
-namespace {
+#include "settings/uReadInteger.h"
 
-int HexDigit(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  return -1;
-}
+namespace {
 
 std::optional<std::string> Decoded(std::string_view Text) {
   std::string Out;

@@ -2,13 +2,6 @@
 
 namespace {
 
-int HexDigit(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  return -1;
-}
-
 std::optional<std::uint32_t> ReadHexBits(std::string_view Digits) {
   if (Digits.empty()) return std::nullopt;
   std::uint32_t Bits = 0;

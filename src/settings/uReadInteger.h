@@ -10,3 +10,11 @@
 // zeros, at most 32 bits of value, read as two's complement and then negated
 // for "-"). Anything else, the empty text included, is no value.
 std::optional<std::int32_t> ReadIntegerValue(std::string_view Text);
+
+// The value of a hexadecimal digit of either case; -1 for any other character.
+constexpr int HexDigit(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  return -1;
+}
