@@ -37,23 +37,28 @@ inline TViewSetup TestSetup() {
   return Setup;
 }
 
-// Each test has its own server, whose settings files go to the test's TMPDIR.
+// Each test has its own server, whose settings folder goes to a TMPDIR of
+// its own (the server keeps it while it runs; the tools a test runs beside it
+// leave theirs empty after each run) and must be gone once it stops.
 class ServerTest : public cli::Tool {
  protected:
   std::unique_ptr<TRunningServer> Running;
+  cli::fs::path ServerTempDir;
 
   // A suite with bounds of its own changes them here.
   virtual TViewSetup Setup() const { return TestSetup(); }
 
   void SetUp() override {
     cli::Tool::SetUp();
-    setenv("TMPDIR", TempDir.c_str(), 1);
+    ServerTempDir = Dir / "server-tmp";
+    cli::fs::create_directory(ServerTempDir);
+    setenv("TMPDIR", ServerTempDir.c_str(), 1);
     Running = std::make_unique<TRunningServer>(Setup());
   }
 
   void TearDown() override {
     Running.reset();
-    EXPECT_TRUE(cli::fs::is_empty(TempDir)) << "the server left files in TMPDIR";
+    EXPECT_TRUE(cli::fs::is_empty(ServerTempDir)) << "the server left files in TMPDIR";
     unsetenv("TMPDIR");
     cli::Tool::TearDown();
   }
