@@ -27,8 +27,9 @@ static_assert(sizeof(ShortCode) / sizeof(char16_t) == 5 + 1);
 static_assert(sizeof(RegistrationKey) / sizeof(char16_t) == 32 + 1);
 static_assert(sizeof(GroupName) / sizeof(char16_t) == 8 + 1);
 
-// All the plug-in keeps from one call to the next, besides the settings and
-// the noise parameters the specification's modules keep: the user's decimal
+// All the plug-in keeps from one call to the next, besides the module-level
+// settings (settings/uSettings.h) and noise parameters (noise/uPerlinNoise.h)
+// that stay readable after a call: the user's decimal
 // separator, taken at load, and what the first call found out about the
 // machine (the road of each kernel, where working memory comes from). Each
 // call hands these down as values. Nothing here is allocated: a call's
