@@ -29,12 +29,11 @@ static_assert(sizeof(GroupName) / sizeof(char16_t) == 8 + 1);
 
 // All the plug-in keeps from one call to the next, besides the module-level
 // settings (settings/uSettings.h) and noise parameters (noise/uPerlinNoise.h)
-// that stay readable after a call: the user's decimal
-// separator, taken at load, and what the first call found out about the
-// machine (the road of each kernel, where working memory comes from). Each
-// call hands these down as values. Nothing here is allocated: a call's
-// working memory is taken and given back within the call, so unloading has
-// nothing to release.
+// that stay readable after a call: the user's decimal separator, taken at
+// load, and what the first call found out about the machine (the road of
+// each kernel, where working memory comes from). Each call hands these down
+// as values. Nothing here is allocated: a call's working memory is taken and
+// given back within the call, so unloading has nothing to release.
 struct TPluginState {
   TDecimalSeparator Separator;
   TCallMachine Machine;

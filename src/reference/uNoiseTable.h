@@ -1,6 +1,6 @@
 // The noise table as the literal form keeps it: a module-level table with its
-// three operations (make, fill, release), filled on the x87 road's draws, and the
-// lattices set from it. The call keeps its table in its working memory and
+// three operations (make, fill, release), filled on the x87 road's draws, and
+// the lattices set from it. The call keeps its table in its working memory and
 // hands it down (noise/uPerlinNoise.h); the tests hold the two against each
 // other.
 #pragma once
