@@ -337,23 +337,7 @@ class TDecodingReader {
 
   static bool Emit(TLineScanner& Scanner, char32_t Code) {
     char Bytes[4];
-    std::size_t Length = 0;
-    if (Code < 0x80) {
-      Bytes[Length++] = static_cast<char>(Code);
-    } else if (Code < 0x800) {
-      Bytes[Length++] = static_cast<char>(0xC0 | (Code >> 6));
-      Bytes[Length++] = static_cast<char>(0x80 | (Code & 0x3F));
-    } else if (Code < 0x10000) {
-      Bytes[Length++] = static_cast<char>(0xE0 | (Code >> 12));
-      Bytes[Length++] = static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-      Bytes[Length++] = static_cast<char>(0x80 | (Code & 0x3F));
-    } else {
-      Bytes[Length++] = static_cast<char>(0xF0 | (Code >> 18));
-      Bytes[Length++] = static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-      Bytes[Length++] = static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-      Bytes[Length++] = static_cast<char>(0x80 | (Code & 0x3F));
-    }
-    return Scanner.Feed(std::string_view(Bytes, Length));
+    return Scanner.Feed(std::string_view(Bytes, EncodeUtf8(Code, Bytes)));
   }
 
   const int Descriptor;

@@ -68,22 +68,33 @@ constexpr TCodePointRead ReadUtf8(std::string_view Bytes) {
   return {Code, Length, true};
 }
 
-inline void AppendUtf8(std::string& Out, char32_t Code) {
+// The UTF-8 bytes of Code written to Out; returns how many (1 to 4).
+constexpr std::size_t EncodeUtf8(char32_t Code, char (&Out)[4]) {
   if (Code < 0x80) {
-    Out += static_cast<char>(Code);
-  } else if (Code < 0x800) {
-    Out += static_cast<char>(0xC0 | (Code >> 6));
-    Out += static_cast<char>(0x80 | (Code & 0x3F));
-  } else if (Code < 0x10000) {
-    Out += static_cast<char>(0xE0 | (Code >> 12));
-    Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Code & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (Code >> 18));
-    Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Code & 0x3F));
+    Out[0] = static_cast<char>(Code);
+    return 1;
   }
+  if (Code < 0x800) {
+    Out[0] = static_cast<char>(0xC0 | (Code >> 6));
+    Out[1] = static_cast<char>(0x80 | (Code & 0x3F));
+    return 2;
+  }
+  if (Code < 0x10000) {
+    Out[0] = static_cast<char>(0xE0 | (Code >> 12));
+    Out[1] = static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+    Out[2] = static_cast<char>(0x80 | (Code & 0x3F));
+    return 3;
+  }
+  Out[0] = static_cast<char>(0xF0 | (Code >> 18));
+  Out[1] = static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
+  Out[2] = static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+  Out[3] = static_cast<char>(0x80 | (Code & 0x3F));
+  return 4;
+}
+
+inline void AppendUtf8(std::string& Out, char32_t Code) {
+  char Bytes[4];
+  Out.append(Bytes, EncodeUtf8(Code, Bytes));
 }
 
 inline void AppendUtf16(std::u16string& Out, char32_t Code) {
