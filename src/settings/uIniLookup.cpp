@@ -4,8 +4,6 @@
 
 namespace {
 
-bool IsControlOrSpace(char C) { return static_cast<unsigned char>(C) <= 32; }
-
 char AsciiLower(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
 
 }  // namespace

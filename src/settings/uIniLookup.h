@@ -4,6 +4,9 @@
 #include <optional>
 #include <string_view>
 
+// The characters with codes 0 to 32: a settings line's spaces and controls.
+constexpr bool IsControlOrSpace(char C) { return static_cast<unsigned char>(C) <= 32; }
+
 // Drops the leading and trailing characters with codes 0 to 32.
 std::string_view StripControls(std::string_view Text);
 

@@ -19,8 +19,6 @@
 
 namespace {
 
-bool IsControlOrSpace(char C) { return static_cast<unsigned char>(C) <= 32; }
-
 // The look-up's rules applied line by line to text that comes in pieces.
 // Inside a line, a run of characters 0 to 32 counts as one space: no key the
 // plug-in reads, no section name it looks for and no value that reads holds
