@@ -18,6 +18,7 @@
 #include "seamless/literal_seamless.h"
 #include "settings/uSettings.h"
 #include "support/grids.h"
+#include "support/loaded_settings.h"
 #include "support/reference_call.h"
 #include "reference/uLiteralExecute.h"
 
@@ -54,13 +55,7 @@ std::string Name(const Case& C) { return std::to_string(C.Kind) + (C.SeamlessMod
 
 class WorkBlockFailure : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Height = Settings.Height;
-    Offset = Settings.Offset;
-    Scale = Settings.Scale;
-    Persistence = Settings.Persistence;
-    Seed = static_cast<std::int32_t>(Settings.Seed);
-  }
+  void SetUp() override { StoreLoadedSettings(Settings); }
   void TearDown() override { Seamless = 0; }
 
   // A machine on the widest road whose memory comes from the sources the

@@ -11,6 +11,7 @@
 #include "settings/uSettings.h"
 #include "support/bits.h"
 #include "support/grids.h"
+#include "support/loaded_settings.h"
 
 namespace {
 
@@ -23,11 +24,7 @@ class ExecuteTest : public ::testing::Test {
   }
   void Use(const LiteralSettings& S) {
     Settings = S;
-    Height = S.Height;
-    Offset = S.Offset;
-    Scale = S.Scale;
-    Persistence = S.Persistence;
-    Seed = static_cast<std::int32_t>(S.Seed);
+    StoreLoadedSettings(S);
   }
   // The noise value a point gets in a call with the current settings.
   double NoiseAt(const TSurfaceGrid& Grid, int U, int V) {

@@ -18,6 +18,7 @@
 #include "settings/uSettings.h"
 #include "support/child_process.h"
 #include "support/grids.h"
+#include "support/loaded_settings.h"
 #include "reference/uLiteralExecute.h"
 
 namespace {
@@ -79,11 +80,7 @@ TEST_P(TinyGrids, NoRoadTrapsWhereTheLiteralFormDoesNot) {
     auto Grid = TinyGrid(Case);
     auto Expected = CopyGrid(*Grid);
     const child::Outcome Outcome = child::RunInChild([&] {
-      Height = S.Height;
-      Offset = S.Offset;
-      Scale = S.Scale;
-      Persistence = S.Persistence;
-      Seed = static_cast<std::int32_t>(S.Seed);
+      StoreLoadedSettings(S);
       UnmaskUnderflowAndDenormal();
       LiteralExecute(*Expected, S);  // the literal form does not trap here
       Execute(*Grid, Machine);

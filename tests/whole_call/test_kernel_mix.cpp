@@ -11,6 +11,7 @@
 #include "kernels/uKernelChoice.h"
 #include "support/bits.h"
 #include "support/grids.h"
+#include "support/loaded_settings.h"
 #include "support/reference_call.h"
 
 namespace {
@@ -53,14 +54,6 @@ class KernelMix : public testing::Test {
     RegLoad("", ".");
     NoiseSeed.reset();
   }
-  static void UseSettings(const LiteralSettings& S, bool SeamlessMode) {
-    Height = S.Height;
-    Offset = S.Offset;
-    Scale = S.Scale;
-    Persistence = S.Persistence;
-    Seed = static_cast<std::int32_t>(S.Seed);
-    Seamless = SeamlessMode;
-  }
   const std::unique_ptr<TSurfaceGrid> Input = AllocateGrid(), Expected = AllocateGrid(), Result = AllocateGrid();
 };
 
@@ -77,7 +70,7 @@ TEST_F(KernelMix, EveryMixLandsOnTheLiteralForm) {
     ReferenceExecute(*Expected, S, C.SeamlessMode);
     for (const TKernelRoads& Mix : Mixes) {
       SCOPED_TRACE(MixName(Mix));
-      UseSettings(S, C.SeamlessMode);
+      StoreLoadedSettings(S, C.SeamlessMode);
       TCallMachine Machine = MachineOnRoads(Mix);
       CopyGridInto(*Result, *Input);
       Execute(*Result, Machine);
@@ -109,7 +102,7 @@ TEST_F(KernelMix, AFirstCallMeasuresAndLandsOnTheLiteralForm) {
     ResetRandomGrid(*Input, gkTorus, 40, 21, Random);
     CopyGridInto(*Expected, *Input);
     ReferenceExecute(*Expected, S, false);
-    UseSettings(S, false);
+    StoreLoadedSettings(S);
     CopyGridInto(*Result, *Input);
     const TKernelRoads Before = Machine.Roads;
     Execute(*Result, Machine);

@@ -20,6 +20,7 @@
 #include "support/bits.h"
 #include "support/emulated.h"
 #include "support/grids.h"
+#include "support/loaded_settings.h"
 #include "support/plugin_library.h"
 #include "support/reference_call.h"
 #include "support/roads.h"
@@ -216,14 +217,7 @@ class WholeCall : public testing::TestWithParam<CallRow> {
     ReferenceExecute(*Expected, C.Settings, C.SeamlessMode);
   }
 
-  static void UseSettings(const CallCase& C) {
-    Height = C.Settings.Height;
-    Offset = C.Settings.Offset;
-    Scale = C.Settings.Scale;
-    Persistence = C.Settings.Persistence;
-    Seed = static_cast<std::int32_t>(C.Settings.Seed);
-    Seamless = C.SeamlessMode;
-  }
+  static void UseSettings(const CallCase& C) { StoreLoadedSettings(C.Settings, C.SeamlessMode); }
 
   std::unique_ptr<TSurfaceGrid> Input = AllocateGrid(), Expected = AllocateGrid(), Result = AllocateGrid();
 };
