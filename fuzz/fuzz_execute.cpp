@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   Record->Fill(Kind, NumU, NumV);
   bool CornerFinite = true;
   // Counts of 1 have no cell but go through the move formula like the rest.
-  const bool Valid = NumU >= 1 && NumU <= GridMax && NumV >= 1 && NumV <= GridMax;
+  const bool Valid = guarded::CornerInArrays(NumU, NumV);
   if (Valid) {
     for (int U = 0; U < NumU; ++U)
       for (int V = 0; V < NumV; ++V) {

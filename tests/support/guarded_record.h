@@ -38,13 +38,19 @@ struct ByteRange {
   std::size_t Begin, End;
 };
 
+// Counts from 1 to GridMax: a corner of the arrays whose movable points the
+// call may write.
+inline bool CornerInArrays(std::int32_t NumU, std::int32_t NumV) {
+  return NumU >= 1 && NumU <= GridMax && NumV >= 1 && NumV <= GridMax;
+}
+inline bool CornerInArrays(const TSurfaceGrid& Grid) { return CornerInArrays(Grid.NumU, Grid.NumV); }
+
 // Every byte range of the record the plug-in may read for the counts the
 // record holds. Out-of-contract counts allow the three arrays as a whole
 // (nothing outside them may be touched); in-contract counts only the corner.
 inline std::vector<ByteRange> ReadableRanges(std::int32_t NumU, std::int32_t NumV) {
   std::vector<ByteRange> Ranges{{0, offsetof(TSurfaceGrid, HostData1)}};
-  const bool Valid = NumU >= 1 && NumU <= GridMax && NumV >= 1 && NumV <= GridMax;
-  if (!Valid) {
+  if (!CornerInArrays(NumU, NumV)) {
     Ranges.push_back({PointsOffset, PointsOffset + sizeof(TSurfaceGrid::Points)});
     Ranges.push_back({EnabledOffset, SurfaceGridKnownSize});
     return Ranges;
@@ -57,12 +63,6 @@ inline std::vector<ByteRange> ReadableRanges(std::int32_t NumU, std::int32_t Num
     Ranges.push_back({LockedOffset + Row * GridMax, LockedOffset + Row * GridMax + V});
   }
   return Ranges;
-}
-
-// Counts from 1 to GridMax: a corner of the arrays whose movable points the
-// call may write.
-inline bool CornerInArrays(const TSurfaceGrid& Grid) {
-  return Grid.NumU >= 1 && Grid.NumU <= GridMax && Grid.NumV >= 1 && Grid.NumV <= GridMax;
 }
 
 struct GuardedRecord {
