@@ -1,4 +1,4 @@
-// Reading a settings file in a test, and running a piece of a test in a child.
+// Reading a settings file in a test, writing UTF-16 files, and running a piece of a test in a child.
 #pragma once
 
 #include <poll.h>
@@ -29,6 +29,18 @@ inline void PrintTo(const TSettings& S, std::ostream* Out) {
 }
 
 inline const TSettings DefaultSettings{};
+
+// The bytes of UTF-16 units in either byte order, without a mark.
+inline std::string Utf16Bytes(std::u16string_view Text, bool BigEndian) {
+  std::string Bytes;
+  for (const char16_t Unit : Text) {
+    const char High = static_cast<char>(Unit >> 8);
+    const char Low = static_cast<char>(Unit & 0xFF);
+    Bytes += BigEndian ? High : Low;
+    Bytes += BigEndian ? Low : High;
+  }
+  return Bytes;
+}
 
 // The settings the file at Path gives, reals read with a full stop.
 inline TSettings ReadFile(const std::string& Path) { return ReadSettings(Path, "."); }

@@ -12,17 +12,6 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string Utf16Bytes(std::u16string_view Text, bool BigEndian) {
-  std::string Bytes;
-  for (const char16_t Unit : Text) {
-    const char High = static_cast<char>(Unit >> 8);
-    const char Low = static_cast<char>(Unit & 0xFF);
-    Bytes += BigEndian ? High : Low;
-    Bytes += BigEndian ? Low : High;
-  }
-  return Bytes;
-}
-
 // A comment outside the Basic Multilingual Plane (a surrogate pair in UTF-16)
 // and one with a non-ASCII letter sit before the entries.
 constexpr std::u16string_view Content16 =

@@ -50,20 +50,15 @@ TSettings ExpectReadsAlike(const std::string& Path) {
   return Expected;
 }
 
+// Utf8 as UTF-16 in the byte order given, behind its mark.
 std::string Utf16(std::string_view Utf8, bool BigEndian) {
-  std::string Bytes = BigEndian ? "\xFE\xFF" : "\xFF\xFE";
   std::u16string Units;
   while (!Utf8.empty()) {
     const TCodePointRead Read = ReadUtf8(Utf8);
     AppendUtf16(Units, Read.Code);
     Utf8.remove_prefix(Read.Length);
   }
-  for (char16_t Unit : Units) {
-    const char High = static_cast<char>(Unit >> 8), Low = static_cast<char>(Unit & 0xFF);
-    Bytes += BigEndian ? High : Low;
-    Bytes += BigEndian ? Low : High;
-  }
-  return Bytes;
+  return (BigEndian ? "\xFE\xFF" : "\xFF\xFE") + Utf16Bytes(Units, BigEndian);
 }
 
 std::string Repeat(std::string_view Piece, std::size_t Bytes) {
