@@ -47,13 +47,6 @@ std::string SettingsText() {
          "\nGreltSeed=" + std::to_string(Settings.Seed) + "\n";
 }
 
-// Resets the resident set's peak.
-bool ResetPeakResident() {
-  std::ofstream ClearRefs("/proc/self/clear_refs");
-  ClearRefs << "5";
-  return static_cast<bool>(ClearRefs);
-}
-
 // Times Call on a fresh copy of the laid-out record with the heap churned
 // before each call; counts the faults of the calls alone, and the resident
 // peak one more call takes above what was resident before it.

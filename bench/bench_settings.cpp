@@ -66,7 +66,7 @@ void CallWith(benchmark::State& State, const std::string& Path) {
   auto Grid = NewShape(gkSheet, 17, 17);
   long Growth = 0;
   for (auto _ : State) {
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    ResetPeakResident();
     const long Before = StatusKiB("VmRSS:");
     Plugin.Exec(&Context.Context, Grid.get());
     Growth = std::max(Growth, StatusKiB("VmHWM:") - Before);

@@ -28,6 +28,14 @@ inline long StatusKiB(const char* Field) {
   return -1;
 }
 
+// Starts the resident set's peak (VmHWM) again from what is resident now;
+// false where the system does not let it.
+inline bool ResetPeakResident() {
+  std::ofstream ClearRefs("/proc/self/clear_refs");
+  ClearRefs << "5";
+  return static_cast<bool>(ClearRefs);
+}
+
 // Minor page faults of this process so far.
 inline long MinorFaults() {
   rusage Usage{};
