@@ -202,7 +202,7 @@ class TGrammar {
             const TGridSize Size = TakeOption(SizeOption(V));
             A.NumU = Size.NumU;
             A.NumV = Size.NumV;
-            A.SizeOneNumber = V.find_first_of("xX") == std::string::npos;
+            A.SizeOneNumber = SizeIsOneNumber(V);
           });
     Value(Apply, "--lock", "RECT", "lock the points U0[:U1],V0[:V1] (inclusive); repeatable", Grid,
           [&A](const std::string& V) { A.Locks.push_back(TakeOption(RectOption("--lock", V))); });
