@@ -1,6 +1,7 @@
 #include "call/uApply.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "call/uShapeCollapse.h"
 #include "call/uPluginLoader.h"
@@ -20,16 +21,17 @@ void WarnAboutUp(const TOutputsWanted& Wanted) {
 }
 
 // The seamless mode wraps the noise around a joined direction; a grid
-// without one gets the default noise, bit for bit.
-void WarnAboutSeamless(const TCallSettings& Settings, std::uint8_t Kind) {
+// without one gets the default noise, bit for bit. FileRead: the settings
+// file as read for the call, if one is passed.
+void WarnAboutSeamless(const TCallSettings& Settings, const std::optional<TSettingsReport>& FileRead,
+                       std::uint8_t Kind) {
   const std::optional<std::string> Nothing = SeamlessChangesNothing(Kind);
   if (!Nothing) return;
   std::string Asked;
   if (Settings.File.empty() && Settings.Values.Seamless) {
     Asked = "--seamless";
-  } else if (!Settings.File.empty()) {
-    const std::optional<TSettingsReport> Read = ReportSettingsFile(Settings.File);
-    if (Read && Read->Seamless != 0) Asked = "the seamless mode of " + Settings.File;
+  } else if (FileRead && FileRead->Seamless != 0) {
+    Asked = "the seamless mode of " + Settings.File;
   }
   if (!Asked.empty())
     Warn(Asked + " changes nothing on " + *Nothing +
@@ -47,10 +49,14 @@ int ApplyCommand(const TApplyOptions& Options) {
   ClaimOutputs(Request, Outputs);
   WarnAboutUp(Request.Outputs);
   // The plug-in says nothing about a settings file it cannot use; the tool does.
-  if (!Request.Settings.File.empty()) WarnAboutSettings(Request.Settings.File);
+  std::optional<TSettingsReport> FileRead;
+  if (!Request.Settings.File.empty()) {
+    FileRead = ReportSettingsFile(Request.Settings.File);
+    WarnAboutSettings(Request.Settings.File, FileRead);
+  }
   TPluginScope Scope(Options.PluginPath);
   const TApplyOutcome Outcome = RunApply(Request, Scope.Plugin, Outputs);
-  WarnAboutSeamless(Request.Settings, Outcome.Kind);
+  WarnAboutSeamless(Request.Settings, FileRead, Outcome.Kind);
   if (Outcome.Collapse) Warn(ShapeCollapseWarning(*Outcome.Collapse));
   Outputs.Commit();
   // Standard output may be one of the outputs; the summary then goes aside.

@@ -67,6 +67,9 @@ std::optional<std::string> Backwards(std::pair<int, int> Range) {
          std::to_string(Range.first);
 }
 
+// Where a size's two numbers part: at an x or X, or npos when there is one.
+std::size_t SizeCross(std::string_view Text) { return Text.find_first_of("xX"); }
+
 }  // namespace
 
 std::string HeightRange() { return IntegerRange(HeightRule); }
@@ -121,7 +124,7 @@ TOptionValue<bool> SeamlessOption(std::string_view Text) {
 }
 
 TOptionValue<TGridSize> SizeOption(std::string_view Text) {
-  const std::size_t Cross = Text.find_first_of("xX");
+  const std::size_t Cross = SizeCross(Text);
   const auto U = DecimalInteger(Text.substr(0, Cross), GridMin, GridMax);
   const auto V = Cross == std::string_view::npos ? U : DecimalInteger(Text.substr(Cross + 1), GridMin, GridMax);
   if (!U || !V)
@@ -129,6 +132,8 @@ TOptionValue<TGridSize> SizeOption(std::string_view Text) {
                              std::to_string(GridMax) + " points each way, not " + Quoted(Text));
   return {TGridSize{static_cast<int>(*U), static_cast<int>(*V)}, {}};
 }
+
+bool SizeIsOneNumber(std::string_view Text) { return SizeCross(Text) == std::string_view::npos; }
 
 TOptionValue<TRect> RectOption(std::string_view Option, std::string_view Text) {
   const std::size_t Comma = Text.find(',');

@@ -55,6 +55,8 @@ TOptionValue<bool> SeamlessOption(std::string_view Text);
 
 // "U" or "UxV" (or "UXV"), 2 to 257 points each way.
 TOptionValue<TGridSize> SizeOption(std::string_view Text);
+// Whether Text, a size SizeOption takes, gives U alone (V then equals U).
+bool SizeIsOneNumber(std::string_view Text);
 // "U0[:U1],V0[:V1]", grid indices 0 to 256, each range ascending (one that
 // runs backwards is refused as such). Option is
 // the option's name for the message ("--lock", "--disable").

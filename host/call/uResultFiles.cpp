@@ -87,7 +87,7 @@ TApplyOutcome ResultOutputs(const TCallRequest& Request, const TAppliedGrid& App
         DisplacementMap(Applied.Moved, Applied.Before->NumU, Applied.Before->NumV, Wanted.DisplacementPng));
     Outcome.Summary.MapRange = std::make_pair(Map->Black, Map->White);
     Set(Wanted.DisplacementPng,
-                [Map, Name = Wanted.DisplacementPng](std::FILE* Out) { WriteDisplacementPng(Out, *Map, Name); });
+        [Map, Name = Wanted.DisplacementPng](std::FILE* Out) { WriteDisplacementPng(Out, *Map, Name); });
   }
   if (Wanted.AnyMesh()) SetMeshOutputs(Request, Applied, Outcome, Set);
   return Outcome;

@@ -178,7 +178,6 @@ class TGrammar {
 
   void DefineApply() {
     TCallRequest& A = Line.Apply.Request;
-    TSettingsValues& S = A.Settings.Values;
     Apply = Command("apply", "give one grid the plug-in's relief and write the result", ApplyWords,
                      "grelt apply SHAPE [options]\ngrelt apply heightmap FILE.png [options]\n"
                      "grelt apply --record FILE [options]",
@@ -189,8 +188,8 @@ class TGrammar {
         "(3302882 bytes).");
     // The help page lists the groups in this order.
     DefineApplyGrid(A.Grid, "grid");
-    DefineApplySettings(S, "settings (written to a private settings file for the call)");
-    DefineApplyOutputs(A.Outputs, A, "output");
+    DefineApplySettings(A.Settings, "settings (written to a private settings file for the call)");
+    DefineApplyOutputs(A, "output");
     Plugin(Apply, Line.Apply.PluginPath);
     HelpFlag(Apply);
   }
@@ -202,7 +201,7 @@ class TGrammar {
             const TGridSize Size = TakeOption(SizeOption(V));
             A.NumU = Size.NumU;
             A.NumV = Size.NumV;
-            A.SizeOneNumber = V.find_first_of("xX") == std::string::npos;
+            A.SizeOneNumber = SizeIsOneNumber(V);
           });
     Value(Apply, "--lock", "RECT", "lock the points U0[:U1],V0[:V1] (inclusive); repeatable", Grid,
           [&A](const std::string& V) { A.Locks.push_back(TakeOption(RectOption("--lock", V))); });
@@ -215,8 +214,8 @@ class TGrammar {
   }
 
   // The settings file of the call: its values, or a file as it is.
-  void DefineApplySettings(TSettingsValues& S, const std::string& Settings) {
-    TCallSettings& A = Line.Apply.Request.Settings;
+  void DefineApplySettings(TCallSettings& A, const std::string& Settings) {
+    TSettingsValues& S = A.Values;
     Value(Apply, "--height", "N", HeightRange() + ", in 1/128 units (plug-in default " + std::to_string(HeightRule.Default) + ")", Settings,
           Setting([&S](const std::string& V) { S.Height = TakeOption(HeightOption(V)); }));
     Value(Apply, "--offset", "N", OffsetRange() + ", in 1/128 units (default " + std::to_string(OffsetRule.Default) + ")", Settings,
@@ -236,7 +235,8 @@ class TGrammar {
   }
 
   // What is written, and how.
-  void DefineApplyOutputs(TOutputsWanted& A, TCallRequest& Request, const std::string& Output) {
+  void DefineApplyOutputs(TCallRequest& Request, const std::string& Output) {
+    TOutputsWanted& A = Request.Outputs;
     Value(Apply, "--obj", "FILE", "Wavefront OBJ: positions, texture coordinates, normals, faces", Output,
           File("--obj", A.Obj));
     Value(Apply, "--ply", "FILE", "binary PLY with texture coordinates, coloured by displacement", Output,

@@ -12,10 +12,6 @@ constexpr std::array<TRgb, 5> Stops = {{
     {210, 50, 40},
 }};
 
-}  // namespace
-
-namespace {
-
 // std::lround for a channel, which is never negative: half away from zero,
 // without a call into the maths library for each of a mesh's colours. The
 // fraction x - trunc(x) of a double is exact.

@@ -42,7 +42,7 @@ std::optional<std::string> SeparatorFreeReal(const std::string& Decimal) {
     if (Rest.empty() || !(std::isdigit(static_cast<unsigned char>(Rest.back())))) return std::nullopt;
     errno = 0;
     const long Written = std::strtol(Rest.c_str(), &End, 10);
-    if (*End != 0 || errno != 0 || Written < -400 || Written > 400) return std::nullopt;
+    if (*End != 0 || errno != 0 || Written < -MaxWrittenExponent || Written > MaxWrittenExponent) return std::nullopt;
     Exponent += Written;
   }
   // Zeros in front change nothing; zeros behind move into the exponent.
@@ -63,4 +63,3 @@ std::optional<std::string> SeparatorFreeReal(const std::string& Decimal) {
   }
   return Text;
 }
-

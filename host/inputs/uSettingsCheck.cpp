@@ -69,8 +69,7 @@ int SettingsCommand(const TSettingsCheckOptions& Options) {
   return Values.Warnings.empty() ? 0 : ExitRuntime;
 }
 
-void WarnAboutSettings(const std::string& Path) {
-  const std::optional<TSettingsReport> Read = ReportSettingsFile(Path);
+void WarnAboutSettings(const std::string& Path, const std::optional<TSettingsReport>& Read) {
   if (!Read) {
     std::fprintf(stderr, "grelt: warning: %s\n", TooLarge(Path).c_str());
     return;

@@ -16,8 +16,9 @@ struct TSettingsCheckOptions {
 // returns 0 when there is none, 1 otherwise.
 int SettingsCommand(const TSettingsCheckOptions& Options);
 
-// "grelt: warning: ..." on standard error for each problem of the file.
-void WarnAboutSettings(const std::string& Path);
+// "grelt: warning: ..." on standard error for each problem of the file at
+// Path, as ReportSettingsFile read it (Read).
+void WarnAboutSettings(const std::string& Path, const std::optional<TSettingsReport>& Read);
 
 // What a call with the file uses, and its problems; nothing when the file is
 // larger than the tool reads through (1 MiB). A runtime HostError when it is

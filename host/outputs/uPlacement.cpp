@@ -59,7 +59,7 @@ void TakeBack(const TPlacement& P, TPlaced Placed) {
 
 }  // namespace
 
-void PlaceAll(std::vector<TPlacement>& Placements) {
+void PlaceAll(const std::vector<TPlacement>& Placements) {
   const TInterruptsHeld Held;
   std::vector<TPlaced> Done;
   for (const TPlacement& P : Placements) {
@@ -74,6 +74,5 @@ void PlaceAll(std::vector<TPlacement>& Placements) {
   for (std::size_t At = 0; At < Placements.size(); ++At) {
     if (Done[At] == TPlaced::Exchanged) unlinkat(Placements[At].Folder, Placements[At].Temporary.c_str(), 0);
     ForgetTemporary(Placements[At].Slot);
-    Placements[At].Slot = -1;
   }
 }

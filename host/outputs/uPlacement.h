@@ -25,4 +25,4 @@ struct TPlacement {
 // A file system that cannot exchange two names takes a plain rename, which
 // cannot be undone: such a target keeps its new content even when a later
 // one fails.
-void PlaceAll(std::vector<TPlacement>& Placements);
+void PlaceAll(const std::vector<TPlacement>& Placements);

@@ -110,5 +110,36 @@ TEST(MeshNormals, TrianglesAroundAVertexComeInTheMeshsOrder) {
   }
 }
 
+// A mesh built like one made before (BuildMesh's Like) is the mesh built
+// afresh, bit for bit: where the points weld as they did, and where a seam
+// twin that welded before no longer does (or one that did not now does).
+TEST(MeshNormals, BuiltLikeAnEarlierMeshIsTheMeshBuiltAfresh) {
+  std::mt19937_64 Random(35);
+  std::uniform_real_distribution<double> Unit(-1.0, 1.0);
+  const auto Rough = [&](int U, int V) {
+    return TDbl3D{U + 0.3 * Unit(Random), V + 0.3 * Unit(Random), Unit(Random)};
+  };
+  const auto Same = [](const TMesh& A, const TMesh& B) {
+    const auto Bits = [](const auto& X, const auto& Y) {
+      return X.size() == Y.size() && std::memcmp(X.data(), Y.data(), X.size() * sizeof X[0]) == 0;
+    };
+    return A.NumU == B.NumU && A.NumV == B.NumV && A.VertexOfPoint == B.VertexOfPoint &&
+           A.Triangles == B.Triangles && A.Corners == B.Corners && Bits(A.Positions, B.Positions) &&
+           Bits(A.Normals, B.Normals);
+  };
+  for (std::uint8_t Kind : {gkSphere, gkTorus, gkSheet, gkTube})
+    for (auto [NumU, NumV] : {std::pair{2, 2}, {9, 7}, {17, 33}}) {
+      SCOPED_TRACE(testing::Message() << "kind " << int(Kind) << ", " << NumU << " x " << NumV);
+      const TMesh Welded = BuildMesh(*GridOf(Kind, NumU, NumV, Rough));
+      const TMesh Apart = BuildMesh(*GridOf(Kind, NumU, NumV, Rough, false));
+      for (const bool Weld : {true, false}) {
+        const auto After = GridOf(Kind, NumU, NumV, Rough, Weld);
+        const TMesh Afresh = BuildMesh(*After);
+        EXPECT_TRUE(Same(BuildMesh(*After, &Welded), Afresh)) << "like the welded grid, weld " << Weld;
+        EXPECT_TRUE(Same(BuildMesh(*After, &Apart), Afresh)) << "like the grid apart, weld " << Weld;
+      }
+    }
+}
+
 }  // namespace
 }  // namespace formats

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 #include "outputs/uOutputs.h"
 #include "support/emulated.h"
 #include "support/sanitizers.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -141,15 +141,11 @@ void WaitForPlacement(pid_t Child, const fs::path& FirstTarget) {
 
 class OutputsHold : public ::testing::Test {
  protected:
-  fs::path Dir;
+  TempDir Scratch;
+  const fs::path Dir = Scratch.Path;
   std::mt19937 Random{std::random_device{}()};
 
-  void SetUp() override {
-    std::string Pattern = (fs::temp_directory_path() / "grelt-outputs.XXXXXX").string();
-    ASSERT_NE(mkdtemp(Pattern.data()), nullptr);
-    Dir = Pattern;
-  }
-  void TearDown() override { fs::remove_all(Dir); }
+  void SetUp() override { ASSERT_FALSE(Dir.empty()); }
 
   // Five outputs over older files in one folder, as "grelt apply" writes
   // OBJ, PLY, STL, glTF and a picture.
