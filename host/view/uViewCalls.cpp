@@ -75,10 +75,10 @@ TViewAnswer TrianglesAnswer(TViewGrid& Grid) {
 
 }  // namespace
 
-TViewCalls::TViewCalls(const TPlugin& Plugin, const std::optional<TViewHeightmap>& Heightmap) : Plugin(Plugin) {
-  if (Heightmap) {
+TViewCalls::TViewCalls(const TPlugin& Plugin, const std::string& HeightmapPath) : Plugin(Plugin) {
+  if (!HeightmapPath.empty()) {
     TGridSource Source;
-    Source.Heightmap = Heightmap->Path;
+    Source.Heightmap = HeightmapPath;
     GridOf(*this, Source);
   }
 }
