@@ -1,8 +1,5 @@
 #include "view/uViewCalls.h"
 
-#include <new>
-
-#include "base/uHostError.h"
 #include "call/uResultMesh.h"
 #include "view/uViewApi.h"
 #include "view/uViewDownloads.h"
@@ -78,10 +75,10 @@ TViewAnswer TrianglesAnswer(TViewGrid& Grid) {
 
 }  // namespace
 
-TViewCalls::TViewCalls(const TPlugin& Plugin, const std::optional<TViewHeightmap>& Heightmap) : Plugin(Plugin) {
-  if (Heightmap) {
+TViewCalls::TViewCalls(const TPlugin& Plugin, const std::string& HeightmapPath) : Plugin(Plugin) {
+  if (!HeightmapPath.empty()) {
     TGridSource Source;
-    Source.Heightmap = Heightmap->Path;
+    Source.Heightmap = HeightmapPath;
     GridOf(*this, Source);
   }
 }
@@ -95,11 +92,7 @@ TViewAnswer RunJob(TViewCalls& Calls, const TViewJob& Job) {
       case TViewJob::File: return FileAnswer(Calls, Job, Grid);
     }
     return TextAnswer(500, "unknown job");
-  } catch (const HostError& Error) {
-    return TextAnswer(Error.ExitCode == ExitUsage ? 400 : 500, Error.what());
-  } catch (const std::bad_alloc&) {
-    return TextAnswer(500, "out of memory");
-  } catch (const std::exception& Error) {
-    return TextAnswer(500, Error.what());
+  } catch (...) {
+    return CaughtAnswer();
   }
 }

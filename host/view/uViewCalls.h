@@ -34,9 +34,9 @@ struct TSpareStorage {
 };
 
 struct TViewCalls {
-  // Prepares the heightmap's grid, when there is one: a HostError then, as
-  // grelt apply gives it for the same file.
-  TViewCalls(const TPlugin& Plugin, const std::optional<TViewHeightmap>& Heightmap);
+  // Prepares the grid of the heightmap at HeightmapPath, when there is one
+  // (empty: none): a HostError then, as grelt apply gives it for the same file.
+  TViewCalls(const TPlugin& Plugin, const std::string& HeightmapPath);
 
   const TPlugin& Plugin;
   std::list<TViewGrid> Grids;  // the latest used first; the heightmap's is never dropped

@@ -74,9 +74,12 @@ const std::map<std::string_view, TTake>& Parameters() {
   return Table;
 }
 
-}  // namespace
-
-namespace {
+// Params[At] names no parameter given before it.
+void NotRepeated(const TViewParams& Params, std::size_t At) {
+  const std::string& Name = Params[At].first;
+  for (std::size_t Before = 0; Before < At; ++Before)
+    if (Params[Before].first == Name) UsageError("Parameter " + Quoted(Name) + " is given more than once");
+}
 
 // Each parameter through its check, none given twice.
 void TakeParams(const TViewParams& Params, TCallRequest& Request) {
@@ -86,8 +89,7 @@ void TakeParams(const TViewParams& Params, TCallRequest& Request) {
     if (Found == Parameters().end())
       UsageError("Unknown parameter " + Quoted(Name) +
                  ": a request takes shape, size, height, offset, scale, persistence, seed and seamless");
-    for (std::size_t Before = 0; Before < At; ++Before)
-      if (Params[Before].first == Name) UsageError("Parameter " + Quoted(Name) + " is given more than once");
+    NotRepeated(Params, At);
     Found->second(Request, Value);
   }
 }
@@ -131,10 +133,7 @@ TCallRequest ViewCallRequest(const TViewParams& Params, const TViewHeightmap* He
     for (const auto& Param : Params)
       if (Param.first != "shape" && Param.first != "size") Settings.push_back(Param);
     TakeParams(Settings, Request);
-    for (std::size_t At = 0; At < Params.size(); ++At)
-      for (std::size_t Before = 0; Before < At; ++Before)
-        if (Params[Before].first == Params[At].first)
-          UsageError("Parameter " + Quoted(Params[At].first) + " is given more than once");
+    for (std::size_t At = 0; At < Params.size(); ++At) NotRepeated(Params, At);
     UseHeightmap(Params, *Heightmap, Request);
   }
   DrawSeedIfNone(Request.Settings.Values);

@@ -25,8 +25,9 @@ inline constexpr const char* HeightmapShape = "heightmap";
 
 // The call request the page's request stands for, built as the command line
 // builds one. With a Heightmap, the shape is "heightmap" and the size, when
-// given, is the heightmap's; no other grid is made. Only the shape, the size and the settings are ever set: no file
-// name, record or output can come from a request. A seed left out or empty is drawn here (DrawSeed), so the
+// given, is the heightmap's; no other grid is made. Only the shape, the size
+// and the settings are ever set: no file name, record or output can come
+// from a request. A seed left out or empty is drawn here (DrawSeed), so the
 // answer can report it and the page show it. Throws a usage HostError whose
 // message is for the page's user ("Size must be ..."), for a bad value (each
 // goes through its option's check in uOptionRules) and for an unknown,

@@ -82,14 +82,22 @@ TViewAnswer BusyAnswer(int Waiting) {
   return Answer;
 }
 
+TViewAnswer CaughtAnswer() {
+  try {
+    throw;
+  } catch (const HostError& Error) {
+    return TextAnswer(Error.ExitCode == ExitUsage ? 400 : 500, Error.what());
+  } catch (const std::bad_alloc&) {
+    return TextAnswer(500, "out of memory");
+  } catch (const std::exception& Error) {
+    return TextAnswer(500, Error.what());
+  }
+}
+
 TViewRoute RouteRequest(const TViewSite& Site, const TRequestHead& Head) {
   try {
     return Route(Site, Head);
-  } catch (const HostError& Error) {
-    return {TextAnswer(Error.ExitCode == ExitUsage ? 400 : 500, Error.what()), {}};
-  } catch (const std::bad_alloc&) {
-    return {TextAnswer(500, "out of memory"), {}};
-  } catch (const std::exception& Error) {
-    return {TextAnswer(500, Error.what()), {}};
+  } catch (...) {
+    return {CaughtAnswer(), {}};
   }
 }

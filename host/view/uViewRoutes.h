@@ -27,6 +27,11 @@ struct TViewAnswer {
 // A refusal or a short note: Text and a line end, as plain text.
 TViewAnswer TextAnswer(int Status, const std::string& Text);
 
+// Inside a catch block, the answer to the exception being handled: a usage
+// HostError is 400, any other std::exception 500 with its message. Anything
+// else is thrown on.
+TViewAnswer CaughtAnswer();
+
 // What the plug-in's thread makes for a request.
 struct TViewJob {
   enum TKind { Mesh, Triangles, File } Kind = Mesh;

@@ -36,14 +36,9 @@ struct TViewServer::TState {
   TSessionShared Shared;
   TViewListener Listener;
 
-  static std::optional<TViewHeightmap> Heightmap(const std::string& Path) {
-    if (Path.empty()) return std::nullopt;
-    return TViewHeightmap{Path, 0, 0};
-  }
-
   explicit TState(const TViewSetup& Setup)
       : Plugin(Setup.PluginPath),
-        Calls(Plugin.Plugin, Heightmap(Setup.Heightmap)),
+        Calls(Plugin.Plugin, Setup.Heightmap),
         Worker(Setup.Limits.PluginRequests, QuietSpell),
         Shared{Site, Worker, Calls, Setup.Limits},
         Listener(Setup.Port, Shared) {

@@ -16,7 +16,7 @@ const status = $('status');
 // for it to its arrays in the mesh (toMesh) and to the frame drawn (toFrame).
 const progress = {
   meshes: 0, dropped: 0, title: '', timings: [],
-  camera: () => camera.position.toArray().concat(controls.target.toArray()),
+  camera: cameraValues,
 };
 window.greltView = progress;
 
@@ -268,10 +268,14 @@ function query() {
 
 // ---- the page's address ---------------------------------------------------
 
-// The camera as the address holds it: its position and the point it looks
-// at, "x,y,z,x,y,z".
+// The camera: its position and the point it looks at.
+function cameraValues() {
+  return camera.position.toArray().concat(controls.target.toArray());
+}
+
+// The camera as the address holds it: "x,y,z,x,y,z".
 function cameraText() {
-  return camera.position.toArray().concat(controls.target.toArray()).map((v) => Number(v.toFixed(4))).join(',');
+  return cameraValues().map((v) => Number(v.toFixed(4))).join(',');
 }
 
 function takeCamera(text) {

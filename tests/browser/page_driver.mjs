@@ -66,6 +66,21 @@ export async function waitForMeshAfter(page, count) {
   await nextFrames(page);
 }
 
+// A slider moved through values and released at the last: a mesh for the
+// last, and one history entry for the whole move.
+export async function moveAndRelease(page, id, values) {
+  const count = await meshes(page);
+  await page.evaluate((id, values) => {
+    const input = document.getElementById(id);
+    for (const value of values) {
+      input.value = value;
+      input.dispatchEvent(new Event('input'));
+    }
+    input.dispatchEvent(new Event('change'));
+  }, id, values);
+  await waitForMeshAfter(page, count);
+}
+
 // A new page at 960 x 680 that notes every page error, failed request and
 // refusal in problems.
 export async function newPage(browser, problems) {

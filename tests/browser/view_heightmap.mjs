@@ -6,7 +6,7 @@
 //   node view_heightmap.mjs URL GRELT WORKDIR HEIGHTMAP.png
 //
 // Exit 0: passed; 1: failed; 77: Chromium cannot start here (skipped).
-import { check, checkDownloads, linkBytes, meshes, newPage, runBrowserTest, settingsArguments,
+import { check, checkDownloads, meshes, moveAndRelease, newPage, runBrowserTest, settingsArguments,
          waitForMeshAfter } from './page_driver.mjs';
 
 const [url, grelt, workDir, heightmap] = process.argv.slice(2);
@@ -31,14 +31,7 @@ await runBrowserTest(async (browser) => {
   check(status.startsWith(`heightmap ${size.u} x ${size.v} from ${heightmap}`), `not the heightmap's mesh: ${status}`);
 
   // A change of settings: a new mesh, and the downloads are grelt apply's.
-  const count = await meshes(page);
-  await page.evaluate(() => {
-    const input = document.getElementById('height');
-    input.value = 60;
-    input.dispatchEvent(new Event('input'));
-    input.dispatchEvent(new Event('change'));
-  });
-  await waitForMeshAfter(page, count);
+  await moveAndRelease(page, 'height', [60]);
   const href = await page.$eval('#saveObj', (link) => link.href);
   check(new URL(href).searchParams.get('height') === '60', `the downloads do not follow the settings: ${href}`);
   await checkDownloads(page, grelt, ['apply', 'heightmap', heightmap, ...settingsArguments(href)], workDir);

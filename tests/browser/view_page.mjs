@@ -16,8 +16,8 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { check, checkDownloads, linkBytes, meshes, newPage, nextFrames, runBrowserTest, settingsArguments,
-         waitForMeshAfter } from './page_driver.mjs';
+import { check, checkDownloads, linkBytes, meshes, moveAndRelease, newPage, nextFrames, runBrowserTest,
+         settingsArguments, waitForMeshAfter } from './page_driver.mjs';
 
 const [url, screenshotPath, grelt, workDir] = process.argv.slice(2);
 if (!url || !screenshotPath || !grelt || !workDir) {
@@ -41,21 +41,6 @@ async function checkPageDownloads(page) {
 }
 
 const statusOf = (page) => page.$eval('#status', (element) => element.textContent);
-
-// A slider moved through Values and released at the last: a mesh for the
-// last, and one history entry for the whole move.
-async function moveAndRelease(page, id, values) {
-  const count = await meshes(page);
-  await page.evaluate((id, values) => {
-    const input = document.getElementById(id);
-    for (const value of values) {
-      input.value = value;
-      input.dispatchEvent(new Event('input'));
-    }
-    input.dispatchEvent(new Event('change'));
-  }, id, values);
-  await waitForMeshAfter(page, count);
-}
 
 // Back or Forward: the controls of that entry, and its mesh.
 async function step(page, direction) {

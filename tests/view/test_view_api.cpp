@@ -3,8 +3,6 @@
 // rules in the page's words, a seed left out is drawn and reported,
 // nothing outside the fixed list of files is served, and many clients at
 // once get whole answers.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "raw_client.h"
 #include "view_server.h"
 
 namespace view {
@@ -336,13 +335,9 @@ TEST_F(ViewApi, AnswersOnlyToItsOwnHostNames) {
 // Sends Request on a fresh connection and returns what comes back before
 // the server closes it (or stops answering for longer than its deadline).
 std::string RawExchange(int Port, const std::string& Request) {
-  const int Socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in Address{};
-  Address.sin_family = AF_INET;
-  Address.sin_port = htons(static_cast<std::uint16_t>(Port));
-  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int Socket = ConnectLoopback(Port);
   std::string Answer;
-  if (connect(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0) {
+  if (Socket >= 0) {
     // The server may stop reading part-way; what it answers still counts.
     // The sending side stays open: a client that closes it has gone.
     send(Socket, Request.data(), Request.size(), MSG_NOSIGNAL);
@@ -350,13 +345,13 @@ std::string RawExchange(int Port, const std::string& Request) {
     setsockopt(Socket, SOL_SOCKET, SO_RCVTIMEO, &Wait, sizeof Wait);
     char Buffer[4096];
     for (ssize_t Got; (Got = recv(Socket, Buffer, sizeof Buffer, 0)) > 0;) Answer.append(Buffer, Got);
+    close(Socket);
   }
-  close(Socket);
   return Answer;
 }
 
 TEST_F(ViewApi, OversizedRequestsAreRefusedAndTheServerGoesOn) {
-  const std::string Host = "Host: 127.0.0.1:" + std::to_string(Port()) + "\r\n";
+  const std::string Host = HostLine(Port());
   struct TCase {
     const char* What;
     std::string Request;

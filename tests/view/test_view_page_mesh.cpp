@@ -6,33 +6,21 @@
 
 #include <atomic>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "call/uPluginLoader.h"
 #include "call/uResultMesh.h"
 #include "inputs/uShapes.h"
+#include "loaded_plugin.h"
 #include "view/uViewApi.h"
 #include "view/uViewPageMesh.h"
 
 namespace view {
 namespace {
 
-struct PageMesh : testing::Test {
-  static inline std::unique_ptr<TPluginScope> Loaded;
-  static void SetUpTestSuite() { Loaded = std::make_unique<TPluginScope>(GRELT_PLUGIN_PATH); }
-  static void TearDownTestSuite() { Loaded.reset(); }
-
+struct PageMesh : LoadedPlugin {
   static TCallRequest Request(const std::string& Shape, int NumU, int NumV, int Height, bool Seamless = false) {
-    TCallRequest Request;
-    Request.Grid.Shape = Shape;
-    Request.Grid.NumU = NumU;
-    Request.Grid.NumV = NumV;
-    Request.Settings.Values.Height = Height;
-    Request.Settings.Values.Seed = 7;
-    Request.Settings.Values.Seamless = Seamless;
-    return Request;
+    return CallFor(Shape, NumU, NumV, Height, 7, Seamless);
   }
 
   static std::string WholeRoad(const TAppliedGrid& Applied, const TPreparedGrid& Prepared) {

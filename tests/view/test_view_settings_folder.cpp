@@ -7,31 +7,16 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "call/uPluginCall.h"
-#include "call/uPluginLoader.h"
+#include "loaded_plugin.h"
 
 namespace view {
 namespace {
 
-struct KeptSettingsFolder : testing::Test {
-  static inline std::unique_ptr<TPluginScope> Loaded;
-  static void SetUpTestSuite() { Loaded = std::make_unique<TPluginScope>(GRELT_PLUGIN_PATH); }
-  static void TearDownTestSuite() { Loaded.reset(); }
-
-  TCallRequest Asked(int Height, bool Seamless) const {
-    TCallRequest Request;
-    Request.Grid.Shape = "torus";
-    Request.Grid.NumU = 17;
-    Request.Grid.NumV = 9;
-    Request.Settings.Values.Height = Height;
-    Request.Settings.Values.Seed = 11;
-    Request.Settings.Values.Seamless = Seamless;
-    return Request;
-  }
+struct KeptSettingsFolder : LoadedPlugin {
+  static TCallRequest Asked(int Height, bool Seamless) { return CallFor("torus", 17, 9, Height, 11, Seamless); }
 
   static bool Exists(const std::string& Path) {
     struct stat Status;
