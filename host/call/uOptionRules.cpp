@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int GridMin = 2;
-
 template <class T>
 TOptionValue<T> Refuse(std::string Message) {
   return {std::nullopt, std::move(Message)};

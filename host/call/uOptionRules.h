@@ -13,6 +13,7 @@
 #include "base/uHostError.h"
 #include "call/uCallRequest.h"
 #include "formats/uUpAxis.h"
+#include "settings/uSettingRules.h"
 
 // A value, or the message (without the "grelt: " prefix) that refuses it.
 template <class T>
@@ -33,8 +34,6 @@ struct TGridSize {
 };
 
 inline constexpr int RepeatMaximum = 100000;
-inline constexpr long long SeedMinimum = -2147483648LL;
-inline constexpr long long SeedMaximum = 4294967295LL;
 inline constexpr int PortMaximum = 65535;
 
 // The settings, checked against their ranges (where the plug-in would clamp
