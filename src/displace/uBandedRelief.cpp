@@ -30,6 +30,13 @@ TBandedLayout LayoutOf(const TGridArrays& Grid, bool SeamlessMode, int Bands) {
           static_cast<std::size_t>(Bands) * 2 * GridMax * sizeof(TDbl3D)};
 }
 
+constexpr int MaxPieces = MaxBands * BandsPerThread;
+
+// How many bands a pass of Count rows is cut into.
+int PiecesFor(const TTeam& Team, int Count) {
+  return Team.Bands == 1 ? 1 : std::max(1, std::min(Count, Team.Bands * BandsPerThread));
+}
+
 // Band B of Bands over Count rows (or columns): [First, End).
 struct TBand {
   int First, End;
@@ -41,7 +48,8 @@ TBand BandOf(int B, int Bands, int Count) {
 
 template <class TBodyFn>
 void RunPieces(const TTeam& Team, int Count, TBodyFn& Body) {
-  Team.Run(Team.Self, Count, [](void* Context, int Piece) { (*static_cast<TBodyFn*>(Context))(Piece); }, &Body);
+  Team.Run(Team.Self, Count, [](void* Context, int Piece, int Slot) { (*static_cast<TBodyFn*>(Context))(Piece, Slot); },
+           &Body);
 }
 
 bool RowFinite(const TDbl3D* Row, int Count) {
@@ -62,11 +70,12 @@ struct TBandedCall {
   int Columns;  // OriginalColumns
   double* Noise;
   TDbl3D* Cells;
-  TDbl3D* Scratch;  // 2 * GridMax per band
+  TDbl3D* Scratch;  // 2 * GridMax per thread
   TNoiseLattice Lattice;
   TSeamlessLattice SeamlessLattice;
-  bool Finite[MaxBands] = {};
-  NoiseRange Ranges[MaxBands];
+  int CellPieces, NoisePieces, MovePieces;
+  bool Finite[MaxPieces] = {};
+  NoiseRange Ranges[MaxPieces];
 
   TBandedCall(const TGridArrays& G, const TReliefOut& O, const TSettings& S, const TRoadKernels& K, const TTeam& T,
               char* Block, const TBandedLayout& L, std::pmr::memory_resource* LatticeMemory)
@@ -74,7 +83,8 @@ struct TBandedCall {
         Columns(OriginalColumns(G)), Noise(reinterpret_cast<double*>(Block)),
         Cells(reinterpret_cast<TDbl3D*>(Block + L.Noise + L.Lattice)),
         Scratch(reinterpret_cast<TDbl3D*>(Block + L.Noise + L.Lattice + L.Cells)), Lattice(LatticeMemory),
-        SeamlessLattice(LatticeMemory) {}
+        SeamlessLattice(LatticeMemory), CellPieces(PiecesFor(T, G.NumU - 1)), NoisePieces(PiecesFor(T, Columns)),
+        MovePieces(PiecesFor(T, G.NumU)) {}
 
   int Cv() const { return Grid.NumV - 1; }
   TDbl3D* CellRowAt(int U) const { return Cells + static_cast<std::size_t>(U) * Cv(); }
@@ -92,12 +102,14 @@ struct TBandedCall {
     }
   }
 
+  TDbl3D* ScratchOf(int Slot) const { return Scratch + 2 * GridMax * Slot; }
+
   // Cell rows of band B, and whether the point rows it is first to read are
   // finite.
-  void CellBand(int B) {
+  void CellBand(int B, int Slot) {
     const int Cu = Grid.NumU - 1;
-    const TBand Band = BandOf(B, Team.Bands, Cu);
-    TDbl3D* Gathered[2] = {Scratch + 2 * GridMax * B, Scratch + 2 * GridMax * B + GridMax};
+    const TBand Band = BandOf(B, CellPieces, Cu);
+    TDbl3D* Gathered[2] = {ScratchOf(Slot), ScratchOf(Slot) + GridMax};
     bool AllFinite = true;
     for (int U = Band.First; U < Band.End; ++U) {
       CellRow(Kernels, Grid, U, CellRowAt(U), Gathered);
@@ -112,7 +124,7 @@ struct TBandedCall {
   // points, and, for the band that holds column 0, the last row of a joined
   // U and every pole point.
   void NoiseBand(int B) {
-    const TBand Band = BandOf(B, Team.Bands, Columns);
+    const TBand Band = BandOf(B, NoisePieces, Columns);
     const int NumV = Grid.NumV;
     for (int U = Band.First; U < Band.End; ++U) {
       double* Column = Noise + static_cast<std::size_t>(U) * NumV;
@@ -139,11 +151,11 @@ struct TBandedCall {
 
   // Band B's point rows: normals from the cell rows around them, then the
   // moves; a sphere's pole points along South and North.
-  void MoveBand(int B, const TMoves& Moves, const TDbl3D& South, const TDbl3D& North) {
-    const TBand Band = BandOf(B, Team.Bands, Grid.NumU);
+  void MoveBand(int B, int Slot, const TMoves& Moves, const TDbl3D& South, const TDbl3D& North) {
+    const TBand Band = BandOf(B, MovePieces, Grid.NumU);
     const int Cu = Grid.NumU - 1;
     const bool Joined = JoinedU(Grid.Kind);
-    TDbl3D* Row = Scratch + 2 * GridMax * B;
+    TDbl3D* Row = ScratchOf(Slot);
     for (int U = Band.First; U < Band.End; ++U) {
       const TDbl3D* Prev = U > 0 ? CellRowAt(U - 1) : Joined ? CellRowAt(Cu - 1) : nullptr;
       const TDbl3D* Cur = U < Cu ? CellRowAt(U) : Joined ? CellRowAt(0) : nullptr;
@@ -159,7 +171,7 @@ struct TBandedCall {
 TTeam CallingThreadOnly() {
   TTeam Team;
   Team.Run = [](void*, int Count, TTeam::TBody Body, void* Context) {
-    for (int Piece = 0; Piece < Count; ++Piece) Body(Context, Piece);
+    for (int Piece = 0; Piece < Count; ++Piece) Body(Context, Piece, 0);
   };
   return Team;
 }
@@ -176,20 +188,20 @@ bool BandedRelief(const TGridArrays& Grid, const TReliefOut& Out, const TSetting
   TBandedCall Call(Grid, Out, Settings, Kernels, Team, Block, Layout, &LatticeMemory);
 
   // The table and lattice as one piece beside the bands of cells.
-  auto First = [&Call](int Piece) {
+  auto First = [&Call](int Piece, int Slot) {
     if (Piece == 0)
       Call.NoiseLattice();
     else
-      Call.CellBand(Piece - 1);
+      Call.CellBand(Piece - 1, Slot);
   };
-  RunPieces(Team, Team.Bands + 1, First);
-  for (int B = 0; B < Team.Bands; ++B)
+  RunPieces(Team, Call.CellPieces + 1, First);
+  for (int B = 0; B < Call.CellPieces; ++B)
     if (!Call.Finite[B]) return false;
 
-  auto Second = [&Call](int B) { Call.NoiseBand(B); };
-  RunPieces(Team, Team.Bands, Second);
+  auto Second = [&Call](int B, int) { Call.NoiseBand(B); };
+  RunPieces(Team, Call.NoisePieces, Second);
   NoiseRange Range;
-  for (int B = 0; B < Team.Bands; ++B) Range = JoinedRange(Range, Call.Ranges[B]);
+  for (int B = 0; B < Call.NoisePieces; ++B) Range = JoinedRange(Range, Call.Ranges[B]);
 
   // A sphere's pole normals: the ring of cells next to each pole, summed in
   // the order of U as the sweep sums them.
@@ -206,7 +218,7 @@ bool BandedRelief(const TGridArrays& Grid, const TReliefOut& Out, const TSetting
     North = Dbl3DNormalize(NorthSum);
   }
   const TMoves Moves{Call.Noise, Range, Settings.Height, Settings.Offset};
-  auto Third = [&](int B) { Call.MoveBand(B, Moves, South, North); };
-  RunPieces(Team, Team.Bands, Third);
+  auto Third = [&](int B, int Slot) { Call.MoveBand(B, Slot, Moves, South, North); };
+  RunPieces(Team, Call.MovePieces, Third);
   return true;
 }

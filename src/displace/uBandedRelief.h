@@ -14,18 +14,22 @@
 #include "kernels/uRoadKernels.h"
 #include "settings/uSettings.h"
 
-// The most bands a pass is cut into.
+// The most threads a team has, and the bands each of them takes of a pass
+// (a few each, so that a thread the machine holds back is made up for by
+// the others).
 inline constexpr int MaxBands = 32;
+inline constexpr int BandsPerThread = 4;
 
 // How a call shares out its passes: Run(Self, Count, Body, Context) calls
-// Body(Context, Piece) once for each Piece from 0 to Count - 1, on any of the
-// threads the call may use, and returns when every piece has returned. A
-// body never throws.
+// Body(Context, Piece, Slot) once for each Piece from 0 to Count - 1, on any
+// of the threads the call may use, and returns when every piece has
+// returned. Slot (0 .. Bands - 1) tells the thread: no two pieces that run at
+// once have the same. A body never throws.
 struct TTeam {
-  using TBody = void (*)(void* Context, int Piece);
+  using TBody = void (*)(void* Context, int Piece, int Slot);
   void (*Run)(void* Self, int Count, TBody Body, void* Context) = nullptr;
   void* Self = nullptr;
-  int Bands = 1;  // 1 .. MaxBands
+  int Bands = 1;  // threads, 1 .. MaxBands
 };
 
 // A team of one: the pieces in turn, on the calling thread.

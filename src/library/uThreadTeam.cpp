@@ -27,14 +27,15 @@ void RunPieces(void* Self, int Count, TTeam::TBody Body, void* Context) {
         tbb::blocked_range<int>(0, Count, 1),
         [&](const tbb::blocked_range<int>& Pieces) {
           const FpuControlsScope Scope(Run.Controls);
-          for (int Piece = Pieces.begin(); Piece < Pieces.end(); ++Piece) Body(Context, Piece);
+          const int Slot = tbb::this_task_arena::current_thread_index();
+          for (int Piece = Pieces.begin(); Piece < Pieces.end(); ++Piece) Body(Context, Piece, Slot);
         },
         tbb::simple_partitioner());
     return;
   }
 #endif
   (void)Run;
-  for (int Piece = 0; Piece < Count; ++Piece) Body(Context, Piece);
+  for (int Piece = 0; Piece < Count; ++Piece) Body(Context, Piece, 0);
 }
 
 }  // namespace
@@ -58,9 +59,11 @@ bool WithTeam(int Threads, const FpuControls& Controls, bool (*Relief)(void* Con
   Team.Bands = BandsFor(Threads);
 #if defined(GRELT_HAVE_TBB)
   // A count below the cores: an arena of that many slots keeps the call to
-  // that many threads; every core: the arena the caller is in already.
-  if (Threads > 1 && Threads < CoresAvailable()) {
-    tbb::task_arena Arena(Threads);
+  // that many threads (and each thread's slot below it); every core: the
+  // arena the caller is in already, unless it has more slots than a team.
+  const int Cores = CoresAvailable();
+  if ((Threads > 1 && Threads < Cores) || (Threads != 1 && Cores > MaxBands)) {
+    tbb::task_arena Arena(Team.Bands);
     bool Result = false;
     Arena.execute([&] { Result = Relief(Context, Team); });
     return Result;

@@ -5,6 +5,7 @@
 // arithmetic road, with the bands on threads of their own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <random>
 #include <thread>
@@ -158,13 +159,19 @@ TEST_F(LibraryBits, EveryLayoutAndThreadCountGivesThePluginsBits) {
   }
 }
 
-// A team whose pieces run on threads of their own, started for each pass.
-TTeam ThreadTeam(int Bands) {
+// A team of Bands threads of its own, started for each pass, that take the
+// pieces in turn from a shared count.
+TTeam ThreadTeam(int& Bands) {
   TTeam Team;
   Team.Bands = Bands;
-  Team.Run = [](void*, int Count, TTeam::TBody Body, void* Context) {
+  Team.Self = &Bands;
+  Team.Run = [](void* Self, int Count, TTeam::TBody Body, void* Context) {
+    std::atomic<int> Next{0};
     std::vector<std::thread> Threads;
-    for (int Piece = 0; Piece < Count; ++Piece) Threads.emplace_back(Body, Context, Piece);
+    for (int Slot = 0; Slot < *static_cast<int*>(Self); ++Slot)
+      Threads.emplace_back([&, Slot] {
+        for (int Piece = Next++; Piece < Count; Piece = Next++) Body(Context, Piece, Slot);
+      });
     for (std::thread& T : Threads) T.join();
   };
   return Team;
