@@ -163,6 +163,14 @@ TOptionValue<int> RepeatOption(std::string_view Text) {
   return {static_cast<int>(*Count), {}};
 }
 
+TOptionValue<int> ThreadsOption(std::string_view Text) {
+  const auto Count = DecimalInteger(Text, 0, ThreadsMaximum);
+  if (!Count)
+    return Refuse<int>("--threads wants a count from 0 (every core) to " + std::to_string(ThreadsMaximum) +
+                       ", not " + Quoted(Text));
+  return {static_cast<int>(*Count), {}};
+}
+
 TOptionValue<TUpAxis> UpOption(std::string_view Text) {
   if (Text == "z") return {TUpAxis::Z, {}};
   if (Text == "y") return {TUpAxis::Y, {}};

@@ -62,6 +62,9 @@ bool SizeIsOneNumber(std::string_view Text);
 TOptionValue<TRect> RectOption(std::string_view Option, std::string_view Text);
 // 1 to RepeatMaximum calls.
 TOptionValue<int> RepeatOption(std::string_view Text);
+// The C library's threads: 0 (every core) to ThreadsMaximum.
+inline constexpr int ThreadsMaximum = 1024;
+TOptionValue<int> ThreadsOption(std::string_view Text);
 // "z" or "y": the up axis of OBJ, PLY and STL files.
 TOptionValue<TUpAxis> UpOption(std::string_view Text);
 // A heightmap's depth: a plain decimal number, -HeightmapMaxDepth to

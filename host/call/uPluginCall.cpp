@@ -9,6 +9,10 @@
 #include "call/uGridPrepare.h"
 #include "formats/uMesh.h"
 #include "inputs/uRecordFile.h"
+#include "inputs/uSettingsLocale.h"
+#include "library/grelt_relief.h"
+#include "settings/uReadReal.h"
+#include "settings/uSettings.h"
 #include "settings/uTextCodec.h"
 
 namespace {
@@ -39,6 +43,83 @@ const std::string& SettingsPath(const TSettingsValues& Values, std::optional<TSe
   }
   Kept.emplace(Values);
   return Kept->Path;
+}
+
+// The C library's settings for the request: its values (a setting left out
+// takes the plug-in's default), or what the plug-in's reader makes of the
+// file passed as it is, under this locale.
+grelt_settings LibrarySettings(const TCallSettings& Given) {
+  grelt_settings S;
+  grelt_settings_defaults(&S);
+  if (!Given.File.empty()) {
+    SettingsInitLocale();
+    const TSettings Read = ReadSettings(Given.File, SettingsDecimalSeparator());
+    S.height = Read.Height, S.offset = Read.Offset, S.scale = Read.Scale, S.seamless = Read.Seamless;
+    S.persistence = Read.Persistence;
+    S.seeded = Read.Seed.has_value();
+    S.seed = static_cast<std::uint32_t>(Read.Seed.value_or(0));
+    return S;
+  }
+  const TSettingsValues& V = Given.Values;
+  S.height = V.Height.value_or(S.height);
+  S.offset = V.Offset.value_or(S.offset);
+  S.scale = V.Scale.value_or(S.scale);
+  // The text as the plug-in reads the file's, rounded the same way.
+  if (V.Persistence) S.persistence = ReadRealValue(*V.Persistence, ".").value_or(S.persistence);
+  S.seeded = V.Seed.has_value();
+  S.seed = V.Seed.value_or(0);
+  S.seamless = V.Seamless ? 1 : 0;
+  return S;
+}
+
+grelt_grid LibraryGrid(const TSurfaceGrid& Grid) {
+  grelt_grid G{};
+  G.kind = Grid.Kind;
+  G.nu = Grid.NumU;
+  G.nv = Grid.NumV;
+  G.points = &Grid.Points[0][0].x;
+  G.points_stride_u = sizeof Grid.Points[0];
+  G.points_stride_v = sizeof(TDbl3D);
+  G.points_stride_xyz = sizeof(double);
+  G.enabled = &Grid.Enabled[0][0];
+  G.enabled_stride_u = GridMax;
+  G.enabled_stride_v = 1;
+  G.locked = &Grid.Locked[0][0];
+  G.locked_stride_u = GridMax;
+  G.locked_stride_v = 1;
+  return G;
+}
+
+// One library call in place on Grid, timed; a grid or settings the library
+// refuses is a runtime error in its words.
+double TimedLibraryCall(const grelt_settings& Settings, int Threads, TSurfaceGrid& Grid) {
+  const grelt_grid Arrays = LibraryGrid(Grid);
+  grelt_output Out{};
+  Out.moved = &Grid.Points[0][0].x;
+  Out.moved_stride_u = Arrays.points_stride_u;
+  Out.moved_stride_v = Arrays.points_stride_v;
+  Out.moved_stride_xyz = Arrays.points_stride_xyz;
+  const auto Start = std::chrono::steady_clock::now();
+  const int Status = grelt_relief(&Arrays, &Settings, Threads, &Out);
+  const auto Stop = std::chrono::steady_clock::now();
+  if (Status != GRELT_OK) RuntimeError(std::string("the C library refuses the call: ") + grelt_status_message(Status));
+  return std::chrono::duration<double>(Stop - Start).count();
+}
+
+// Runs the calls through the C library on fresh copies of Pristine.
+std::vector<double> CallLibrary(const TCallRequest& Request, const TSurfaceGrid& Pristine, TSurfaceGrid& Result) {
+  const grelt_settings Settings = LibrarySettings(Request.Settings);
+  std::vector<double> Seconds;
+  std::memcpy(&Result, &Pristine, SurfaceGridKnownSize);
+  Seconds.push_back(TimedLibraryCall(Settings, Request.Threads, Result));
+  if (Request.Repeat > 1) {
+    std::unique_ptr<TSurfaceGrid> Scratch = NewGrid();
+    for (int Call = 1; Call < Request.Repeat; ++Call) {
+      std::memcpy(Scratch.get(), &Pristine, SurfaceGridKnownSize);
+      Seconds.push_back(TimedLibraryCall(Settings, Request.Threads, *Scratch));
+    }
+  }
+  return Seconds;
 }
 
 // Runs the calls on fresh copies of Pristine; Result holds the first one's.
@@ -85,7 +166,9 @@ TAppliedGrid ApplyToPrepared(const TCallRequest& Request, const TPlugin& Plugin,
   Applied.After = After ? std::move(After) : std::shared_ptr<TSurfaceGrid>(NewGrid());
   Applied.Summary.Title = Prepared.Title;
   Applied.Summary.Settings = SettingsDescription(Request.Settings, Applied.Before->Kind);
-  Applied.Summary.CallSeconds = CallPlugin(Request, Plugin, *Applied.Before, *Applied.After, KeptFolder);
+  Applied.Summary.CallSeconds = Request.Path == TReliefPath::Library
+                                    ? CallLibrary(Request, *Applied.Before, *Applied.After)
+                                    : CallPlugin(Request, Plugin, *Applied.Before, *Applied.After, KeptFolder);
   Applied.Moved = SignedDisplacements(*Applied.Before, *Applied.After, *Applied.BeforeMesh);
   CountMoves(*Applied.Before, *Applied.After, Applied.Moved, Applied.Summary);
   return Applied;
