@@ -49,23 +49,49 @@ NoiseRange RangePass(const TGridArrays& Grid, const TNoiseLattice& Lattice, doub
 
 NoiseRange MovableRange(const TGridArrays& Grid, const double* Noise, int FirstU, int EndU, int FirstV, int EndV) {
   NoiseRange Range;
-  for (int U = FirstU; U < EndU; ++U)
+  bool Moving[GridMax];
+  for (int U = FirstU; U < EndU; ++U) {
+    Grid.MovableRow(U, FirstV, EndV, Moving);
     for (int V = FirstV; V < EndV; ++V)
-      if (Grid.Movable(U, V)) IncludeInRange(Range, Noise[NoiseAt(Grid, U, V)]);
+      if (Moving[V]) IncludeInRange(Range, Noise[NoiseAt(Grid, U, V)]);
+  }
   return Range;
 }
 
 // Row by row: first every point's displacement (independent divisions the
-// x87 overlaps), then the moves of the movable points. A fixed point's
+// x87 overlaps) and whether it moves, then the writes. A fixed point's
 // displacement is formed and never used; it raises nothing the call does not
-// raise anyway.
+// raise anyway. The arrays are copied into locals first: a store through
+// them could otherwise alias the structs that describe them, and every
+// point would read the layout again.
 void MoveRow(const TGridArrays& Grid, const TReliefOut& Out, const TMoves& Moves, int U, const TDbl3D* Normals,
              int FirstV, int EndV) {
   double D[GridMax];
+  bool Moving[GridMax];
   for (int V = FirstV; V < EndV; ++V)
     D[V] = Displacement(Moves.Noise[NoiseAt(Grid, U, V)], Moves.Range, Moves.Height, Moves.Offset);
-  const bool InPlace = Out.Moved == Grid.Points;
-  for (int V = FirstV; V < EndV; ++V) WritePoint(Grid, Out, InPlace, U, V, Normals[V], D[V]);
+  Grid.MovableRow(U, FirstV, EndV, Moving);
+  const TPointArray In = Grid.Points, Moved = Out.Moved, NormalsOut = Out.Normals;
+  const TValueArray DisplacementOut = Out.Displacement;
+  const bool InPlace = Moved == In;
+  if (In.PackedRows() && Moved.PackedRows()) {
+    const TDbl3D* From = In.Row(U);
+    TDbl3D* To = reinterpret_cast<TDbl3D*>(Moved.At(U, 0));
+    for (int V = FirstV; V < EndV; ++V) {
+      if (!InPlace) To[V] = From[V];
+      if (Moving[V]) MovePoint(To[V], Normals[V], D[V]);
+    }
+  } else {
+    for (int V = FirstV; V < EndV; ++V)
+      if (Moving[V])
+        Moved.Store(U, V, MovedPoint(In.Load(U, V), Normals[V], D[V]));
+      else if (!InPlace)
+        Moved.Store(U, V, In.Load(U, V));
+  }
+  if (NormalsOut.Data != nullptr)
+    for (int V = FirstV; V < EndV; ++V) NormalsOut.Store(U, V, Normals[V]);
+  if (DisplacementOut.Data != nullptr)
+    for (int V = FirstV; V < EndV; ++V) DisplacementOut.Store(U, V, Moving[V] ? D[V] : 0.0);
 }
 
 void MovePoles(const TGridArrays& Grid, const TReliefOut& Out, const TMoves& Moves, const TDbl3D& South,

@@ -68,6 +68,19 @@ struct TGridArrays {
   TFlagArray Enabled, Locked;
 
   bool Movable(int U, int V) const { return Enabled.Set(U, V, true) && !Locked.Set(U, V, false); }
+
+  // Movable(U, V) for V = FirstV .. EndV - 1 into Out[V], the row's flags
+  // found once.
+  void MovableRow(int U, int FirstV, int EndV, bool* Out) const {
+    const std::uint8_t* E = Enabled.Data == nullptr ? nullptr : Enabled.Data + U * Enabled.StrideU;
+    const std::uint8_t* L = Locked.Data == nullptr ? nullptr : Locked.Data + U * Locked.StrideU;
+    const std::ptrdiff_t EV = Enabled.StrideV, LV = Locked.StrideV;
+    if (E != nullptr && L != nullptr && EV == 1 && LV == 1) {  // the host's record
+      for (int V = FirstV; V < EndV; ++V) Out[V] = (E[V] != 0) & (L[V] == 0);
+      return;
+    }
+    for (int V = FirstV; V < EndV; ++V) Out[V] = (E == nullptr || E[V * EV] != 0) & (L == nullptr || L[V * LV] == 0);
+  }
 };
 
 // What a call writes. Moved takes every point, moved or not; it may be

@@ -1,10 +1,21 @@
-// Why oneTBB (docs/library.md): a child forked while another thread was
-// inside a call calls again and finishes (GNU OpenMP hangs there, 10 of 10
-// children); its one pool is shared by every caller, Blender's own work
-// included; and it is a Debian package.
+// Why oneTBB (docs/library.md): its one pool is shared by every caller,
+// Blender's own work included, so calls made at once never oversubscribe;
+// a child forked while a call was running in the parent can run calls of its
+// own (GNU OpenMP's children hang there, 10 of 10); and it is a Debian
+// package.
+//
+// No thread library survives a fork whole: only the forking thread goes on in
+// the child, and a lock one of the others held stays taken there (oneTBB's
+// children hung in 2 of 10 forks made while another thread was inside a
+// call). So a child forked after this process's calls had started threads
+// runs its calls on its calling thread alone: the same bits, and it always
+// finishes.
 #include "library/uThreadTeam.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 
 #if defined(GRELT_HAVE_TBB)
 #include <oneapi/tbb/blocked_range.h>
@@ -14,6 +25,16 @@
 #endif
 
 namespace {
+
+std::atomic<bool> ThreadsStarted{false};  // a call of this process has shared out its work
+std::atomic<bool> ForkedAfterThreads{false};  // this process is a child forked after that
+
+void ForkedChild() {
+  if (ThreadsStarted.load(std::memory_order_relaxed)) ForkedAfterThreads.store(true, std::memory_order_relaxed);
+}
+
+// Registered when the library is loaded, before any call can start a thread.
+[[maybe_unused]] const int ForkWatch = pthread_atfork(nullptr, nullptr, ForkedChild);
 
 struct TTeamRun {
   FpuControls Controls;
@@ -52,6 +73,8 @@ int BandsFor(int Threads) { return std::clamp(Threads == 0 ? CoresAvailable() : 
 
 bool WithTeam(int Threads, const FpuControls& Controls, bool (*Relief)(void* Context, const TTeam& Team),
               void* Context) {
+  if (ForkedAfterThreads.load(std::memory_order_relaxed)) Threads = 1;
+  if (Threads != 1) ThreadsStarted.store(true, std::memory_order_relaxed);
   TTeamRun Run{Controls};
   TTeam Team;
   Team.Run = RunPieces;
