@@ -55,7 +55,7 @@ void RunPieces(const TTeam& Team, int Count, TBodyFn& Body) {
 bool RowFinite(const TDbl3D* Row, int Count) {
   bool Finite = true;
   for (int V = 0; V < Count; ++V)
-    Finite &= std::isfinite(Row[V].x) & std::isfinite(Row[V].y) & std::isfinite(Row[V].z);
+    Finite &= std::isfinite(Row[V].x) && std::isfinite(Row[V].y) && std::isfinite(Row[V].z);
   return Finite;
 }
 

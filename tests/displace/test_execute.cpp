@@ -262,4 +262,13 @@ TEST_F(ExecuteTest, TheSameSeedGivesTheSameReliefAndAnotherSeedAnother) {
   EXPECT_FALSE(SameRecord(A, C));
 }
 
+// The working memory a 257 x 257 call takes, as the headers and documents
+// give it: the table and every point's noise, then the lattice's room.
+TEST_F(ExecuteTest, TakesTheWorkingMemoryTheDocumentsGive) {
+  ResetShape(A, gkSphere, GridMax, GridMax);
+  EXPECT_EQ(ExecuteWorkBytes(A), 1102528u);
+  StoreLoadedSettings(LiteralSettings{}, true);
+  EXPECT_EQ(ExecuteWorkBytes(A), 1155968u);
+}
+
 }  // namespace
