@@ -18,28 +18,12 @@
 #include "displace/uExecute.h"
 #include "grelt_relief.h"
 #include "settings/uSettings.h"
+#include "support/fuzz_input.h"
 
 namespace {
 
-struct InputReader {
-  const std::uint8_t* Data;
-  std::size_t Size;
-
-  template <typename T>
-  T Take() {
-    T Value{};
-    const std::size_t Count = Size < sizeof(T) ? Size : sizeof(T);
-    std::memcpy(&Value, Data, Count);
-    Data += Count;
-    Size -= Count;
-    return Value;
-  }
-};
-
-[[noreturn]] void Fail(const char* What) {
-  std::fprintf(stderr, "%s\n", What);
-  std::abort();
-}
+using fuzz::Fail;
+using fuzz::InputReader;
 
 constexpr std::uint8_t Pattern = 0x5C;
 
@@ -74,11 +58,7 @@ struct Points {
   }
 };
 
-double TakeCoordinate(InputReader& In, double Lattice) {
-  const std::uint8_t Selector = In.Take<std::uint8_t>();
-  if (Selector >= 0xFC) return In.Take<double>();
-  return Lattice + (static_cast<int>(Selector) - 120) / 64.0;
-}
+double TakeCoordinate(InputReader& In, double Lattice) { return fuzz::TakeCoordinate(In, Lattice, 0xFC); }
 
 TSurfaceGrid* Record = nullptr;
 

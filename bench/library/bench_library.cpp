@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "grelt_relief.h"
@@ -86,6 +87,34 @@ void SideBySide(benchmark::State& State) {
   State.counters["ratio_all"] = All / P;
 }
 
+// The library's call on every core after the process has been idle for the
+// argument's milliseconds (untimed): the team's threads have gone to sleep
+// and are woken by the call, as between a user's slider moves. The call on
+// one thread under the same idling beside it (library_1_ms).
+void AfterIdling(benchmark::State& State) {
+  const auto Idle = std::chrono::milliseconds(State.range(0));
+  const grelt_settings Library = LibrarySettings(Settings, false);
+  const auto Laid = NewShape(gkSheet, GridMax, GridMax);
+  auto Grid = CopyGrid(*Laid);
+  const grelt_grid Arrays = RecordGrid(*Grid);
+  const grelt_output Out = RecordOutput(*Grid);
+  std::vector<double> AllMs, OneMs;
+  for (auto _ : State) {
+    State.PauseTiming();
+    std::memcpy(Grid.get(), Laid.get(), sizeof(TSurfaceGrid));
+    std::this_thread::sleep_for(Idle);
+    State.ResumeTiming();
+    AllMs.push_back(TimedMs([&] { grelt_relief(&Arrays, &Library, 0, &Out); }));
+    State.PauseTiming();
+    std::memcpy(Grid.get(), Laid.get(), sizeof(TSurfaceGrid));
+    std::this_thread::sleep_for(Idle);
+    OneMs.push_back(TimedMs([&] { grelt_relief(&Arrays, &Library, 1, &Out); }));
+    State.ResumeTiming();
+  }
+  State.counters["library_all_ms"] = Median(AllMs);
+  State.counters["library_1_ms"] = Median(OneMs);
+}
+
 // One call in a fresh process (the child loads the library, its threads start
 // and the roads are measured there), the child's wall time.
 int FirstCallChild(int Threads) {
@@ -128,6 +157,7 @@ BENCHMARK(SideBySide)
     ->Args({gkSheet, 1, 4})
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(AfterIdling)->ArgName("idle_ms")->Arg(0)->Arg(1)->Arg(10)->Arg(100)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstLibraryCall)->ArgName("threads")->Arg(1)->Arg(0)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -72,33 +72,13 @@ grelt_settings LibrarySettings(const TCallSettings& Given) {
   return S;
 }
 
-grelt_grid LibraryGrid(const TSurfaceGrid& Grid) {
-  grelt_grid G{};
-  G.kind = Grid.Kind;
-  G.nu = Grid.NumU;
-  G.nv = Grid.NumV;
-  G.points = &Grid.Points[0][0].x;
-  G.points_stride_u = sizeof Grid.Points[0];
-  G.points_stride_v = sizeof(TDbl3D);
-  G.points_stride_xyz = sizeof(double);
-  G.enabled = &Grid.Enabled[0][0];
-  G.enabled_stride_u = GridMax;
-  G.enabled_stride_v = 1;
-  G.locked = &Grid.Locked[0][0];
-  G.locked_stride_u = GridMax;
-  G.locked_stride_v = 1;
-  return G;
-}
-
 // One library call in place on Grid, timed; a grid or settings the library
 // refuses is a runtime error in its words.
 double TimedLibraryCall(const grelt_settings& Settings, int Threads, TSurfaceGrid& Grid) {
-  const grelt_grid Arrays = LibraryGrid(Grid);
-  grelt_output Out{};
-  Out.moved = &Grid.Points[0][0].x;
-  Out.moved_stride_u = Arrays.points_stride_u;
-  Out.moved_stride_v = Arrays.points_stride_v;
-  Out.moved_stride_xyz = Arrays.points_stride_xyz;
+  grelt_grid Arrays;
+  grelt_grid_record(&Arrays, &Grid);
+  grelt_output Out;
+  grelt_output_record(&Out, &Grid);
   const auto Start = std::chrono::steady_clock::now();
   const int Status = grelt_relief(&Arrays, &Settings, Threads, &Out);
   const auto Stop = std::chrono::steady_clock::now();

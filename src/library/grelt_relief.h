@@ -187,6 +187,14 @@ GRELT_API void grelt_grid_packed(grelt_grid *grid, int32_t kind, int32_t nu, int
 GRELT_API void grelt_output_packed(grelt_output *out, int32_t nu, int32_t nv, double *moved, double *normals,
                                    double *displacement);
 
+/* Fills *grid for the host's surface-grid record at record (the plug-in's
+   TSurfaceGrid: Kind at byte 0, NumU at 4, NumV at 8, the points at 432,
+   Enabled at 3170784 and Locked at 3236833, each 257 x 257), read where it
+   lies; and *out for writing the moved points into the record at record
+   (in place, when it is the same record). Nothing when a pointer is null. */
+GRELT_API void grelt_grid_record(grelt_grid *grid, const void *record);
+GRELT_API void grelt_output_record(grelt_output *out, void *record);
+
 /* Gives the grid its relief under settings into out. threads: 1 runs the
    whole call on the calling thread; 0 uses every core the process may run
    on; n > 1 at most n threads (the calling thread among them). Every count

@@ -203,6 +203,36 @@ void grelt_output_packed(grelt_output* O, std::int32_t NumU, std::int32_t NumV, 
   O->displacement_stride_v = sizeof(double);
 }
 
+void grelt_grid_record(grelt_grid* G, const void* Record) {
+  if (G == nullptr || Record == nullptr) return;
+  const auto& Host = *static_cast<const TSurfaceGrid*>(Record);
+  *G = grelt_grid{};
+  G->kind = Host.Kind;
+  G->nu = Host.NumU;
+  G->nv = Host.NumV;
+  const TGridArrays Arrays = GridArraysOf(Host);
+  G->points = reinterpret_cast<const double*>(Arrays.Points.Data);
+  G->points_stride_u = Arrays.Points.StrideU;
+  G->points_stride_v = Arrays.Points.StrideV;
+  G->points_stride_xyz = Arrays.Points.StrideC;
+  G->enabled = Arrays.Enabled.Data;
+  G->enabled_stride_u = Arrays.Enabled.StrideU;
+  G->enabled_stride_v = Arrays.Enabled.StrideV;
+  G->locked = Arrays.Locked.Data;
+  G->locked_stride_u = Arrays.Locked.StrideU;
+  G->locked_stride_v = Arrays.Locked.StrideV;
+}
+
+void grelt_output_record(grelt_output* O, void* Record) {
+  if (O == nullptr || Record == nullptr) return;
+  const TPointArray Points = GridArraysOf(*static_cast<const TSurfaceGrid*>(Record)).Points;
+  *O = grelt_output{};
+  O->moved = reinterpret_cast<double*>(Points.Data);
+  O->moved_stride_u = Points.StrideU;
+  O->moved_stride_v = Points.StrideV;
+  O->moved_stride_xyz = Points.StrideC;
+}
+
 int grelt_relief(const grelt_grid* Grid, const grelt_settings* Settings, std::int32_t Threads, const grelt_output* Out) {
   // Nothing may unwind into the caller, and its floating-point settings come
   // back as they were on every way out.

@@ -48,32 +48,15 @@ inline std::string SettingsFileFor(const LiteralSettings& S, bool Seamless) {
   return Text;
 }
 
-// The record's arrays as the library's grid: strides 6168, 24, 8.
+// The record's arrays as the library's grid, and its points as the output.
 inline grelt_grid RecordGrid(const TSurfaceGrid& Grid) {
-  grelt_grid G{};
-  G.kind = Grid.Kind;
-  G.nu = Grid.NumU;
-  G.nv = Grid.NumV;
-  G.points = &Grid.Points[0][0].x;
-  G.points_stride_u = sizeof Grid.Points[0];
-  G.points_stride_v = sizeof(TDbl3D);
-  G.points_stride_xyz = sizeof(double);
-  G.enabled = &Grid.Enabled[0][0];
-  G.enabled_stride_u = GridMax;
-  G.enabled_stride_v = 1;
-  G.locked = &Grid.Locked[0][0];
-  G.locked_stride_u = GridMax;
-  G.locked_stride_v = 1;
+  grelt_grid G;
+  grelt_grid_record(&G, &Grid);
   return G;
 }
 
-// The library writing into the record's points (in place when Out is the
-// record the grid came from).
 inline grelt_output RecordOutput(TSurfaceGrid& Out) {
-  grelt_output O{};
-  O.moved = &Out.Points[0][0].x;
-  O.moved_stride_u = sizeof Out.Points[0];
-  O.moved_stride_v = sizeof(TDbl3D);
-  O.moved_stride_xyz = sizeof(double);
+  grelt_output O;
+  grelt_output_record(&O, &Out);
   return O;
 }
