@@ -208,12 +208,7 @@ bool BandedRelief(const TGridArrays& Grid, const TReliefOut& Out, const TSetting
   TDbl3D South{}, North{};
   if (Grid.Kind == gkSphere) {
     TDbl3D SouthSum{}, NorthSum{};
-    const int Cv = Grid.NumV - 1;
-    for (int U = 0; U < Grid.NumU - 1; ++U) {
-      const TDbl3D* Cur = Call.CellRowAt(U);
-      SouthSum = U == 0 ? Cur[0] : Dbl3DAdd(SouthSum, Cur[0]);
-      NorthSum = U == 0 ? Cur[Cv - 1] : Dbl3DAdd(NorthSum, Cur[Cv - 1]);
-    }
+    for (int U = 0; U < Grid.NumU - 1; ++U) AddToPoleRings(U, Call.CellRowAt(U), Call.Cv(), SouthSum, NorthSum);
     South = Dbl3DNormalize(SouthSum);
     North = Dbl3DNormalize(NorthSum);
   }

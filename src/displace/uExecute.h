@@ -64,5 +64,5 @@ void Execute(TSurfaceGrid& Grid, TCallMachine& Machine);
 // The bytes of working memory Execute takes for this grid under the settings
 // last stored: its one block (0 for a grid it leaves alone), the kernels'
 // measurement included. At 257 x 257, 1,102,528 bytes (1,155,968 in the
-// seamless mode; tests/displace pins the figures).
+// seamless mode, 1,143,680 on 32-bit x86; tests/displace pins the figures).
 std::size_t ExecuteWorkBytes(const TSurfaceGrid& Grid);

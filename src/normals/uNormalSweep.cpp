@@ -96,10 +96,7 @@ TNormalRow TNormalSweep::Row(int u) {
     Cells(u, Ring[u & 1]);
     Cur = Ring[u & 1];
   }
-  if (Grid.Kind == gkSphere && u < Cu) {
-    SouthSum = u == 0 ? Cur[0] : Dbl3DAdd(SouthSum, Cur[0]);
-    NorthSum = u == 0 ? Cur[Cv - 1] : Dbl3DAdd(NorthSum, Cur[Cv - 1]);
-  }
+  if (Grid.Kind == gkSphere && u < Cu) AddToPoleRings(u, Cur, Cv, SouthSum, NorthSum);
   const TNormalRow Row = FormNormalRow(Kernels, Grid.Kind, Grid.NumU, NumV, u, Prev, Cur, Out);
   Prev = Cur;
   return Row;

@@ -29,6 +29,14 @@ struct TNormalRow {
 TNormalRow FormNormalRow(const TRoadKernels& Kernels, std::uint8_t Kind, int NumU, int NumV, int U,
                          const TDbl3D* Prev, const TDbl3D* Cur, TDbl3D* Out);
 
+// Adds cell row U (Cv cells; the rows in the order U = 0, 1, ...) to the
+// rings of cells next to a sphere's poles, whose normalised sums are the
+// pole normals.
+inline void AddToPoleRings(int U, const TDbl3D* Cells, int Cv, TDbl3D& SouthSum, TDbl3D& NorthSum) {
+  SouthSum = U == 0 ? Cells[0] : Dbl3DAdd(SouthSum, Cells[0]);
+  NorthSum = U == 0 ? Cells[Cv - 1] : Dbl3DAdd(NorthSum, Cells[Cv - 1]);
+}
+
 // Point row U as TDbl3D side by side: where it lies when the rows are packed,
 // else gathered into Scratch (GridMax entries).
 inline const TDbl3D* PointRow(const TPointArray& Points, int U, int NumV, TDbl3D* Scratch) {

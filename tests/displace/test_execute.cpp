@@ -268,7 +268,9 @@ TEST_F(ExecuteTest, TakesTheWorkingMemoryTheDocumentsGive) {
   ResetShape(A, gkSphere, GridMax, GridMax);
   EXPECT_EQ(ExecuteWorkBytes(A), 1102528u);
   StoreLoadedSettings(LiteralSettings{}, true);
-  EXPECT_EQ(ExecuteWorkBytes(A), 1155968u);
+  // The seamless lattice's steps pack tighter on 32-bit x86, where a double
+  // in a struct is aligned to 4 bytes.
+  EXPECT_EQ(ExecuteWorkBytes(A), sizeof(void*) == 8 ? 1155968u : 1143680u);
 }
 
 }  // namespace

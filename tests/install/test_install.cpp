@@ -200,6 +200,7 @@ TEST_F(InstallTest, TheExampleBuildsWithPkgConfigAndMakesARelief) {
   std::vector<std::string> Compile = {"/usr/bin/cc", "-std=c99", "-Wall", "-Wextra", "-Werror",
                                       (Stage / "usr/share/doc/grelt/docs/example/relief.c").string(), "-o",
                                       (Scratch.Path / "relief").string(), "-lm"};
+  if (*GRELT_EXAMPLE_FLAGS != 0) Compile.push_back(GRELT_EXAMPLE_FLAGS);
   std::istringstream Words(Flags.Out);
   for (std::string Word; Words >> Word;) Compile.push_back(Word);
   std::string Folder = LibraryFolder.Out;
