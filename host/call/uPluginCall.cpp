@@ -86,23 +86,32 @@ double TimedLibraryCall(const grelt_settings& Settings, int Threads, TSurfaceGri
   return std::chrono::duration<double>(Stop - Start).count();
 }
 
-// Runs the calls through the C library on fresh copies of Pristine.
-std::vector<double> CallLibrary(const TCallRequest& Request, const TSurfaceGrid& Pristine, TSurfaceGrid& Result) {
-  const grelt_settings Settings = LibrarySettings(Request.Settings);
+// Runs Call (a grid in, its seconds out) Request.Repeat times on fresh
+// copies of Pristine; Result holds the first one's.
+template <class TCall>
+std::vector<double> RepeatedCalls(const TCallRequest& Request, const TSurfaceGrid& Pristine, TSurfaceGrid& Result,
+                                  TCall Call) {
   std::vector<double> Seconds;
   std::memcpy(&Result, &Pristine, SurfaceGridKnownSize);
-  Seconds.push_back(TimedLibraryCall(Settings, Request.Threads, Result));
+  Seconds.push_back(Call(Result));
   if (Request.Repeat > 1) {
     std::unique_ptr<TSurfaceGrid> Scratch = NewGrid();
-    for (int Call = 1; Call < Request.Repeat; ++Call) {
+    for (int Made = 1; Made < Request.Repeat; ++Made) {
       std::memcpy(Scratch.get(), &Pristine, SurfaceGridKnownSize);
-      Seconds.push_back(TimedLibraryCall(Settings, Request.Threads, *Scratch));
+      Seconds.push_back(Call(*Scratch));
     }
   }
   return Seconds;
 }
 
-// Runs the calls on fresh copies of Pristine; Result holds the first one's.
+// The calls through the C library.
+std::vector<double> CallLibrary(const TCallRequest& Request, const TSurfaceGrid& Pristine, TSurfaceGrid& Result) {
+  const grelt_settings Settings = LibrarySettings(Request.Settings);
+  return RepeatedCalls(Request, Pristine, Result,
+                       [&](TSurfaceGrid& Grid) { return TimedLibraryCall(Settings, Request.Threads, Grid); });
+}
+
+// The calls through the plug-in, with the settings file of the request.
 std::vector<double> CallPlugin(const TCallRequest& Request, const TPlugin& Plugin, const TSurfaceGrid& Pristine,
                                TSurfaceGrid& Result, std::optional<TSettingsFolder>* KeptFolder) {
   std::optional<TSettingsFolder> Folder;
@@ -110,17 +119,8 @@ std::vector<double> CallPlugin(const TCallRequest& Request, const TPlugin& Plugi
   if (Path.empty()) Path = SettingsPath(Request.Settings.Values, KeptFolder ? *KeptFolder : Folder);
   const std::u16string Wide = WidePath(Path);
   const TExecContext Context{Wide.c_str()};
-  std::vector<double> Seconds;
-  std::memcpy(&Result, &Pristine, SurfaceGridKnownSize);
-  Seconds.push_back(TimedCall(Plugin, Context, Result));
-  if (Request.Repeat > 1) {
-    std::unique_ptr<TSurfaceGrid> Scratch = NewGrid();
-    for (int Call = 1; Call < Request.Repeat; ++Call) {
-      std::memcpy(Scratch.get(), &Pristine, SurfaceGridKnownSize);
-      Seconds.push_back(TimedCall(Plugin, Context, *Scratch));
-    }
-  }
-  return Seconds;
+  return RepeatedCalls(Request, Pristine, Result,
+                       [&](TSurfaceGrid& Grid) { return TimedCall(Plugin, Context, Grid); });
 }
 
 }  // namespace
