@@ -21,40 +21,17 @@
 #include "roads/uRoad.h"
 #include "reference/uLiteralExecute.h"
 #include "settings/uSettings.h"
+#include "support/fuzz_input.h"
 #include "support/guarded_record.h"
 
 namespace {
 
-// Reads the input front to back; past its end every read gives zeros.
-struct InputReader {
-  const std::uint8_t* Data;
-  std::size_t Size;
+using fuzz::Fail;
+using fuzz::InputReader;
 
-  template <typename T>
-  T Take() {
-    T Value{};
-    const std::size_t Count = Size < sizeof(T) ? Size : sizeof(T);
-    std::memcpy(&Value, Data, Count);
-    Data += Count;
-    Size -= Count;
-    return Value;
-  }
-};
-
-// Mostly a gently perturbed lattice coordinate; now and then raw bits, which
-// include NaN, infinities, subnormals and huge values.
-double TakeCoordinate(InputReader& In, double Lattice) {
-  const std::uint8_t Selector = In.Take<std::uint8_t>();
-  if (Selector >= 0xF0) return In.Take<double>();
-  return Lattice + (static_cast<int>(Selector) - 120) / 64.0;
-}
+double TakeCoordinate(InputReader& In, double Lattice) { return fuzz::TakeCoordinate(In, Lattice, 0xF0); }
 
 guarded::GuardedRecord* Record = nullptr;
-
-[[noreturn]] void Fail(const char* What) {
-  std::fprintf(stderr, "%s\n", What);
-  std::abort();
-}
 
 // The grid as the fuzzer built it, and what the reference form makes of it.
 TSurfaceGrid* Reference = nullptr;

@@ -14,6 +14,7 @@
 #include "settings/uDecimalSeparator.h"
 #include "settings/uSettings.h"
 #include "settings/uSettingsFile.h"
+#include "settings/uSettingsWholeText.h"
 #include "settings/uSettingsScan.h"
 #include "settings/uSettingsText.h"
 

@@ -2,12 +2,13 @@
 # includes only files of its own folder or of a folder below it, each include
 # naming its folder ("settings/uSettings.h"). Run by ctest (SourceLayers):
 #   cmake -DSOURCE_DIR=<checkout> -P tools/check_layers.cmake
-# The order of src/, bottom first: the host's records, the arithmetic roads, the
-# kernels written once per road, the settings, the normals, the noise, the execute passes, the entry points.
-# The reference form sits beside the entry points: it may read every layer,
-# and no layer reads it.
+# The order of src/, bottom first: the host's records, the shapes and their
+# meshes, the arithmetic roads, the kernels written once per road, the
+# settings, the normals, the noise, the execute passes, the entry points, the
+# C library. The reference form sits on top: it may read every layer, and no
+# layer reads it.
 cmake_minimum_required(VERSION 3.25)
-set(LAYERS grid roads kernels settings normals noise displace plugin reference)
+set(LAYERS grid shapes roads kernels settings normals noise displace plugin library reference)
 
 # The stand-in host's, bottom first: what every job uses (errors, names,
 # clean-up on signals, versions, message text), the grids and settings files

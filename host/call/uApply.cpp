@@ -54,8 +54,10 @@ int ApplyCommand(const TApplyOptions& Options) {
     FileRead = ReportSettingsFile(Request.Settings.File);
     WarnAboutSettings(Request.Settings.File, FileRead);
   }
-  TPluginScope Scope(Options.PluginPath);
-  const TApplyOutcome Outcome = RunApply(Request, Scope.Plugin, Outputs);
+  // The library's call needs no plug-in loaded.
+  std::optional<TPluginScope> Scope;
+  if (Request.Path == TReliefPath::Plugin) Scope.emplace(Options.PluginPath);
+  const TApplyOutcome Outcome = RunApply(Request, Scope ? Scope->Plugin : TPlugin{}, Outputs);
   WarnAboutSeamless(Request.Settings, FileRead, Outcome.Kind);
   if (Outcome.Collapse) Warn(ShapeCollapseWarning(*Outcome.Collapse));
   Outputs.Commit();

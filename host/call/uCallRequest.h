@@ -52,9 +52,16 @@ struct TOutputsWanted {
   bool AnyMesh() const { return !Obj.empty() || !Ply.empty() || !Stl.empty() || !Glb.empty() || !Png.empty(); }
 };
 
+// Which relief the call takes: the plug-in, loaded and called as the host
+// does (through a settings file), or the C library, in this process, with the
+// settings as values. Both give the same bits.
+enum class TReliefPath { Plugin, Library };
+
 struct TCallRequest {
   TGridSource Grid;
   TCallSettings Settings;
   TOutputsWanted Outputs;
   int Repeat = 1;  // calls, each on a fresh copy of the grid; the outputs come from the first
+  TReliefPath Path = TReliefPath::Plugin;
+  int Threads = 0;  // of the C library: 0 every core, 1 the calling thread alone
 };

@@ -10,13 +10,14 @@
 #include "call/uResultFiles.h"
 #include "base/uHostError.h"
 #include "formats/uPngWriter.h"
+#include "settings/uSettingRules.h"
 
 namespace {
 
 // Relief strong enough to read at a glance on shapes about two units across.
 TSettingsValues DemoSettings() {
   TSettingsValues Settings;
-  Settings.Height = 24;
+  Settings.Height = StartHeight;
   Settings.Offset = 0;
   Settings.Scale = 4;
   Settings.Persistence = "0.5";

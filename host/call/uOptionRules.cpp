@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int GridMin = 2;
-
 template <class T>
 TOptionValue<T> Refuse(std::string Message) {
   return {std::nullopt, std::move(Message)};
@@ -162,6 +160,14 @@ TOptionValue<int> RepeatOption(std::string_view Text) {
   if (!Count)
     return Refuse<int>("--repeat wants a count from 1 to " + std::to_string(RepeatMaximum) + ", not " +
                        Quoted(Text));
+  return {static_cast<int>(*Count), {}};
+}
+
+TOptionValue<int> ThreadsOption(std::string_view Text) {
+  const auto Count = DecimalInteger(Text, 0, ThreadsMaximum);
+  if (!Count)
+    return Refuse<int>("--threads wants a count from 0 (every core) to " + std::to_string(ThreadsMaximum) +
+                       ", not " + Quoted(Text));
   return {static_cast<int>(*Count), {}};
 }
 

@@ -13,6 +13,7 @@
 #include "base/uHostError.h"
 #include "call/uCallRequest.h"
 #include "formats/uUpAxis.h"
+#include "settings/uSettingRules.h"
 
 // A value, or the message (without the "grelt: " prefix) that refuses it.
 template <class T>
@@ -33,8 +34,6 @@ struct TGridSize {
 };
 
 inline constexpr int RepeatMaximum = 100000;
-inline constexpr long long SeedMinimum = -2147483648LL;
-inline constexpr long long SeedMaximum = 4294967295LL;
 inline constexpr int PortMaximum = 65535;
 
 // The settings, checked against their ranges (where the plug-in would clamp
@@ -63,6 +62,9 @@ bool SizeIsOneNumber(std::string_view Text);
 TOptionValue<TRect> RectOption(std::string_view Option, std::string_view Text);
 // 1 to RepeatMaximum calls.
 TOptionValue<int> RepeatOption(std::string_view Text);
+// The C library's threads: 0 (every core) to ThreadsMaximum.
+inline constexpr int ThreadsMaximum = 1024;
+TOptionValue<int> ThreadsOption(std::string_view Text);
 // "z" or "y": the up axis of OBJ, PLY and STL files.
 TOptionValue<TUpAxis> UpOption(std::string_view Text);
 // A heightmap's depth: a plain decimal number, -HeightmapMaxDepth to

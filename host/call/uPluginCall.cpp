@@ -9,6 +9,10 @@
 #include "call/uGridPrepare.h"
 #include "formats/uMesh.h"
 #include "inputs/uRecordFile.h"
+#include "inputs/uSettingsLocale.h"
+#include "library/grelt_relief.h"
+#include "settings/uReadReal.h"
+#include "settings/uSettings.h"
 #include "settings/uTextCodec.h"
 
 namespace {
@@ -41,7 +45,73 @@ const std::string& SettingsPath(const TSettingsValues& Values, std::optional<TSe
   return Kept->Path;
 }
 
-// Runs the calls on fresh copies of Pristine; Result holds the first one's.
+// The C library's settings for the request: its values (a setting left out
+// takes the plug-in's default), or what the plug-in's reader makes of the
+// file passed as it is, under this locale.
+grelt_settings LibrarySettings(const TCallSettings& Given) {
+  grelt_settings S;
+  grelt_settings_defaults(&S);
+  if (!Given.File.empty()) {
+    SettingsInitLocale();
+    const TSettings Read = ReadSettings(Given.File, SettingsDecimalSeparator());
+    S.height = Read.Height, S.offset = Read.Offset, S.scale = Read.Scale, S.seamless = Read.Seamless;
+    S.persistence = Read.Persistence;
+    S.seeded = Read.Seed.has_value();
+    S.seed = static_cast<std::uint32_t>(Read.Seed.value_or(0));
+    return S;
+  }
+  const TSettingsValues& V = Given.Values;
+  S.height = V.Height.value_or(S.height);
+  S.offset = V.Offset.value_or(S.offset);
+  S.scale = V.Scale.value_or(S.scale);
+  // The text as the plug-in reads the file's, rounded the same way.
+  if (V.Persistence) S.persistence = ReadRealValue(*V.Persistence, ".").value_or(S.persistence);
+  S.seeded = V.Seed.has_value();
+  S.seed = V.Seed.value_or(0);
+  S.seamless = V.Seamless ? 1 : 0;
+  return S;
+}
+
+// One library call in place on Grid, timed; a grid or settings the library
+// refuses is a runtime error in its words.
+double TimedLibraryCall(const grelt_settings& Settings, int Threads, TSurfaceGrid& Grid) {
+  grelt_grid Arrays;
+  grelt_grid_record(&Arrays, &Grid);
+  grelt_output Out;
+  grelt_output_record(&Out, &Grid);
+  const auto Start = std::chrono::steady_clock::now();
+  const int Status = grelt_relief(&Arrays, &Settings, Threads, &Out);
+  const auto Stop = std::chrono::steady_clock::now();
+  if (Status != GRELT_OK) RuntimeError(std::string("the C library refuses the call: ") + grelt_status_message(Status));
+  return std::chrono::duration<double>(Stop - Start).count();
+}
+
+// Runs Call (a grid in, its seconds out) Request.Repeat times on fresh
+// copies of Pristine; Result holds the first one's.
+template <class TCall>
+std::vector<double> RepeatedCalls(const TCallRequest& Request, const TSurfaceGrid& Pristine, TSurfaceGrid& Result,
+                                  TCall Call) {
+  std::vector<double> Seconds;
+  std::memcpy(&Result, &Pristine, SurfaceGridKnownSize);
+  Seconds.push_back(Call(Result));
+  if (Request.Repeat > 1) {
+    std::unique_ptr<TSurfaceGrid> Scratch = NewGrid();
+    for (int Made = 1; Made < Request.Repeat; ++Made) {
+      std::memcpy(Scratch.get(), &Pristine, SurfaceGridKnownSize);
+      Seconds.push_back(Call(*Scratch));
+    }
+  }
+  return Seconds;
+}
+
+// The calls through the C library.
+std::vector<double> CallLibrary(const TCallRequest& Request, const TSurfaceGrid& Pristine, TSurfaceGrid& Result) {
+  const grelt_settings Settings = LibrarySettings(Request.Settings);
+  return RepeatedCalls(Request, Pristine, Result,
+                       [&](TSurfaceGrid& Grid) { return TimedLibraryCall(Settings, Request.Threads, Grid); });
+}
+
+// The calls through the plug-in, with the settings file of the request.
 std::vector<double> CallPlugin(const TCallRequest& Request, const TPlugin& Plugin, const TSurfaceGrid& Pristine,
                                TSurfaceGrid& Result, std::optional<TSettingsFolder>* KeptFolder) {
   std::optional<TSettingsFolder> Folder;
@@ -49,17 +119,8 @@ std::vector<double> CallPlugin(const TCallRequest& Request, const TPlugin& Plugi
   if (Path.empty()) Path = SettingsPath(Request.Settings.Values, KeptFolder ? *KeptFolder : Folder);
   const std::u16string Wide = WidePath(Path);
   const TExecContext Context{Wide.c_str()};
-  std::vector<double> Seconds;
-  std::memcpy(&Result, &Pristine, SurfaceGridKnownSize);
-  Seconds.push_back(TimedCall(Plugin, Context, Result));
-  if (Request.Repeat > 1) {
-    std::unique_ptr<TSurfaceGrid> Scratch = NewGrid();
-    for (int Call = 1; Call < Request.Repeat; ++Call) {
-      std::memcpy(Scratch.get(), &Pristine, SurfaceGridKnownSize);
-      Seconds.push_back(TimedCall(Plugin, Context, *Scratch));
-    }
-  }
-  return Seconds;
+  return RepeatedCalls(Request, Pristine, Result,
+                       [&](TSurfaceGrid& Grid) { return TimedCall(Plugin, Context, Grid); });
 }
 
 }  // namespace
@@ -85,7 +146,9 @@ TAppliedGrid ApplyToPrepared(const TCallRequest& Request, const TPlugin& Plugin,
   Applied.After = After ? std::move(After) : std::shared_ptr<TSurfaceGrid>(NewGrid());
   Applied.Summary.Title = Prepared.Title;
   Applied.Summary.Settings = SettingsDescription(Request.Settings, Applied.Before->Kind);
-  Applied.Summary.CallSeconds = CallPlugin(Request, Plugin, *Applied.Before, *Applied.After, KeptFolder);
+  Applied.Summary.CallSeconds = Request.Path == TReliefPath::Library
+                                    ? CallLibrary(Request, *Applied.Before, *Applied.After)
+                                    : CallPlugin(Request, Plugin, *Applied.Before, *Applied.After, KeptFolder);
   Applied.Moved = SignedDisplacements(*Applied.Before, *Applied.After, *Applied.BeforeMesh);
   CountMoves(*Applied.Before, *Applied.After, Applied.Moved, Applied.Summary);
   return Applied;

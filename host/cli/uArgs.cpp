@@ -66,6 +66,8 @@ class TGrammar {
   CLI::App* Help = nullptr;
   std::vector<std::string> InfoWords, ApplyWords, DemoWords, SettingsWords, ViewWords;
   bool OwnSettings = false;  // one of the five setting options was given
+  bool LibraryPath = false;  // --library
+  bool ThreadsGiven = false;
   bool Version = false;
 
   TGrammar() {
@@ -190,6 +192,7 @@ class TGrammar {
     DefineApplyGrid(A.Grid, "grid");
     DefineApplySettings(A.Settings, "settings (written to a private settings file for the call)");
     DefineApplyOutputs(A, "output");
+    DefineApplyPath(A, "relief");
     Plugin(Apply, Line.Apply.PluginPath);
     HelpFlag(Apply);
   }
@@ -259,6 +262,18 @@ class TGrammar {
           Output, [&Request](const std::string& V) { Request.Repeat = TakeOption(RepeatOption(V)); });
   }
 
+  // Which relief the call takes.
+  void DefineApplyPath(TCallRequest& Request, const std::string& Group) {
+    Apply->add_flag("--library", LibraryPath,
+                    "call the C library libgrelt-relief in this process, not the plug-in as the host does (the same bits)")
+        ->group(Group);
+    Value(Apply, "--threads", "N", "with --library: 0 (every core, the default) or at most N threads", Group,
+          [this, &Request](const std::string& V) {
+            Request.Threads = TakeOption(ThreadsOption(V));
+            ThreadsGiven = true;
+          });
+  }
+
   void DefineDemo() {
     Demo = Command("demo", "apply it to all four shapes and write meshes and pictures", DemoWords,
                      "grelt demo [DIR] [--plugin PATH]",
@@ -324,7 +339,11 @@ void RefuseUnknownOptions(const CLI::App& App, const std::string& Command) {
   }
 }
 
-void FinishApply(TCallRequest& Request, const std::vector<std::string>& Words, bool OwnSettings) {
+void FinishApply(TCallRequest& Request, const std::vector<std::string>& Words, bool OwnSettings, bool Library,
+                 bool ThreadsGiven, const std::string& PluginPath) {
+  if (ThreadsGiven && !Library) UsageError("--threads applies to --library only");
+  if (Library && !PluginPath.empty()) UsageError("--library calls the C library; it does not load --plugin PATH");
+  Request.Path = Library ? TReliefPath::Library : TReliefPath::Plugin;
   TGridSource& Grid = Request.Grid;
   // "heightmap FILE.png" is a shape with its image.
   for (std::size_t At = 0; At < Words.size(); ++At) {
@@ -405,7 +424,8 @@ TCommandLine ParseCommandLine(int Count, char** Arguments) {
   } else if (Grammar.Apply->parsed()) {
     Line.Command = TCommand::Apply;
     RefuseUnknownOptions(*Grammar.Apply, "apply");
-    FinishApply(Line.Apply.Request, Grammar.ApplyWords, Grammar.OwnSettings);
+    FinishApply(Line.Apply.Request, Grammar.ApplyWords, Grammar.OwnSettings, Grammar.LibraryPath,
+                Grammar.ThreadsGiven, Line.Apply.PluginPath);
   } else if (Grammar.Demo->parsed()) {
     Line.Command = TCommand::Demo;
     RefuseUnknownOptions(*Grammar.Demo, "demo");

@@ -1,5 +1,5 @@
-// Seam twins and pole points (the rule itself is the plug-in's, in
-// plugin/uGridTwins.h), and the few point tests the tool makes on a grid.
+// Seam twins and pole points (the rule itself is the library's, in
+// grid/uGridTwins.h), and the few point tests the tool makes on a grid.
 #pragma once
 
 #include "grid/uGridTwins.h"

@@ -6,12 +6,9 @@
 #include <string>
 
 #include "inputs/uSettingsWriter.h"
+#include "settings/uSettingRules.h"
 
-// Drawn seeds stay at or below this, so every one is a plain decimal that any
-// settings reader and --seed take as written.
-constexpr std::uint32_t DrawnSeedMaximum = 2147483647;
-
-// A fresh seed, 0 to DrawnSeedMaximum, from the system's random source (the
+// A fresh seed, 0 to DrawnSeedMaximum (settings/uSettingRules.h), from the system's random source (the
 // clock where that source fails).
 std::uint32_t DrawSeed();
 

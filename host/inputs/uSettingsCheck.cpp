@@ -14,6 +14,7 @@
 #include "base/uText.h"
 #include "inputs/uInputFile.h"
 #include "inputs/uSettingsReport.h"
+#include "inputs/uSettingsLocale.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
 #include "inputs/uSettingsReport.h"
+#include "inputs/uSettingsLocale.h"
 
 #include <string_view>
 
 #include "base/uNearestName.h"
 #include "base/uNumberText.h"
 #include "settings/uIniLookup.h"
+#include "settings/uSettingsWholeText.h"
 #include "settings/uReadInteger.h"
 #include "settings/uReadReal.h"
 #include "settings/uSettingRules.h"

@@ -13,10 +13,6 @@
 
 namespace {
 
-// The record's arrays hold GridMax points each way; a grid needs at least one
-// cell, so two points each way (GridCountsValid).
-constexpr int GridMin = 2;
-
 void PrintInteger(const char* Name, const TIntegerSettingRule& Rule) {
   std::printf("%s = (\"%.*s\", %d, %d, %d)\n", Name, static_cast<int>(Rule.Key.size()), Rule.Key.data(),
               Rule.Default, Rule.Minimum, Rule.Maximum);

@@ -29,8 +29,12 @@ inline double Displacement(double N, NoiseRange Range, std::int32_t Height, std:
 }
 
 // Point + Normal * d per coordinate, in long double, each rounded once.
-inline void MovePoint(TDbl3D& Point, const TDbl3D& Normal, double D) {
-  Point.x = static_cast<double>(static_cast<long double>(Normal.x) * D + Point.x);
-  Point.y = static_cast<double>(static_cast<long double>(Normal.y) * D + Point.y);
-  Point.z = static_cast<double>(static_cast<long double>(Normal.z) * D + Point.z);
+inline TDbl3D MovedPoint(const TDbl3D& Point, const TDbl3D& Normal, double D) {
+  TDbl3D R;
+  R.x = static_cast<double>(static_cast<long double>(Normal.x) * D + Point.x);
+  R.y = static_cast<double>(static_cast<long double>(Normal.y) * D + Point.y);
+  R.z = static_cast<double>(static_cast<long double>(Normal.z) * D + Point.z);
+  return R;
 }
+
+inline void MovePoint(TDbl3D& Point, const TDbl3D& Normal, double D) { Point = MovedPoint(Point, Normal, D); }

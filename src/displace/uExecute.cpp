@@ -9,7 +9,7 @@
 // the range and the moves, so each point's noise is evaluated once). The
 // second, the lattice's room, holds the kernels' measurement at a process's
 // first call, then the noise lattice and, once every point's noise is known,
-// the sweep's window of cell rows. At 257 x 257 that is about 1.13 MB.
+// the sweep's window of cell rows (ExecuteWorkBytes gives the size).
 //
 // The sweep (uNormalSweep) forms cell row u from point rows u and u + 1
 // before either moves, hands out point row u's normals, and the row's
@@ -39,7 +39,7 @@ constexpr std::size_t RoundUp64(std::size_t Bytes) { return (Bytes + 63) / 64 * 
 
 // The default noise: table, lattice, then each point's noise in the table's
 // room.
-NoiseRange NoiseField(const TSurfaceGrid& Grid, double* Noise, std::pmr::memory_resource* Memory,
+NoiseRange NoiseField(const TGridArrays& Grid, double* Noise, std::pmr::memory_resource* Memory,
                       const TNoiseParameters& Parameters, const TRoadKernels& Kernels) {
   TNoiseLattice Lattice(Memory);
   NoiseLatticeInit(Lattice);
@@ -53,17 +53,11 @@ bool GridInsideArrays(const TSurfaceGrid& Grid) {
   return Grid.NumU >= 0 && Grid.NumU <= GridMax && Grid.NumV >= 0 && Grid.NumV <= GridMax;
 }
 
-// The seamless mode needs cells to wrap; a grid without any takes the
-// default noise.
-bool SeamlessModeFor(const TSurfaceGrid& Grid, const TSettings& Settings) {
-  return Settings.Seamless != 0 && SeamlessApplies(Grid.Kind) && GridCountsValid(Grid);
-}
-
 struct TCallLayout {
   std::size_t TableAndNoiseBytes, LatticeRoomBytes;  // the two regions
 };
 
-TCallLayout LayoutOf(const TSurfaceGrid& Grid, bool SeamlessMode) {
+TCallLayout LayoutOf(const TGridArrays& Grid, bool SeamlessMode) {
   const std::size_t Points = static_cast<std::size_t>(Grid.NumU) * Grid.NumV;
   const std::size_t LatticeBytes = SeamlessMode ? SeamlessLatticeBytes() : NoiseLatticeBytes();
   return TCallLayout{RoundUp64(std::max<std::size_t>(NoiseTableSize, Points) * sizeof(double)),
@@ -71,9 +65,22 @@ TCallLayout LayoutOf(const TSurfaceGrid& Grid, bool SeamlessMode) {
 }
 
 // The moves without cells: every normal is the zero vector.
-void MoveWithoutNormals(TSurfaceGrid& Grid, const TMoves& Moves, TDbl3D* ZeroRow) {
+void MoveWithoutNormals(const TGridArrays& Grid, const TMoves& Moves, TDbl3D* ZeroRow) {
   std::memset(static_cast<void*>(ZeroRow), 0, GridMax * sizeof(TDbl3D));
-  for (int U = 0; U < Grid.NumU; ++U) MoveRow(Grid, Moves, U, ZeroRow, 0, Grid.NumV);
+  for (int U = 0; U < Grid.NumU; ++U) MoveRow(Grid, InPlaceOut(Grid), Moves, U, ZeroRow, 0, Grid.NumV);
+}
+
+// The noise of every point, in either mode, into the first region; the
+// lattice lives in the second.
+NoiseRange PointNoise(const TGridArrays& Grid, const TSettings& Settings, const TRoadKernels& Kernels, char* Block,
+                      const TCallLayout& Layout) {
+  const TNoiseParameters Noise = NoiseParametersOf(Settings);
+  double* Values = reinterpret_cast<double*>(Block);
+  char* LatticeRoom = Block + Layout.TableAndNoiseBytes;
+  // The lattice's arrays come from the second region and nowhere else.
+  std::pmr::monotonic_buffer_resource Lattice(LatticeRoom, Layout.LatticeRoomBytes, std::pmr::null_memory_resource());
+  return SeamlessModeFor(Grid, Settings) ? SeamlessNoiseField(Grid, Values, &Lattice, Noise, Kernels)
+                                         : NoiseField(Grid, Values, &Lattice, Noise, Kernels);
 }
 
 }  // namespace
@@ -97,6 +104,39 @@ TNoiseParameters NoiseParametersOf(const TSettings& Settings) {
   return Noise;
 }
 
+void MeasureOnce(TCallMachine& Machine, void* Scratch) {
+  if (Machine.Measured) return;
+  Machine.Roads = MeasureKernelRoads(Scratch);
+  Machine.Kernels = KernelsOn(Machine.Roads);
+  Machine.Measured = true;
+}
+
+// The seamless mode needs cells to wrap; a grid without any takes the
+// default noise.
+bool SeamlessModeFor(const TGridArrays& Grid, const TSettings& Settings) {
+  return Settings.Seamless != 0 && SeamlessApplies(Grid.Kind) && Grid.NumU >= 2 && Grid.NumU <= GridMax &&
+         Grid.NumV >= 2 && Grid.NumV <= GridMax;
+}
+
+std::size_t SweepWorkBytes(const TGridArrays& Grid, bool SeamlessMode) {
+  const TCallLayout Layout = LayoutOf(Grid, SeamlessMode);
+  return Layout.TableAndNoiseBytes + Layout.LatticeRoomBytes;
+}
+
+void SweepRelief(const TGridArrays& Grid, const TReliefOut& Out, const TSettings& Settings,
+                 const TRoadKernels& Kernels, char* Block) {
+  const TCallLayout Layout = LayoutOf(Grid, SeamlessModeFor(Grid, Settings));
+  const NoiseRange Range = PointNoise(Grid, Settings, Kernels, Block, Layout);
+  // The lattice is gone; its room holds the sweep's window, whose every
+  // entry the sweep writes before it reads it.
+  TDbl3D* Window = reinterpret_cast<TDbl3D*>(Block + Layout.TableAndNoiseBytes);
+  const TMoves Moves{reinterpret_cast<const double*>(Block), Range, Settings.Height, Settings.Offset};
+  SweepNormals(
+      Grid, Kernels, Window,
+      [&](int U, const TNormalRow& Row) { MoveRow(Grid, Out, Moves, U, Row.Normals, Row.FirstV, Row.EndV); },
+      [&](const TDbl3D& South, const TDbl3D& North) { MovePoles(Grid, Out, Moves, South, North, 0, Grid.NumU); });
+}
+
 void Execute(TSurfaceGrid& Grid, TCallMachine& Machine) {
   if (!GridInsideArrays(Grid)) return;
 
@@ -105,50 +145,27 @@ void Execute(TSurfaceGrid& Grid, TCallMachine& Machine) {
   NoiseFrequency = Noise.Frequency;
   NoisePersistence = Noise.Persistence;
   if (Grid.NumU == 0 || Grid.NumV == 0) return;  // no point to move
-  // Opt-in: noise that wraps around the seams and settles at the poles.
-  const bool SeamlessMode = SeamlessModeFor(Grid, Settings);
 
-  const TCallLayout Layout = LayoutOf(Grid, SeamlessMode);
+  const TGridArrays Arrays = GridArraysOf(Grid);
+  const TCallLayout Layout = LayoutOf(Arrays, SeamlessModeFor(Arrays, Settings));
   if (!Machine.Measured) Machine.BlockSources = OfferedBlockSources();
   TScopedWorkBlock Memory;
   if (!AcquireWorkBlock(Memory.Block, Layout.TableAndNoiseBytes + Layout.LatticeRoomBytes, Machine.BlockSources))
     throw std::bad_alloc();
   char* Base = static_cast<char*>(Memory.Block.Base);
-  double* PointNoise = reinterpret_cast<double*>(Base);
-  char* LatticeRoom = Base + Layout.TableAndNoiseBytes;
+  MeasureOnce(Machine, Base + Layout.TableAndNoiseBytes);
 
-  if (!Machine.Measured) {
-    Machine.Roads = MeasureKernelRoads(LatticeRoom);
-    Machine.Kernels = KernelsOn(Machine.Roads);
-    Machine.Measured = true;
-  }
-  const TRoadKernels& Kernels = Machine.Kernels;
-
-  NoiseRange Range;
-  {
-    // The lattice's arrays come from the second region and nowhere else.
-    std::pmr::monotonic_buffer_resource Lattice(LatticeRoom, Layout.LatticeRoomBytes, std::pmr::null_memory_resource());
-    Range = SeamlessMode ? SeamlessNoiseField(Grid, PointNoise, &Lattice, Noise, Kernels)
-                         : NoiseField(Grid, PointNoise, &Lattice, Noise, Kernels);
-  }
-
-  // The lattice is gone; its room holds the sweep's window, zeroed as fresh
-  // memory is, though the sweep writes every entry before reading it.
-  std::memset(LatticeRoom, 0, NormalWindowBytes);
-  TDbl3D* Window = reinterpret_cast<TDbl3D*>(LatticeRoom);
-  const TMoves Moves{PointNoise, Range, Settings.Height, Settings.Offset};
-  if (!GridCountsValid(Grid)) {
-    MoveWithoutNormals(Grid, Moves, Window);
+  if (GridCountsValid(Grid)) {
+    SweepRelief(Arrays, InPlaceOut(Arrays), Settings, Machine.Kernels, Base);
     return;
   }
-  SweepNormals(
-      Grid, Kernels, Window,
-      [&](int U, const TNormalRow& Row) { MoveRow(Grid, Moves, U, Row.Normals, Row.FirstV, Row.EndV); },
-      [&](const TDbl3D& South, const TDbl3D& North) { MovePoles(Grid, Moves, South, North); });
+  const NoiseRange Range = PointNoise(Arrays, Settings, Machine.Kernels, Base, Layout);
+  const TMoves Moves{reinterpret_cast<const double*>(Base), Range, Settings.Height, Settings.Offset};
+  MoveWithoutNormals(Arrays, Moves, reinterpret_cast<TDbl3D*>(Base + Layout.TableAndNoiseBytes));
 }
 
 std::size_t ExecuteWorkBytes(const TSurfaceGrid& Grid) {
   if (!GridInsideArrays(Grid) || Grid.NumU == 0 || Grid.NumV == 0) return 0;
-  const TCallLayout Layout = LayoutOf(Grid, SeamlessModeFor(Grid, LoadedSettings()));
-  return Layout.TableAndNoiseBytes + Layout.LatticeRoomBytes;
+  const TGridArrays Arrays = GridArraysOf(Grid);
+  return SweepWorkBytes(Arrays, SeamlessModeFor(Arrays, LoadedSettings()));
 }

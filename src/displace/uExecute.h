@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "grid/uGridArrays.h"
 #include "grid/uHostRecords.h"
 #include "kernels/uRoadKernels.h"
 #include "noise/uPerlinNoise.h"
@@ -28,6 +29,25 @@ TCallMachine MachineOnRoads(const TKernelRoads& Roads);
 // widened to double, the seed.
 TNoiseParameters NoiseParametersOf(const TSettings& Settings);
 
+// At the first call on Machine (not Measured): asks the system where working
+// memory may come from and measures the kernels' roads in Scratch
+// (KernelTrialBytes).
+void MeasureOnce(TCallMachine& Machine, void* Scratch);
+
+// Whether the seamless mode changes the noise of this grid: it is asked for,
+// the grid has a joined direction and cells to wrap.
+bool SeamlessModeFor(const TGridArrays& Grid, const TSettings& Settings);
+
+// The one thread's relief over arrays, as the plug-in gives it: the noise of
+// every point first, then one sweep over the point rows that forms each row's
+// normals and writes its points. Block is SweepWorkBytes of zeroed memory
+// (aligned to 64 bytes; it need not be zeroed again for a later call), of
+// which the first KernelTrialBytes may have served a measurement. For grids
+// with 2 to GridMax points each way; Out as TReliefOut says.
+std::size_t SweepWorkBytes(const TGridArrays& Grid, bool SeamlessMode);
+void SweepRelief(const TGridArrays& Grid, const TReliefOut& Out, const TSettings& Settings,
+                 const TRoadKernels& Kernels, char* Block);
+
 // Moves every movable point along its vertex normal by the rescaled noise, as
 // the settings last stored by RegLoad say (read once, on entry). Stores the
 // call's noise parameters into NoiseFrequency and NoisePersistence. At the
@@ -43,5 +63,6 @@ void Execute(TSurfaceGrid& Grid, TCallMachine& Machine);
 
 // The bytes of working memory Execute takes for this grid under the settings
 // last stored: its one block (0 for a grid it leaves alone), the kernels'
-// measurement included.
+// measurement included. At 257 x 257, 1,102,528 bytes (1,155,968 in the
+// seamless mode, 1,143,680 on 32-bit x86; tests/displace pins the figures).
 std::size_t ExecuteWorkBytes(const TSurfaceGrid& Grid);

@@ -8,9 +8,7 @@
 #include "noise/uSeamlessNoise.h"
 #include "grid/uGridTwins.h"
 
-namespace {
-
-TSeamlessLayout LayoutOf(const TSurfaceGrid& Grid) {
+TSeamlessLayout SeamlessLayoutOf(const TGridArrays& Grid) {
   TSeamlessLayout Layout;
   Layout.CountU = Grid.NumU;
   Layout.CountV = Grid.NumV;
@@ -20,16 +18,14 @@ TSeamlessLayout LayoutOf(const TSurfaceGrid& Grid) {
   return Layout;
 }
 
-}  // namespace
-
 bool SeamlessApplies(std::uint8_t Kind) { return JoinedU(Kind); }
 
-NoiseRange SeamlessNoiseField(const TSurfaceGrid& Grid, double* Noise, std::pmr::memory_resource* Memory,
+NoiseRange SeamlessNoiseField(const TGridArrays& Grid, double* Noise, std::pmr::memory_resource* Memory,
                               const TNoiseParameters& Parameters, const TRoadKernels& Kernels) {
   TSeamlessLattice Lattice(Memory);
   SeamlessLatticeInit(Lattice);
   FillNoiseTable(Noise, Parameters.Seed, Kernels);
-  SeamlessLatticeSet(Lattice, LayoutOf(Grid), Noise, Parameters);
+  SeamlessLatticeSet(Lattice, SeamlessLayoutOf(Grid), Noise, Parameters);
 
   // The lattice holds all the noise reads: the table's room takes each
   // point's noise, kept for both passes. A seam or pole copy's value equals

@@ -71,16 +71,11 @@ inline TDbl3D Dbl3DCross(TDbl3D U, TDbl3D V) {
   return R;
 }
 
-// normalize(B - A) x normalize(C - A): the triangle's normal, scaled by the
-// sine of its angle at A (not normalised).
-inline TDbl3D Dbl3DNormal(TDbl3D A, TDbl3D B, TDbl3D C) {
-  return Dbl3DCross(Dbl3DNormalize(Dbl3DSub(B, A)), Dbl3DNormalize(Dbl3DSub(C, A)));
-}
-
 // Unit normal of the cell with base corner A, U neighbour B, V neighbour C
 // and opposite corner D: the two triangles A, B, D and A, D, C split along
 // A-D, summed and normalised. The zero vector when all four corners
-// coincide. Both triangles use the unit diagonal, so it is formed once.
+// coincide. Both triangles use the unit diagonal, so it is formed once (the
+// triangles one by one, Dbl3DNormal, are the reference form's).
 inline TDbl3D Normal4(TDbl3D A, TDbl3D B, TDbl3D C, TDbl3D D) {
   const TDbl3D AlongU = Dbl3DNormalize(Dbl3DSub(B, A));
   const TDbl3D Diagonal = Dbl3DNormalize(Dbl3DSub(D, A));

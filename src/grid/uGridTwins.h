@@ -1,7 +1,10 @@
 // Seam twins and pole points: where a grid of a joined kind carries one
 // surface point more than once. In a joined direction the last row of points
 // lies on the first, and the points of a sphere's pole all coincide; each such
-// copy has one original, the point whose noise and flags it follows.
+// copy has one original, whose noise it takes (so that a closed surface stays
+// closed). Its flags are its own: a copy moves when it is movable itself,
+// whatever its original's flags say, so a host that wants a seam to stay
+// closed flags every copy as its original (grelt's --lock and --disable do).
 #pragma once
 
 #include <cstdint>
@@ -28,9 +31,4 @@ constexpr TGridIndex SeamOriginal(std::uint8_t Kind, int NumU, int NumV, int U, 
 
 inline TGridIndex SeamOriginal(const TSurfaceGrid& Grid, int U, int V) {
   return SeamOriginal(Grid.Kind, Grid.NumU, Grid.NumV, U, V);
-}
-
-constexpr bool IsSeamCopy(std::uint8_t Kind, int NumU, int NumV, int U, int V) {
-  const TGridIndex From = SeamOriginal(Kind, NumU, NumV, U, V);
-  return From.U != U || From.V != V;
 }

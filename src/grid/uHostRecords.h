@@ -8,6 +8,7 @@
 #include "grid/uDbl3D.h"
 
 inline constexpr int GridMax = 257;  // points per direction the arrays hold
+inline constexpr int GridMin = 2;    // points per direction of a grid with a cell
 
 // Topology kinds: which opposite edges of the grid are joined.
 enum : std::uint8_t {
@@ -64,6 +65,6 @@ static_assert(sizeof(TExecContext::SettingsPath) == sizeof(void*));
 // A grid is inside the contract when it has at least one cell and fits the
 // arrays.
 inline bool GridCountsValid(const TSurfaceGrid& Grid) {
-  return Grid.NumU >= 2 && Grid.NumU <= GridMax && Grid.NumV >= 2 &&
+  return Grid.NumU >= GridMin && Grid.NumU <= GridMax && Grid.NumV >= GridMin &&
          Grid.NumV <= GridMax;
 }

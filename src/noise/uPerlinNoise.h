@@ -1,7 +1,11 @@
 // The noise's parameters and its table of random reals (256 x 256, wrapping
-// at its edges). The literal six-octave noise over a table is the reference
-// form (reference/uLiteralNoise.h); the call evaluates the noise through the
-// lattice (uNoiseLattice.h), handing the table and the parameters down.
+// at its edges). The noise is value noise: six octaves of smoothed random
+// values at the lattice points, blended with cosine weights (no gradients,
+// whatever its names, PerlinNoise_2D and uPerlinNoise, kept as the call's
+// description gives them). The literal six-octave noise over a table is the
+// reference form (reference/uLiteralNoise.h); the call evaluates the noise
+// through the lattice (uNoiseLattice.h), handing the table and the
+// parameters down.
 #pragma once
 
 #include <cstdint>

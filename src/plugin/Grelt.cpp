@@ -4,7 +4,7 @@
 #include <string>
 
 #include "displace/uExecute.h"
-#include "plugin/uFpuGuard.h"
+#include "displace/uFpuGuard.h"
 #include "plugin/uGreltDate.h"
 #include "plugin/uHostString.h"
 #include "plugin/uPluginAbi.h"

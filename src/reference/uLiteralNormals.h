@@ -4,8 +4,9 @@
 // with the vector helpers (Dbl3DAdd, Dbl3DAdd4, Dbl3DNormalize). A cell
 // normal is either recomputed from its four corners wherever a sum names it,
 // or read from the cells computed once beforehand, one per cell, as the call
-// does; Normal4 has no state, so both give the same bits. No batching, no shared loops between the kinds: the
-// production form takes faster roads and must land on these bits.
+// does; Normal4 has no state, so both give the same bits. No batching, no
+// shared loops between the kinds: the production form takes faster roads and
+// must land on these bits.
 #pragma once
 
 #include <vector>
@@ -13,8 +14,18 @@
 #include "grid/uDbl3D.h"
 #include "grid/uHostRecords.h"
 
-using TNr = std::vector<TDbl3D>;  // one row
-using TANr = std::vector<TNr>;    // rows indexed by u
+// normalize(B - A) x normalize(C - A): the triangle's normal, scaled by the
+// sine of its angle at A (not normalised). Normal4 is two of them summed and
+// normalised, with the unit diagonal both share formed once.
+inline TDbl3D Dbl3DNormal(TDbl3D A, TDbl3D B, TDbl3D C) {
+  return Dbl3DCross(Dbl3DNormalize(Dbl3DSub(B, A)), Dbl3DNormalize(Dbl3DSub(C, A)));
+}
+
+// The literal form's normal buffers, by the names they have in the
+// description of the call: TNr, a normal row (the normals of one grid row,
+// [v]); TANr, an array of normal rows ([u][v]), each row allocated on its own.
+using TNr = std::vector<TDbl3D>;
+using TANr = std::vector<TNr>;
 
 // The literal call's vertex normals: NumU rows of NumV, [u][v], each a unit
 // vector or the zero vector. Empty between calls.

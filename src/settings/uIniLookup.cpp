@@ -37,27 +37,3 @@ std::string_view StripControls(std::string_view Text) {
   while (!Text.empty() && IsControlOrSpace(Text.back())) Text.remove_suffix(1);
   return Text;
 }
-
-std::optional<std::string_view> IniLookup(std::string_view Text, std::string_view Section,
-                                          std::string_view Key) {
-  bool InSection = false;
-  while (!Text.empty()) {
-    const std::string_view Line = StripControls(NextIniLine(Text));
-    if (Line.empty() || Line.front() == ';') continue;
-    if (IsIniHeader(Line)) {
-      // Only the first section of the name counts, so its end ends the search.
-      if (InSection) return std::nullopt;
-      if (SameIniName(StripControls(Line.substr(1, Line.size() - 2)), Section)) {
-        InSection = true;
-      }
-      continue;
-    }
-    if (!InSection) continue;
-    const std::size_t Equals = Line.find('=');
-    if (Equals == std::string_view::npos) continue;
-    if (SameIniName(StripControls(Line.substr(0, Equals)), Key)) {
-      return StripControls(Line.substr(Equals + 1));
-    }
-  }
-  return std::nullopt;
-}

@@ -1,7 +1,6 @@
 // Look-up of one value in the sections-and-entries text of a settings file.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 // The characters with codes 0 to 32: a settings line's spaces and controls.
@@ -19,11 +18,3 @@ bool IsIniHeader(std::string_view Line);
 
 // Section and key names match without regard to ASCII letter case.
 bool SameIniName(std::string_view A, std::string_view B);
-
-// The value (stripped, quotes kept) of the first entry named Key in the first
-// section named Section; names match without regard to ASCII letter case.
-// Lines end at CR, LF or CR LF; empty lines and lines starting with ";" are
-// skipped; "[name]" opens a section; entries before the first header and
-// lines without "=" are never found. The result points into Text.
-std::optional<std::string_view> IniLookup(std::string_view Text, std::string_view Section,
-                                          std::string_view Key);

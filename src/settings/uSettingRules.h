@@ -48,3 +48,13 @@ inline constexpr std::string_view SeedKey = "GreltSeed";
 // sphere's poles; 0 (the default) keeps the noise every earlier call gave.
 // Values above 1 count as 1, below 0 as 0.
 inline constexpr TIntegerSettingRule SeamlessRule{"GreltSeamless", 0, 0, 1};
+
+// What the front ends offer and take beyond the file's own rules. A seed is
+// given from -2147483648 to 4294967295 and kept as its 32 bits; one a front
+// end draws lies in 0 .. DrawnSeedMaximum, a plain decimal that every reader
+// takes as written. A front end starts at StartHeight, where the relief shows
+// at a glance (the default, 2, leaves a sphere almost smooth).
+inline constexpr long long SeedMinimum = -2147483648LL;
+inline constexpr long long SeedMaximum = 4294967295LL;
+inline constexpr std::uint32_t DrawnSeedMaximum = 2147483647;
+inline constexpr std::int32_t StartHeight = 24;

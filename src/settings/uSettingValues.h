@@ -25,8 +25,5 @@ struct TSettingValues {
   std::optional<std::string> Of[SettingKeyCount];
 };
 
-// The values found by IniLookup in the whole text.
-TSettingValues SettingValuesInText(std::string_view Text);
-
 // The defaults, overridden by every value that reads, then clamped.
 TSettings SettingsFromValues(const TSettingValues& Values, std::string_view DecimalSeparator);

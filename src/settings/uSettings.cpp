@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "settings/uIniLookup.h"
 #include "settings/uReadInteger.h"
 #include "settings/uReadReal.h"
 #include "settings/uSettingValues.h"
@@ -33,14 +32,6 @@ TSettings Clamped(TSettings S) {
 
 }  // namespace
 
-TSettingValues SettingValuesInText(std::string_view Text) {
-  TSettingValues Values;
-  for (int Key = 0; Key < SettingKeyCount; ++Key)
-    if (const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, SettingKeys[Key]))
-      Values.Of[Key] = std::string(*Value);
-  return Values;
-}
-
 TSettings SettingsFromValues(const TSettingValues& Values, std::string_view DecimalSeparator) {
   TSettings S;
   ReadInteger(Values.Of[skHeight], S.Height);
@@ -55,14 +46,6 @@ TSettings SettingsFromValues(const TSettingValues& Values, std::string_view Deci
 
   if (const std::optional<std::string>& Value = Values.Of[skSeed]) S.Seed = ReadIntegerValue(*Value);
   return Clamped(S);
-}
-
-TSettings SettingsFromText(std::string_view Text, std::string_view DecimalSeparator) {
-  try {
-    return SettingsFromValues(SettingValuesInText(Text), DecimalSeparator);
-  } catch (...) {
-    return Clamped(TSettings{});
-  }
 }
 
 TSettings ReadSettings(const std::string& Path, std::string_view DecimalSeparator) {

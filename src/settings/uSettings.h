@@ -48,19 +48,8 @@ extern std::int32_t Seamless;
 // memory does not grow with the file. Touches no module state; never throws.
 TSettings ReadSettings(const std::string& Path, std::string_view DecimalSeparator);
 
-// The same from the whole text of a settings file, already decoded to UTF-8:
-// the form the stand-in host's checks and the tests hold the stream against.
-TSettings SettingsFromText(std::string_view Text, std::string_view DecimalSeparator);
-
 // ReadSettings, stored into the module-level settings above.
 void RegLoad(const std::string& Path, std::string_view DecimalSeparator);
 
 // The module-level settings as one value.
 TSettings LoadedSettings();
-
-// For the stand-in host, which reads settings files as the plug-in would in
-// its own process (built into grelt_settings, not into the plug-in): takes
-// the decimal separator of the user's locale once, and hands it out after.
-// Until then, and when the user's locale is unavailable, a full stop.
-void SettingsInitLocale();
-std::string_view SettingsDecimalSeparator();

@@ -472,4 +472,70 @@ TEST_F(ApplyRunTest, RepeatReportsMedianAndSpread) {
 }
 
 }  // namespace
+// --library calls the C library in the tool's own process: every file
+// written is the one the plug-in's call gives, byte for byte, whatever the
+// shape, settings, flags and threads; and it refuses what the library does.
+struct LibraryCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+};
+
+class LibraryPathTest : public Tool, public ::testing::WithParamInterface<LibraryCase> {
+ protected:
+  // The file the TubeFromFile case passes, with a value the plug-in clamps.
+  void SetUp() override {
+    Tool::SetUp();
+    WriteFile(Dir / "settings.ini", "[Setup]\nGreltHeight=300\nGreltScale=5\nGreltPers=55E-2\nGreltSeed=12\n");
+  }
+};
+
+TEST_P(LibraryPathTest, WritesThePluginsFiles) {
+  const auto Apply = [&](const std::string& Name, const std::vector<std::string>& Path) {
+    std::vector<std::string> Arguments = GetParam().Arguments;
+    for (std::string& Word : Arguments)
+      if (Word == "settings.ini") Word = (Dir / Word).string();
+    for (const char* Kind : {"rec", "obj", "png"}) {
+      const std::string Option = std::string("--") + (std::string(Kind) == "rec" ? "save-record" : Kind);
+      Arguments.insert(Arguments.end(), {Option, (Dir / (Name + "." + Kind)).string()});
+    }
+    Arguments.insert(Arguments.end(), Path.begin(), Path.end());
+    const TRun Result = Run(Arguments);
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+  };
+  Apply("plugin", {});
+  Apply("library", {"--library"});
+  Apply("one", {"--library", "--threads", "1"});
+  Apply("three", {"--library", "--threads", "3"});
+  for (const char* Name : {"library", "one", "three"})
+    for (const char* Kind : {".rec", ".obj", ".png"})
+      EXPECT_TRUE(ReadFile(Dir / (std::string("plugin") + Kind)) == ReadFile(Dir / (std::string(Name) + Kind)))
+          << Name << Kind;
+}
+
+const LibraryCase LibraryCases[] = {
+    {"Sphere", {"apply", "sphere", "--seed", "77", "--height", "90", "--scale", "3", "--persistence", "0.31"}},
+    {"TorusSeamlessLocked",
+     {"apply", "torus", "--size", "65x33", "--seed", "$FFFFFFF0", "--seamless", "--lock", "3:9,0:5", "--disable", "20,20"}},
+    {"SheetDefaults", {"apply", "sheet", "--size", "257", "--seed", "-5"}},
+    {"TubeFromFile", {"apply", "tube", "--settings", "settings.ini"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LibraryPathTest, ::testing::ValuesIn(LibraryCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(ApplyRunTest, LibraryRefusesWhatItCannotTake) {
+  WriteFile(Dir / "kind7.rec", std::string(3302882, '\0').replace(0, 1, 1, '\7').replace(4, 1, 1, '\3').replace(8, 1, 1, '\3'));
+  const TRun Kind = Run({"apply", "--record", Dir / "kind7.rec", "--library"});
+  EXPECT_EQ(Kind.ExitCode, 1);
+  EXPECT_EQ(Kind.Err, "grelt: the C library refuses the call: kind must be 0 to 3 (sphere, torus, sheet, tube)\n");
+  const TRun Threads = Run({"apply", "sphere", "--threads", "2"});
+  EXPECT_EQ(Threads.ExitCode, 2);
+  EXPECT_NE(Threads.Err.find("--threads applies to --library only"), std::string::npos) << Threads.Err;
+  const TRun Plugin = Run({"apply", "sphere", "--library", "--plugin", GRELT_PLUGIN_PATH});
+  EXPECT_EQ(Plugin.ExitCode, 2);
+  const TRun Negative = Run({"apply", "sphere", "--library", "--threads", "-1"});
+  EXPECT_EQ(Negative.ExitCode, 2);
+  EXPECT_NE(Negative.Err.find("--threads wants a count from 0"), std::string::npos) << Negative.Err;
+}
+
 }  // namespace cli

@@ -262,4 +262,15 @@ TEST_F(ExecuteTest, TheSameSeedGivesTheSameReliefAndAnotherSeedAnother) {
   EXPECT_FALSE(SameRecord(A, C));
 }
 
+// The working memory a 257 x 257 call takes, as the headers and documents
+// give it: the table and every point's noise, then the lattice's room.
+TEST_F(ExecuteTest, TakesTheWorkingMemoryTheDocumentsGive) {
+  ResetShape(A, gkSphere, GridMax, GridMax);
+  EXPECT_EQ(ExecuteWorkBytes(A), 1102528u);
+  StoreLoadedSettings(LiteralSettings{}, true);
+  // The seamless lattice's steps pack tighter on 32-bit x86, where a double
+  // in a struct is aligned to 4 bytes.
+  EXPECT_EQ(ExecuteWorkBytes(A), sizeof(void*) == 8 ? 1155968u : 1143680u);
+}
+
 }  // namespace

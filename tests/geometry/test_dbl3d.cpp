@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "grid/uDbl3D.h"
+#include "reference/uLiteralNormals.h"
 #include "support/bits.h"
 
 namespace {
@@ -104,6 +107,18 @@ TEST(Dbl3D, ResultStoredIntoItsOwnArgument) {
   X = C;
   X = Normal4(A, B, X, D);
   EXPECT_TRUE(SameBits(X, Normal4(A, B, C, D)));
+}
+
+// Normal4 forms the unit diagonal its two triangles share once; the
+// triangles one by one give the same bits.
+TEST(Dbl3D, Normal4IsItsTwoTrianglesSummedAndNormalised) {
+  std::mt19937 Random(3);
+  std::uniform_real_distribution<double> Coordinate(-2, 2);
+  const auto Point = [&] { return TDbl3D{Coordinate(Random), Coordinate(Random), Coordinate(Random)}; };
+  for (int Case = 0; Case < 10000; ++Case) {
+    const TDbl3D A = Point(), B = Point(), C = Point(), D = Point();
+    ASSERT_TRUE(SameBits(Normal4(A, B, C, D), Dbl3DNormalize(Dbl3DAdd(Dbl3DNormal(A, B, D), Dbl3DNormal(A, D, C)))));
+  }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 std::vector<std::string> FilesBelow(const fs::path& Root) {
   std::vector<std::string> Files;
   for (const auto& Entry : fs::recursive_directory_iterator(Root))
-    if (!Entry.is_directory()) Files.push_back(fs::relative(Entry.path(), Root).string());
+    if (!Entry.is_directory()) Files.push_back(Entry.path().lexically_relative(Root).string());
   std::sort(Files.begin(), Files.end());
   return Files;
 }
@@ -142,19 +142,26 @@ class InstallTest : public ::testing::Test {
 
 TEST_F(InstallTest, InstalledGreltRunsItsDemoFromAnotherFolderWithoutPluginOption) {
   ASSERT_NO_FATAL_FAILURE(Install());
-  // The tool, the plug-in, the docs with the Blender add-on's zip beside
-  // them, and the Python module (its tests check it); no test plug-in, no
-  // headers.
+  // The tool, the plug-in, the C library with its header and pkg-config
+  // file, the docs with the Blender add-on's zip beside them, and the Python
+  // module (its tests check it); no test plug-in.
   std::vector<std::string> Files, PythonModule;
   for (const std::string& File : FilesBelow(Stage / "usr"))
     (File.find("/dist-packages/grelt/") != std::string::npos ? PythonModule : Files).push_back(File);
   EXPECT_FALSE(PythonModule.empty());
-  ASSERT_GE(Files.size(), 5u) << ::testing::PrintToString(Files);
+  ASSERT_GE(Files.size(), 10u) << ::testing::PrintToString(Files);
   EXPECT_EQ(Files[0], "bin/grelt");
-  EXPECT_TRUE(Files[1].starts_with("lib") && Files[1].ends_with("/libGrelt.so")) << Files[1];
-  EXPECT_EQ(Files[2], "share/doc/grelt/LICENSE");
-  EXPECT_EQ(Files[3], "share/doc/grelt/README.md");
-  for (std::size_t At = 4; At < Files.size(); ++At)
+  EXPECT_EQ(Files[1], "include/grelt_relief.h");
+  const std::string LibraryFolder = Files[2].substr(0, Files[2].rfind('/') + 1);
+  EXPECT_TRUE(LibraryFolder.starts_with("lib")) << Files[2];
+  const std::vector<std::string> Libraries = {LibraryFolder + "libGrelt.so", LibraryFolder + "libgrelt-relief.so",
+                                              LibraryFolder + "libgrelt-relief.so.1",
+                                              LibraryFolder + "libgrelt-relief.so.1.0.0",
+                                              LibraryFolder + "pkgconfig/grelt-relief.pc"};
+  EXPECT_EQ(std::vector<std::string>(Files.begin() + 2, Files.begin() + 7), Libraries);
+  EXPECT_EQ(Files[7], "share/doc/grelt/LICENSE");
+  EXPECT_EQ(Files[8], "share/doc/grelt/README.md");
+  for (std::size_t At = 9; At < Files.size(); ++At)
     EXPECT_TRUE(Files[At].starts_with("share/doc/grelt/docs/") ||
                 (Files[At].starts_with("share/doc/grelt/grelt") && Files[At].ends_with(".zip")))
         << Files[At];
@@ -173,7 +180,37 @@ TEST_F(InstallTest, InstalledGreltRunsItsDemoFromAnotherFolderWithoutPluginOptio
 
   const spawn::TRun Info = Run({Grelt, "info"});
   ASSERT_EQ(Info.ExitCode, 0) << Info.Err;
-  EXPECT_EQ(LibraryLine(Info.Out), (Stage / "usr" / Files[1]).string());
+  EXPECT_EQ(LibraryLine(Info.Out), (Stage / "usr" / Libraries[0]).string());
+}
+
+// The example of docs/library.md, built with the installed header and
+// pkg-config file alone and run against the installed library.
+TEST_F(InstallTest, TheExampleBuildsWithPkgConfigAndMakesARelief) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  fs::path PkgConfig;
+  for (const std::string& File : FilesBelow(Stage / "usr"))
+    if (File.ends_with("/pkgconfig/grelt-relief.pc")) PkgConfig = Stage / "usr" / fs::path(File).parent_path();
+  ASSERT_FALSE(PkgConfig.empty());
+  const std::vector<std::string> Where = {"PKG_CONFIG_PATH=" + PkgConfig.string()};
+  const spawn::TRun Flags = Run({"/usr/bin/pkg-config", "--cflags", "--libs", "grelt-relief"}, Where);
+  ASSERT_EQ(Flags.ExitCode, 0) << Flags.Err;
+  const spawn::TRun LibraryFolder = Run({"/usr/bin/pkg-config", "--variable=libdir", "grelt-relief"}, Where);
+  ASSERT_EQ(LibraryFolder.ExitCode, 0) << LibraryFolder.Err;
+  EXPECT_TRUE(Flags.Out.find(Stage.string()) != std::string::npos) << Flags.Out;
+  std::vector<std::string> Compile = {"/usr/bin/cc", "-std=c99", "-Wall", "-Wextra", "-Werror",
+                                      (Stage / "usr/share/doc/grelt/docs/example/relief.c").string(), "-o",
+                                      (Scratch.Path / "relief").string(), "-lm"};
+  if (*GRELT_EXAMPLE_FLAGS != 0) Compile.push_back(GRELT_EXAMPLE_FLAGS);
+  std::istringstream Words(Flags.Out);
+  for (std::string Word; Words >> Word;) Compile.push_back(Word);
+  std::string Folder = LibraryFolder.Out;
+  Folder.erase(Folder.find_last_not_of('\n') + 1);
+  Compile.push_back("-Wl,-rpath," + Folder);
+  const spawn::TRun Built = Run(Compile);
+  ASSERT_EQ(Built.ExitCode, 0) << Built.Out << Built.Err;
+  const spawn::TRun Relief = Run({(Scratch.Path / "relief").string()});
+  ASSERT_EQ(Relief.ExitCode, 0) << Relief.Err;
+  EXPECT_TRUE(Relief.Out.starts_with("grelt-relief 1.0.0: 257 x 257 points, largest move ")) << Relief.Out;
 }
 
 TEST_F(InstallTest, MovedPrefixStillFindsItsPlugin) {
@@ -234,9 +271,14 @@ TEST_F(InstallTest, CPackMakesADebAndATarball) {
   ASSERT_EQ(DebFiles.ExitCode, 0) << DebFiles.Err;
   EXPECT_NE(DebFiles.Out.find(" ./usr/bin/grelt\n"), std::string::npos) << DebFiles.Out;
   EXPECT_NE(DebFiles.Out.find("/libGrelt.so\n"), std::string::npos) << DebFiles.Out;
+  EXPECT_NE(DebFiles.Out.find("/libgrelt-relief.so.1.0.0\n"), std::string::npos) << DebFiles.Out;
+  EXPECT_NE(DebFiles.Out.find(" ./usr/include/grelt_relief.h\n"), std::string::npos) << DebFiles.Out;
+  EXPECT_NE(DebFiles.Out.find("/pkgconfig/grelt-relief.pc\n"), std::string::npos) << DebFiles.Out;
   EXPECT_NE(DebFiles.Out.find(" ./usr/share/doc/grelt/docs/host.md\n"), std::string::npos) << DebFiles.Out;
   const spawn::TRun Depends = Run({"/usr/bin/dpkg-deb", "--field", Deb.string(), "Depends"});
   EXPECT_NE(Depends.Out.find("libpng"), std::string::npos) << Depends.Out;
+  // The C library's threads.
+  EXPECT_NE(Depends.Out.find("libtbb"), std::string::npos) << Depends.Out;
   // grelt view reads three.js from it at start.
   EXPECT_NE(Depends.Out.find("libjs-three"), std::string::npos) << Depends.Out;
   // Its server library is header-only: nothing of it to depend on.

@@ -94,6 +94,18 @@ TEST(PluginSymbols, DefinesNothingOnlyTheCodeThatChecksItDefines) {
   for (const std::string& Name : Plugin) EXPECT_EQ(CheckingOnly.count(Name), 0u) << "the plug-in defines " << Name;
 }
 
+// The settings file read whole is the stand-in host's and the tests'; the
+// plug-in reads its file as a stream.
+TEST(PluginSymbols, DefinesNoneOfTheWholeTextSettingsReader) {
+  const std::set<std::string> Plugin = DefinedNames(GRELT_PLUGIN_PATH);
+  if (Stripped(Plugin)) GTEST_SKIP() << "the plug-in carries no symbol table";
+  ASSERT_GT(Plugin.count("RegLoad(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&, std::basic_string_view<char, std::char_traits<char> >)"), 0u)
+      << "the settings reader is not where it was sought";
+  for (const std::string& Name : Plugin)
+    for (const char* Whole : {"IniLookup(", "SettingValuesInText(", "SettingsFromText("})
+      EXPECT_NE(Name.rfind(Whole, 0), 0u) << "the plug-in defines " << Name;
+}
+
 // The settings (RegLoad writes them for Execute), the noise parameters
 // (Execute stores them for whoever asks), and the entry points' record of
 // what they keep from call to call; nothing else in the plug-in or in the

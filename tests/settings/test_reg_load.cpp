@@ -28,6 +28,7 @@ TSettings WithOffset(std::int32_t O) { return {.Offset = O}; }
 TSettings WithScale(std::int32_t S) { return {.Scale = S}; }
 TSettings WithPers(float P) { return {.Persistence = P}; }
 TSettings WithSeed(std::int32_t Seed) { return {.Seed = Seed}; }
+TSettings WithSeamless(std::int32_t On) { return {.Seamless = On}; }
 
 std::string Setup(const std::string& Lines) { return "[Setup]\n" + Lines + "\n"; }
 
@@ -48,32 +49,32 @@ const ContentCase Cases[] = {
     {"NoTrailingComment", Setup("GreltHeight=5 ;big"), D},
     {"QuotesKept", Setup("GreltHeight=\"5\""), D},
 
-    {"HeightAboveRange", Setup("GreltHeight=500"), WithHeight(128)},
-    {"HeightBelowRange", Setup("GreltHeight=-3"), WithHeight(0)},
-    {"HexAllOnesIsMinusOne", Setup("GreltHeight=$FFFFFFFF"), WithHeight(0)},
+    {"HeightAboveRange", Setup("GreltHeight=500"), WithHeight(HeightRule.Maximum)},
+    {"HeightBelowRange", Setup("GreltHeight=-3"), WithHeight(HeightRule.Minimum)},
+    {"HexAllOnesIsMinusOne", Setup("GreltHeight=$FFFFFFFF"), WithHeight(HeightRule.Minimum)},
     {"DecimalBeyond32Bits", Setup("GreltHeight=2147483648"), D},
     {"HeightBounds", Setup("GreltHeight=128"), WithHeight(128)},
-    {"OffsetBelowRange", Setup("GreltOffset=-200"), WithOffset(-128)},
-    {"OffsetAboveRange", Setup("GreltOffset=200"), WithOffset(128)},
+    {"OffsetBelowRange", Setup("GreltOffset=-200"), WithOffset(OffsetRule.Minimum)},
+    {"OffsetAboveRange", Setup("GreltOffset=200"), WithOffset(OffsetRule.Maximum)},
     {"OffsetLowerBound", Setup("GreltOffset=-128"), WithOffset(-128)},
-    {"ScaleBelowRange", Setup("GreltScale=0"), WithScale(1)},
-    {"ScaleAboveRange", Setup("GreltScale=99"), WithScale(20)},
-    {"ScaleMostNegative", Setup("GreltScale=-2147483648"), WithScale(1)},
+    {"ScaleBelowRange", Setup("GreltScale=0"), WithScale(ScaleRule.Minimum)},
+    {"ScaleAboveRange", Setup("GreltScale=99"), WithScale(ScaleRule.Maximum)},
+    {"ScaleMostNegative", Setup("GreltScale=-2147483648"), WithScale(ScaleRule.Minimum)},
 
     {"PersHalf", Setup("GreltPers=0.5"), WithPers(0.5f)},
     {"PersExponent", Setup("GreltPers=5E-1"), WithPers(0.5f)},
-    {"PersBelowRange", Setup("GreltPers=0.05"), WithPers(0.1f)},
-    {"PersAboveRange", Setup("GreltPers=1"), WithPers(0.9f)},
-    {"PersBeyondDouble", Setup("GreltPers=1e500"), WithPers(0.9f)},
-    {"PersBeyondDoubleNegative", Setup("GreltPers=-1e500"), WithPers(0.1f)},
+    {"PersBelowRange", Setup("GreltPers=0.05"), WithPers(PersistenceRule.Minimum)},
+    {"PersAboveRange", Setup("GreltPers=1"), WithPers(PersistenceRule.Maximum)},
+    {"PersBeyondDouble", Setup("GreltPers=1e500"), WithPers(PersistenceRule.Maximum)},
+    {"PersBeyondDoubleNegative", Setup("GreltPers=-1e500"), WithPers(PersistenceRule.Minimum)},
     {"PersBeyondExtended", Setup("GreltPers=1.2e4932"), D},
     {"PersExponentTooLong", Setup("GreltPers=1e5000"), D},
     {"PersCommaUnderFullStop", Setup("GreltPers=0,5"), D},
-    {"PersLowerBoundPasses", Setup("GreltPers=0.1"), WithPers(0.1f)},
-    {"PersUpperBoundPasses", Setup("GreltPers=0.9"), WithPers(0.9f)},
-    {"PersJustAboveUpper", Setup("GreltPers=0.9000001"), WithPers(0.9f)},
-    {"PersJustBelowLower", Setup("GreltPers=0.0999999"), WithPers(0.1f)},
-    {"PersSeparatorAlone", Setup("GreltPers=."), WithPers(0.1f)},
+    {"PersLowerBoundPasses", Setup("GreltPers=0.1"), WithPers(PersistenceRule.Minimum)},
+    {"PersUpperBoundPasses", Setup("GreltPers=0.9"), WithPers(PersistenceRule.Maximum)},
+    {"PersJustAboveUpper", Setup("GreltPers=0.9000001"), WithPers(PersistenceRule.Maximum)},
+    {"PersJustBelowLower", Setup("GreltPers=0.0999999"), WithPers(PersistenceRule.Minimum)},
+    {"PersSeparatorAlone", Setup("GreltPers=."), WithPers(PersistenceRule.Minimum)},
     {"PersQuoted", Setup("GreltPers='0.5'"), D},
     // 0.5 + 2^-25 + 2^-60: the double is the midpoint 0.5 + 2^-25, which ties
     // to 0.5 as a single; rounding straight to single would give 0.50000006.
@@ -109,6 +110,11 @@ const ContentCase Cases[] = {
     {"SeedNeverClamped", Setup("GreltSeed=-2147483648"), WithSeed(-2147483647 - 1)},
     {"SeedInvalidIsAbsent", Setup("GreltSeed=12345678901"), D},
     {"SeedEmptyIsAbsent", Setup("GreltSeed="), D},
+
+    {"SeamlessOn", Setup("GreltSeamless=1"), WithSeamless(1)},
+    {"SeamlessAboveRange", Setup("GreltSeamless=5"), WithSeamless(SeamlessRule.Maximum)},
+    {"SeamlessBelowRange", Setup("GreltSeamless=-1"), WithSeamless(SeamlessRule.Minimum)},
+    {"SeamlessWordIsNotRead", Setup("GreltSeamless=yes"), D},
     {"Empty", "", D},
 };
 
@@ -152,7 +158,8 @@ TEST(SettingRules, MatchTheirValuesWrittenOutByHand) {
     std::int32_t Default, Minimum, Maximum;
   } Integers[] = {{HeightRule, "GreltHeight", 2, 0, 128},
                   {OffsetRule, "GreltOffset", 0, -128, 128},
-                  {ScaleRule, "GreltScale", 2, 1, 20}};
+                  {ScaleRule, "GreltScale", 2, 1, 20},
+                  {SeamlessRule, "GreltSeamless", 0, 0, 1}};
   for (const auto& [Rule, Key, Default, Minimum, Maximum] : Integers) {
     EXPECT_EQ(Rule.Key, Key);
     EXPECT_EQ(Rule.Default, Default) << Key;

@@ -18,6 +18,7 @@
 #include "settings/uSettingsFile.h"
 #include "settings/uSettingsScan.h"
 #include "settings/uSettingsText.h"
+#include "settings/uSettingsWholeText.h"
 #include "settings/uTextCodec.h"
 #include "settings_files.h"
 

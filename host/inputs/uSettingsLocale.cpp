@@ -1,7 +1,6 @@
-// The stand-in host's copy of the user's decimal separator, taken once. The
-// plug-in keeps its own beside its entry points and never links this file.
+#include "inputs/uSettingsLocale.h"
+
 #include "settings/uDecimalSeparator.h"
-#include "settings/uSettings.h"
 
 namespace {
 

@@ -52,3 +52,38 @@ struct FpuControlGuard {
   FpuControlGuard(const FpuControlGuard&) = delete;
   FpuControlGuard& operator=(const FpuControlGuard&) = delete;
 };
+
+// The controls a call computes under, as taken on its calling thread, and
+// laid onto another thread that shares the call's work for as long as the
+// scope lasts (that thread's own come back after it): the host's exception
+// masks, extended precision, rounding to nearest.
+struct FpuControls {
+#if defined(__i386__) || defined(__x86_64__)
+  std::uint16_t X87Control = 0x037F;
+#if defined(__SSE__)
+  std::uint32_t Mxcsr = 0x1F80;
+#endif
+  static FpuControls Current() {
+    FpuControls C;
+    __asm__ volatile("fnstcw %0" : "=m"(C.X87Control));
+#if defined(__SSE__)
+    __asm__ volatile("stmxcsr %0" : "=m"(C.Mxcsr));
+#endif
+    return C;
+  }
+  void Apply() const {
+    __asm__ volatile("fldcw %0" : : "m"(X87Control));
+#if defined(__SSE__)
+    __asm__ volatile("ldmxcsr %0" : : "m"(Mxcsr));
+#endif
+  }
+#else
+  static FpuControls Current() { return {}; }
+  void Apply() const {}
+#endif
+};
+
+struct FpuControlsScope {
+  FpuControlGuard Own;
+  explicit FpuControlsScope(const FpuControls& Call) { Call.Apply(); }
+};
