@@ -70,7 +70,7 @@ class TGrammar {
 
   TGrammar() {
     Main.formatter(std::make_shared<THelpFormatter>(
-        "grelt COMMAND [options]\ngrelt --version [--plugin PATH]",
+        "grelt COMMAND [options]\ngrelt --version (or -v) [--plugin PATH]",
         "Loads the Grelt plug-in as its host application does and shows what it does.\n"
         "Every command takes --help; info, apply and demo take --plugin PATH\n"
         "(default: the file GRELT_PLUGIN names, else libGrelt.so beside this\n"
@@ -78,7 +78,7 @@ class TGrammar {
     Main.set_help_flag();
     Main.add_flag("-h,--help", HelpSink, "this help; COMMAND --help, or grelt help COMMAND, for a command's")
         ->group("options");
-    Main.add_flag("--version", Version, "the tool's version, the plug-in's display name and date stamp")
+    Main.add_flag("-v,--version", Version, "the tool's version, the plug-in's display name and date stamp")
         ->group("options");
     Plugin(&Main, Line.Version.PluginPath);
     Main.allow_extras();
@@ -386,7 +386,7 @@ TCommandLine ParseCommandLine(int Count, char** Arguments) {
     Line.HelpText = HelpPage(Grammar, Known ? First : "");
     return std::move(Line);
   }
-  const bool TopLevel = First == "--version" || First.rfind("--plugin", 0) == 0;
+  const bool TopLevel = First == "--version" || First == "-v" || First.rfind("--plugin", 0) == 0;
   if (!TopLevel && !Known) UnknownCommand(First);
   if (First == "help") {
     std::vector<std::string> Asked(Words.begin() + 1, Words.end());
