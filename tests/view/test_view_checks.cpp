@@ -1,11 +1,13 @@
 // The server's own readers of a request, without a socket: the one range a
-// client may ask for, and a target split into its path and decoded query.
+// client may ask for, a target split into its path and decoded query, and
+// the names and pages a request may come from.
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "view/uViewQuery.h"
 #include "view/uViewRange.h"
+#include "view/uViewSitePolicy.h"
 
 namespace view {
 namespace {
@@ -67,6 +69,49 @@ TEST(ViewQuery, TargetsSplitAsTheBrowserWroteThem) {
   EXPECT_EQ(SplitTarget("/api/mesh?")->Params.size(), 0u);
   for (const char* Bad : {"/api/mesh?shape=%", "/api/mesh?shape=%4", "/api/mesh?shape=%G1", "/api/mesh?%zz=1"})
     EXPECT_FALSE(SplitTarget(Bad)) << Bad;
+}
+
+struct THostCase {
+  const char* Host;
+  int Port;
+  bool Known;
+};
+
+const THostCase HostCases[] = {
+    {"127.0.0.1:8128", 8128, true},
+    {"localhost:8128", 8128, true},
+    {"127.0.0.1:8129", 8128, false},
+    {"127.0.0.1", 8128, false},  // another port than HTTP's own
+    {"127.0.0.1", 80, true},     // what clients send for port 80
+    {"localhost", 80, true},
+    {"127.0.0.1:80", 80, true},
+    {"attacker.example", 80, false},  // a name of another site, as DNS rebinding gives it
+    {"attacker.example:8128", 8128, false},
+    {"127.0.0.1.attacker.example", 80, false},
+    {"", 80, false},
+    {":80", 80, false},
+};
+
+TEST(ViewSitePolicy, HostNamesThisServerWithItsPortOrWithoutHttpsOwn) {
+  for (const THostCase& Case : HostCases)
+    EXPECT_EQ(KnownHost(Case.Host, Case.Port), Case.Known) << Case.Host << " on port " << Case.Port;
+}
+
+TEST(ViewSitePolicy, OriginIsThisServerOrTheRequestIsForeign) {
+  const auto Foreign = [](std::optional<std::string> Origin, int Port) {
+    return ForeignSite(Origin, std::nullopt, Port);
+  };
+  EXPECT_FALSE(Foreign(std::nullopt, 8128));
+  EXPECT_FALSE(Foreign("http://127.0.0.1:8128", 8128));
+  EXPECT_FALSE(Foreign("http://localhost:8128", 8128));
+  EXPECT_FALSE(Foreign("http://127.0.0.1", 80));
+  EXPECT_TRUE(Foreign("http://127.0.0.1", 8128));
+  EXPECT_TRUE(Foreign("https://127.0.0.1:8128", 8128));
+  EXPECT_TRUE(Foreign("http://attacker.example", 80));
+  EXPECT_TRUE(Foreign("null", 8128));
+  EXPECT_TRUE(ForeignSite(std::nullopt, "cross-site", 8128));
+  EXPECT_FALSE(ForeignSite(std::nullopt, "same-origin", 8128));
+  EXPECT_FALSE(ForeignSite(std::nullopt, "none", 8128));
 }
 
 }  // namespace
