@@ -81,11 +81,12 @@ std::optional<TShapeCollapse> FindShapeCollapse(const TGridSource& Source, const
   return std::nullopt;
 }
 
-std::string ShapeCollapseWarning(const TShapeCollapse& Collapse) {
+std::string ShapeCollapseWarning(const TShapeCollapse& Collapse, std::string_view Offset, std::string_view Height) {
   return std::to_string(Collapse.Points) + " of " + std::to_string(Collapse.Movable) +
          " movable points reach or pass " + Collapse.Where + " (they move up to " + UnitsText(Collapse.Reach) +
-         " toward it, from at least " + UnitsText(Collapse.Distance) + " away): the shape collapses or turns inside out there; an --offset nearer 0 or a smaller "
-         "--height keeps it whole";
+         " toward it, from at least " + UnitsText(Collapse.Distance) +
+         " away): the shape collapses or turns inside out there; an " + std::string(Offset) +
+         " nearer 0 or a smaller " + std::string(Height) + " keeps it whole";
 }
 
 TMesh PictureMesh(const TMesh& After, const TMesh& Before) {

@@ -271,6 +271,25 @@ TEST_F(ViewApi, ASeedLeftOutIsDrawnAndReported) {
   EXPECT_NE(Get("/api/settings.ini?shape=sphere")->body.find("GreltSeed="), std::string::npos);
 }
 
+// A relief that pulls a built shape through itself carries grelt apply's
+// warning for the same call, in the page's words; one that does not, none.
+TEST_F(ViewApi, AMeshCarriesTheWarningApplyPrintsForTheSameCall) {
+  const cli::TRun Apply = Run({"apply", "torus", "--height", "102", "--seed", "2"});
+  ASSERT_EQ(Apply.ExitCode, 0) << Apply.Err;
+  const std::string Prefix = "grelt: warning: ";
+  ASSERT_EQ(Apply.Err.rfind(Prefix, 0), 0u) << Apply.Err;
+  std::string Expected = Apply.Err.substr(Prefix.size(), Apply.Err.find('\n') - Prefix.size());
+  for (const auto& [Option, Label] : {std::pair{"--offset", "Offset"}, std::pair{"--height", "Height"}})
+    Expected.replace(Expected.find(Option), std::string(Option).size(), Label);
+  const auto Warning = [this](const std::string& Query) {
+    const auto Answer = Get("/api/mesh?" + Query);
+    EXPECT_TRUE(Answer && Answer->status == 200) << Query;
+    return nlohmann::json::parse(ParseMeshAnswer(Answer->body).Header)["warning"];
+  };
+  EXPECT_EQ(Warning("shape=torus&height=102&seed=2"), Expected);
+  EXPECT_TRUE(Warning("shape=torus&height=24&seed=2").is_null());
+}
+
 TEST_F(ViewApi, ServesTheFixedFilesAndNothingElse) {
   struct TPath {
     std::string Target;
