@@ -35,13 +35,11 @@ TEST_F(ViewLoad, WithFewDescriptorsEveryConnectionTakenIsBounded) {
     // Sent into the kernel's buffers whether or not the server took it yet.
     ASSERT_TRUE(Slow.back()->Send("GET /api/rules HTTP/1.1\r\n" + HostLine(View.Port)));
   }
-  httplib::Client Polite("127.0.0.1", View.Port);
-  Polite.set_connection_timeout(60);
-  Polite.set_read_timeout(60);
+  THttpClient Polite(View.Port);
   const auto Answer = Polite.Get("/api/mesh?shape=sphere&size=17x9&seed=5");
-  ASSERT_TRUE(Answer) << httplib::to_string(Answer.error());
-  EXPECT_EQ(Answer->status, 200);
-  EXPECT_TRUE(ParseMeshAnswer(Answer->body).Whole);
+  ASSERT_TRUE(Answer) << Polite.Error;
+  EXPECT_EQ(Answer->Status, 200);
+  EXPECT_TRUE(ParseMeshAnswer(Answer->Body).Whole);
   // Every slow client is cut: at its 10 s, or 10 s after it was taken.
   int Open = 0;
   for (const auto& Client : Slow) {
@@ -79,11 +77,10 @@ TEST_F(ViewLoad, MemoryReturnsAfterABurst) {
   std::vector<std::thread> Clients;
   for (int Client = 0; Client < 24; ++Client)
     Clients.emplace_back([&, Client] {
-      httplib::Client Session("127.0.0.1", View.Port);
-      Session.set_read_timeout(120);
+      THttpClient Session(View.Port, seconds(120));
       for (int Request = 0; Request < 4; ++Request) {
         const auto Glb = Session.Get("/api/mesh.glb?shape=torus&size=257&seed=" + std::to_string(Client * 4 + Request));
-        if (Glb && Glb->status == 200 && Glb->body.size() > (1u << 20)) ++Good;
+        if (Glb && Glb->Status == 200 && Glb->Body.size() > (1u << 20)) ++Good;
       }
     });
   long Peak = 0;
