@@ -75,12 +75,8 @@ TViewAnswer TrianglesAnswer(TViewGrid& Grid) {
 
 }  // namespace
 
-TViewCalls::TViewCalls(const TPlugin& Plugin, const std::string& HeightmapPath) : Plugin(Plugin) {
-  if (!HeightmapPath.empty()) {
-    TGridSource Source;
-    Source.Heightmap = HeightmapPath;
-    GridOf(*this, Source);
-  }
+TViewCalls::TViewCalls(const TPlugin& Plugin, const TGridSource& Heightmap) : Plugin(Plugin) {
+  if (!Heightmap.Heightmap.empty()) GridOf(*this, Heightmap);
 }
 
 TViewAnswer RunJob(TViewCalls& Calls, const TViewJob& Job) {

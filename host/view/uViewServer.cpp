@@ -43,7 +43,7 @@ struct TViewServer::TState {
         Shared{Site, Worker, Calls, Setup.Limits},
         Listener(Setup.Port, Shared) {
     Site.Files = ViewFiles(Setup.ThreeFolder);
-    if (!Setup.Heightmap.empty()) {
+    if (!Setup.Heightmap.Heightmap.empty()) {
       const TSurfaceGrid& Grid = *Calls.Grids.front().Prepared.Grid;
       Site.Heightmap = TViewHeightmap{Setup.Heightmap, Grid.NumU, Grid.NumV};
     }

@@ -213,6 +213,7 @@ struct TDamage {
   std::size_t Keep;       // bytes kept of the file (0: all)
   long FlipFromEnd;       // a byte flipped, counted from the end (0: none)
   const char* Message;
+  int Width = 40, Height = 30;
 };
 
 // The file of DamageCases: IHDR, one IDAT, IEND; the last 12 bytes are IEND,
@@ -223,6 +224,11 @@ const TDamage DamageCases[] = {
     {"InsideIhdr", 20, 0, "cannot read heightmap MAP: the file is truncated: it ends inside chunk IHDR\n"},
     {"IdatChecksum", 0, 13, "cannot read heightmap MAP: bad checksum (CRC) in chunk IDAT: the file is damaged\n"},
     {"IhdrChecksum", 0, -30, "cannot read heightmap MAP: bad checksum (CRC) in chunk IHDR: the file is damaged\n"},
+    // Too large for one point per pixel as well: the file's own fault comes first.
+    {"TooLargeAndTruncated", 200, 0, "cannot read heightmap MAP: the file is truncated: it ends inside chunk IDAT\n",
+     300, 90},
+    {"TooLargeAndDamaged", 0, 13, "cannot read heightmap MAP: bad checksum (CRC) in chunk IDAT: the file is damaged\n",
+     300, 90},
 };
 
 void PrintTo(const TDamage& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -231,8 +237,8 @@ class HeightmapDamageTest : public HeightmapTest, public ::testing::WithParamInt
 
 TEST_P(HeightmapDamageTest, SaysWhatIsWrong) {
   const TDamage& Case = GetParam();
-  TPngForm Grey{40, 30, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}};
-  for (int I = 0; I < 40 * 30; ++I) Grey.Samples.push_back(static_cast<std::uint16_t>((I * 37) % 251));
+  TPngForm Grey{Case.Width, Case.Height, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}};
+  for (int I = 0; I < Case.Width * Case.Height; ++I) Grey.Samples.push_back(static_cast<std::uint16_t>((I * 37) % 251));
   ASSERT_TRUE(WriteAnyPng(Dir / "map.png", Grey));
   std::string Bytes = cli::ReadFile(Dir / "map.png");
   // BeforeIend keeps all but IEND; a negative flip counts from the start.
