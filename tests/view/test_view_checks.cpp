@@ -3,8 +3,6 @@
 // the names and pages a request may come from.
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include "view/uViewQuery.h"
 #include "view/uViewRange.h"
 #include "view/uViewSitePolicy.h"
@@ -45,15 +43,15 @@ TEST(ViewRange, OneRangeIsReadAndAnythingElseRefused) {
   for (const TRangeCase& Case : RangeCases) {
     SCOPED_TRACE(Case.Header ? Case.Header : "no header");
     const auto Header = Case.Header ? std::optional<std::string_view>(Case.Header) : std::nullopt;
-    const TByteRange Range = RangeOf(Header, Case.Size);
+    const TByteRange Range = RangeWithin(ReadRange(Header), Case.Size);
     EXPECT_EQ(Range.Kind, Case.Kind);
     if (Case.Kind != TByteRange::One) continue;
     EXPECT_EQ(Range.First, Case.First);
     EXPECT_EQ(Range.Last, Case.Last);
   }
   // Before an answer's size is known, several ranges are refused already.
-  EXPECT_EQ(RangeOf("bytes=0-1,3-4", std::numeric_limits<std::size_t>::max()).Kind, TByteRange::Refused);
-  EXPECT_EQ(RangeOf("bytes=0-1", std::numeric_limits<std::size_t>::max()).Kind, TByteRange::One);
+  EXPECT_EQ(ReadRange("bytes=0-1,3-4").Kind, TRangeAsked::Refused);
+  EXPECT_EQ(ReadRange("bytes=0-1").Kind, TRangeAsked::One);
 }
 
 TEST(ViewQuery, TargetsSplitAsTheBrowserWroteThem) {

@@ -60,12 +60,21 @@ TEST_F(ViewLimits, ClientsThatNeverReadLeaveRoomAndDoNotHoldTheStop) {
     Stalled.push_back(std::make_unique<TRawClient>(Port(), 4096));
     ASSERT_TRUE(Stalled.back()->Send(std::string("GET ") + BigObj + " HTTP/1.1\r\n" + HostLine(Port()) + "\r\n"));
   }
-  // Every one of them has had its mesh made (so each is being answered, or
-  // waits for its answer to be taken).
-  const auto Asked = TClock::now();
-  while (Running->Server.PluginCalls() < Stallers && SecondsSince(Asked) < 300)
-    std::this_thread::sleep_for(milliseconds(50));
-  ASSERT_EQ(Running->Server.PluginCalls(), static_cast<std::size_t>(Stallers));
+  // Every one of them has had its mesh made and its answer begun, or was
+  // refused because the answers already made reach their bound.
+  int Begun = 0, Refused = 0;
+  for (const auto& Client : Stalled) {
+    bool Closed = false;
+    std::string First;
+    const auto Asked = TClock::now();
+    while (First.size() < 12 && !Closed && SecondsSince(Asked) < 300)
+      First += Client->Receive(milliseconds(200), Closed, 12 - First.size());
+    Begun += First == "HTTP/1.1 200";
+    Refused += First == "HTTP/1.1 503";
+  }
+  ASSERT_EQ(Begun + Refused, Stallers);
+  EXPECT_GT(Begun, 0);
+  EXPECT_EQ(Running->Server.PluginCalls(), static_cast<std::size_t>(Begun));
 
   const auto Start = TClock::now();
   const auto Ninth = Get("/api/rules");

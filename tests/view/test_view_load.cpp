@@ -1,7 +1,8 @@
 // grelt view under load, run as the user runs it (a child process): with
 // few descriptors it keeps every connection it takes bounded and still
-// serves a polite client, and after a burst of large answers its memory
-// returns. Every client is on 127.0.0.1, bounded in count and time.
+// serves a polite client; after a burst of large answers its memory
+// returns, and clients that never read their answers cannot make it hold
+// much. Every client is on 127.0.0.1, bounded in count and time.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -105,6 +106,62 @@ TEST_F(ViewLoad, MemoryReturnsAfterABurst) {
   }
   EXPECT_LT(Idle - Start, 150 * 1024) << "start " << Start << " kB, peak " << Peak << " kB, idle " << Idle << " kB";
   RecordProperty("ResidentKiB", std::to_string(Start) + " start, " + std::to_string(Peak) + " peak, " +
+                                    std::to_string(Idle) + " idle");
+}
+
+// After ordinary use, three rounds of 20 clients ask for the largest OBJ
+// (about 15 MB each) and never read it, then hang up: while they wait, the
+// answers held stay within their bound (the rest are refused with 503), and
+// once they are gone the server is idle and hands its memory back, whatever
+// its last request was.
+TEST_F(ViewLoad, ClientsThatNeverReadCannotMakeItHoldMuch) {
+  if (Sanitized) GTEST_SKIP() << "resident memory means nothing under AddressSanitizer";
+  TViewChild View(GRELT_HOST_PATH, ChildEnvironment(TempDir));
+  ASSERT_GT(View.Port, 0);
+  const long Start = View.ResidentKiB();
+  ASSERT_GT(Start, 0);
+  THttpClient Polite(View.Port);
+  for (const char* Target : {"/api/mesh.obj?shape=sphere&size=257", "/api/mesh.glb?shape=torus&size=129",
+                             "/api/mesh?shape=tube&size=257", "/api/picture.png?shape=sheet&size=65"}) {
+    const auto Answer = Polite.Get(Target);
+    ASSERT_TRUE(Answer && Answer->Status == 200) << Target << ": " << Polite.Error;
+  }
+  long Held = 0;  // the most seen while the clients wait
+  int Begun = 0, Busy = 0;
+  for (int Round = 0; Round < 3; ++Round) {
+    std::vector<std::unique_ptr<TRawClient>> Stalled;
+    for (int Count = 0; Count < 20; ++Count) {
+      Stalled.push_back(std::make_unique<TRawClient>(View.Port, 4096));
+      ASSERT_TRUE(Stalled.back()->Send("GET /api/mesh.obj?shape=torus&size=257&seed=" +
+                                       std::to_string(Round * 20 + Count) + " HTTP/1.1\r\n" + HostLine(View.Port) +
+                                       "\r\n"));
+    }
+    // Each has its answer begun, or its refusal.
+    for (const auto& Client : Stalled) {
+      bool Closed = false;
+      std::string First;
+      for (int Wait = 0; Wait < 300 && First.size() < 12 && !Closed; ++Wait)
+        First += Client->Receive(milliseconds(200), Closed, 12 - First.size());
+      Begun += First.starts_with("HTTP/1.1 200");
+      Busy += First.starts_with("HTTP/1.1 503");
+    }
+    for (int Sample = 0; Sample < 10; ++Sample) {
+      Held = std::max(Held, View.ResidentKiB());
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+  }
+  EXPECT_EQ(Begun + Busy, 60) << Begun << " answered, " << Busy << " refused";
+  EXPECT_GT(Begun, 0);
+  EXPECT_LT(Held - Start, 150 * 1024) << "start " << Start << " kB, held " << Held << " kB";
+  // Every client gone: idle, with nothing asked since.
+  std::this_thread::sleep_for(milliseconds(2500));
+  long Idle = View.ResidentKiB();
+  for (int Wait = 0; Wait < 50 && Idle - Start > 100 * 1024; ++Wait) {
+    std::this_thread::sleep_for(milliseconds(100));
+    Idle = View.ResidentKiB();
+  }
+  EXPECT_LT(Idle - Start, 100 * 1024) << "start " << Start << " kB, held " << Held << " kB, idle " << Idle << " kB";
+  RecordProperty("ResidentKiB", std::to_string(Start) + " start, " + std::to_string(Held) + " held, " +
                                     std::to_string(Idle) + " idle");
 }
 
