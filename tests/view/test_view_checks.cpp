@@ -1,8 +1,9 @@
-// The server's own readers of a request, without a socket: the one range a
-// client may ask for, a target split into its path and decoded query, and
-// the names and pages a request may come from.
+// The server's own parts, without a socket: the one range a client may ask
+// for, a target split into its path and decoded query, the names and pages a
+// request may come from, and the count of the answers not yet read.
 #include <gtest/gtest.h>
 
+#include "view/uViewAnswerBytes.h"
 #include "view/uViewQuery.h"
 #include "view/uViewRange.h"
 #include "view/uViewSitePolicy.h"
@@ -67,6 +68,36 @@ TEST(ViewQuery, TargetsSplitAsTheBrowserWroteThem) {
   EXPECT_EQ(SplitTarget("/api/mesh?")->Params.size(), 0u);
   for (const char* Bad : {"/api/mesh?shape=%", "/api/mesh?shape=%4", "/api/mesh?shape=%G1", "/api/mesh?%zz=1"})
     EXPECT_FALSE(SplitTarget(Bad)) << Bad;
+}
+
+// A body held is counted until its last copy goes; then its own deleter runs
+// (a mesh answer hands its storage back so), and the release is told.
+TEST(ViewAnswerBytes, ABodyIsCountedUntilItsLastCopyGoes) {
+  int Released = 0;
+  bool Returned = false;
+  TAnswerBytes Answers(100, [&Released] { ++Released; });
+  auto Body = std::shared_ptr<const std::string>(new std::string(60, 'x'), [&Returned](const std::string* Text) {
+    Returned = true;
+    delete Text;
+  });
+  auto Held = Answers.Hold(std::move(Body));
+  EXPECT_EQ(Answers.Held(), 60u);
+  EXPECT_FALSE(Answers.Full());
+  auto Second = Answers.Hold(std::make_shared<const std::string>(40, 'y'));
+  EXPECT_TRUE(Answers.Full());
+  EXPECT_EQ(*Held, std::string(60, 'x'));
+  auto Copy = Held;
+  Held.reset();
+  EXPECT_FALSE(Returned);
+  EXPECT_EQ(Answers.Held(), 100u);
+  Copy.reset();
+  EXPECT_TRUE(Returned);
+  EXPECT_EQ(Answers.Held(), 40u);
+  EXPECT_EQ(Released, 1);
+  Second.reset();
+  EXPECT_EQ(Answers.Held(), 0u);
+  EXPECT_EQ(Released, 2);
+  EXPECT_EQ(Answers.Hold(nullptr), nullptr);
 }
 
 struct THostCase {
