@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/uHostError.h"
+#include "base/uProgress.h"
 #include "call/uGridPrepare.h"
 #include "formats/uMesh.h"
 #include "inputs/uRecordFile.h"
@@ -54,9 +55,11 @@ std::vector<double> CallPlugin(const TCallRequest& Request, const TPlugin& Plugi
   Seconds.push_back(TimedCall(Plugin, Context, Result));
   if (Request.Repeat > 1) {
     std::unique_ptr<TSurfaceGrid> Scratch = NewGrid();
+    TProgressLine Progress(stderr, "call", Request.Repeat);
     for (int Call = 1; Call < Request.Repeat; ++Call) {
       std::memcpy(Scratch.get(), &Pristine, SurfaceGridKnownSize);
       Seconds.push_back(TimedCall(Plugin, Context, *Scratch));
+      Progress.Done(Call + 1);
     }
   }
   return Seconds;
