@@ -4,8 +4,9 @@
 // with the vector helpers (Dbl3DAdd, Dbl3DAdd4, Dbl3DNormalize). A cell
 // normal is either recomputed from its four corners wherever a sum names it,
 // or read from the cells computed once beforehand, one per cell, as the call
-// does; Normal4 has no state, so both give the same bits. No batching, no shared loops between the kinds: the
-// production form takes faster roads and must land on these bits.
+// does; Normal4 has no state, so both give the same bits. No batching, no
+// shared loops between the kinds: the production form takes faster roads and
+// must land on these bits.
 #pragma once
 
 #include <vector>
