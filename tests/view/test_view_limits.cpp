@@ -64,11 +64,7 @@ TEST_F(ViewLimits, ClientsThatNeverReadLeaveRoomAndDoNotHoldTheStop) {
   // refused because the answers already made reach their bound.
   int Begun = 0, Refused = 0;
   for (const auto& Client : Stalled) {
-    bool Closed = false;
-    std::string First;
-    const auto Asked = TClock::now();
-    while (First.size() < 12 && !Closed && SecondsSince(Asked) < 300)
-      First += Client->Receive(milliseconds(200), Closed, 12 - First.size());
+    const std::string First = Client->Status(seconds(300));
     Begun += First == "HTTP/1.1 200";
     Refused += First == "HTTP/1.1 503";
   }

@@ -58,6 +58,18 @@ TEST_F(ViewLoad, WithFewDescriptorsEveryConnectionTakenIsBounded) {
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
 }
 
+// Resident memory once the server has been idle for 2.5 s, and then until it
+// is within Bound of Start, for up to 5 s more.
+long IdleResidentKiB(const TViewChild& View, long Start, long Bound) {
+  std::this_thread::sleep_for(milliseconds(2500));
+  long Idle = View.ResidentKiB();
+  for (int Wait = 0; Wait < 50 && Idle - Start > Bound; ++Wait) {
+    std::this_thread::sleep_for(milliseconds(100));
+    Idle = View.ResidentKiB();
+  }
+  return Idle;
+}
+
 // Under AddressSanitizer freed memory sits in its quarantine, not in the
 // heap: there the figure says nothing.
 #if defined(__SANITIZE_ADDRESS__)
@@ -98,12 +110,7 @@ TEST_F(ViewLoad, MemoryReturnsAfterABurst) {
   EXPECT_EQ(Good, 24 * 4);
   // Idle again: the server hands the burst's memory back after a second
   // without a call.
-  std::this_thread::sleep_for(milliseconds(2500));
-  long Idle = View.ResidentKiB();
-  for (int Wait = 0; Wait < 100 && Idle - Start > 150 * 1024; ++Wait) {
-    std::this_thread::sleep_for(milliseconds(100));
-    Idle = View.ResidentKiB();
-  }
+  const long Idle = IdleResidentKiB(View, Start, 150 * 1024);
   EXPECT_LT(Idle - Start, 150 * 1024) << "start " << Start << " kB, peak " << Peak << " kB, idle " << Idle << " kB";
   RecordProperty("ResidentKiB", std::to_string(Start) + " start, " + std::to_string(Peak) + " peak, " +
                                     std::to_string(Idle) + " idle");
@@ -138,12 +145,9 @@ TEST_F(ViewLoad, ClientsThatNeverReadCannotMakeItHoldMuch) {
     }
     // Each has its answer begun, or its refusal.
     for (const auto& Client : Stalled) {
-      bool Closed = false;
-      std::string First;
-      for (int Wait = 0; Wait < 300 && First.size() < 12 && !Closed; ++Wait)
-        First += Client->Receive(milliseconds(200), Closed, 12 - First.size());
-      Begun += First.starts_with("HTTP/1.1 200");
-      Busy += First.starts_with("HTTP/1.1 503");
+      const std::string First = Client->Status(seconds(60));
+      Begun += First == "HTTP/1.1 200";
+      Busy += First == "HTTP/1.1 503";
     }
     for (int Sample = 0; Sample < 10; ++Sample) {
       Held = std::max(Held, View.ResidentKiB());
@@ -154,12 +158,7 @@ TEST_F(ViewLoad, ClientsThatNeverReadCannotMakeItHoldMuch) {
   EXPECT_GT(Begun, 0);
   EXPECT_LT(Held - Start, 150 * 1024) << "start " << Start << " kB, held " << Held << " kB";
   // Every client gone: idle, with nothing asked since.
-  std::this_thread::sleep_for(milliseconds(2500));
-  long Idle = View.ResidentKiB();
-  for (int Wait = 0; Wait < 50 && Idle - Start > 100 * 1024; ++Wait) {
-    std::this_thread::sleep_for(milliseconds(100));
-    Idle = View.ResidentKiB();
-  }
+  const long Idle = IdleResidentKiB(View, Start, 100 * 1024);
   EXPECT_LT(Idle - Start, 100 * 1024) << "start " << Start << " kB, held " << Held << " kB, idle " << Idle << " kB";
   RecordProperty("ResidentKiB", std::to_string(Start) + " start, " + std::to_string(Held) + " held, " +
                                     std::to_string(Idle) + " idle");
