@@ -345,7 +345,10 @@ TEST_F(OutputTest, AnInterruptAtAnyMomentLeavesTheFiveAllOldOrAllNew) {
       News += Now == New[K];
     }
     EXPECT_TRUE(Olds == 5 || News == 5) << Olds << " old and " << News << " new: " << Result.Err;
-    EXPECT_TRUE(Result.ExitCode == 0 || Result.ExitCode == 128 + Signal) << Result.ExitCode << ": " << Result.Err;
+    // -1: ended by the signal itself, before the tool had set its handlers
+    // (within its first milliseconds), with nothing written.
+    EXPECT_TRUE(Result.ExitCode == 0 || Result.ExitCode == 128 + Signal || (Result.ExitCode == -1 && Olds == 5))
+        << Result.ExitCode << ": " << Result.Err;
     const bool SaidWritten = Result.Err.find("grelt: interrupted; every output was already written\n") != std::string::npos;
     if (Result.ExitCode == 0) {
       EXPECT_EQ(News, 5);
