@@ -27,6 +27,7 @@ struct TSlot {
 };
 
 TSlot Slots[SlotCount];
+volatile sig_atomic_t OutputsPlaced = 0;
 
 constexpr int Interrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -43,6 +44,10 @@ extern "C" void OnInterrupt(int Signal) {
     for (int Slot = SlotCount - 1; Slot >= 0; --Slot)
       if (Slots[Slot].Used && Slots[Slot].Folder == Folders)
         unlinkat(Slots[Slot].Within, Slots[Slot].Path, Folders ? AT_REMOVEDIR : 0);
+  if (OutputsPlaced) {
+    static constexpr char Said[] = "grelt: interrupted; every output was already written\n";
+    [[maybe_unused]] const ssize_t Ignored = write(STDERR_FILENO, Said, sizeof Said - 1);
+  }
   _exit(128 + Signal);
 }
 
@@ -132,6 +137,8 @@ bool MakeTemporaryFolder(std::string& Pattern, int& Slot) {
   }
   return true;
 }
+
+void NoteOutputsPlaced() { OutputsPlaced = 1; }
 
 void ForgetTemporary(int Slot) {
   if (Slot < 0 || Slot >= SlotCount) return;

@@ -1,6 +1,7 @@
 // Temporary files and folders of the run, removed when SIGINT, SIGTERM or
 // SIGHUP ends it: the handler removes every one still registered, then the
-// process exits with 128 + the signal's number.
+// process exits with 128 + the signal's number (saying on stderr, when the
+// run's outputs were all in place already, that they are).
 #pragma once
 
 #include <signal.h>
@@ -29,6 +30,11 @@ int MakeTemporaryFileAt(int FolderFd, const std::string& Prefix, std::string& Na
 
 // The path of Slot is gone or kept for good: an interrupt leaves it alone.
 void ForgetTemporary(int Slot);
+
+// Every output of the run is in place: an interrupt from now on ends the
+// run with "grelt: interrupted; every output was already written" on
+// stderr, so that its exit code is not taken for a run that wrote nothing.
+void NoteOutputsPlaced();
 
 // SIGINT, SIGTERM and SIGHUP held for the scope: one that arrives meanwhile
 // is delivered when the scope ends, so that what is done inside is done

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/uHostError.h"
+#include "base/uProgress.h"
 #include "call/uGridPrepare.h"
 #include "formats/uMesh.h"
 #include "inputs/uRecordFile.h"
@@ -96,9 +97,11 @@ std::vector<double> RepeatedCalls(const TCallRequest& Request, const TSurfaceGri
   Seconds.push_back(Call(Result));
   if (Request.Repeat > 1) {
     std::unique_ptr<TSurfaceGrid> Scratch = NewGrid();
+    TProgressLine Progress(stderr, "call", Request.Repeat);
     for (int Made = 1; Made < Request.Repeat; ++Made) {
       std::memcpy(Scratch.get(), &Pristine, SurfaceGridKnownSize);
       Seconds.push_back(Call(*Scratch));
+      Progress.Done(Made + 1);
     }
   }
   return Seconds;

@@ -58,6 +58,19 @@ std::optional<TShapeCollapse> Count(const TAppliedGrid& Applied, TCentreOf Centr
   return Found;
 }
 
+// Whether some movable point moved Reach or farther (a move that is not a
+// number counts as none, as Count passes such a point over).
+bool AnyMoveReaches(const TAppliedGrid& Applied, double Reach) {
+  const TSurfaceGrid& Before = *Applied.Before;
+  const TSurfaceGrid& After = *Applied.After;
+  for (int U = 0; U < Before.NumU; ++U)
+    for (int V = 0; V < Before.NumV; ++V) {
+      const TDbl3D Move = VecDifference(After.Points[U][V], Before.Points[U][V]);
+      if (IsMovable(Before, U, V) && VecDot(Move, Move) >= Reach * Reach) return true;
+    }
+  return false;
+}
+
 double Diagonal(const TMesh& Mesh) {
   TDbl3D Low{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
              std::numeric_limits<double>::infinity()};
@@ -72,6 +85,17 @@ double Diagonal(const TMesh& Mesh) {
 }  // namespace
 
 std::optional<TShapeCollapse> FindShapeCollapse(const TGridSource& Source, const TAppliedGrid& Applied) {
+  // A point that ends at or beyond its centre has moved nearly its whole
+  // distance from it (Remaining >= 1 - move / distance); one that moved less
+  // than half the nearest distance of its shape cannot have, so a relief
+  // that stays under that (the usual case) needs no closer look. The torus's
+  // nearest is its core circle (TorusMinor); its axis lies farther from every
+  // point.
+  const double Nearest = Source.Shape == "sphere" ? SphereRadius
+                         : Source.Shape == "tube" ? TubeRadius
+                         : Source.Shape == "torus" ? TorusMinor
+                                                   : 0.0;
+  if (Nearest > 0 && !AnyMoveReaches(Applied, 0.5 * Nearest)) return std::nullopt;
   if (Source.Shape == "sphere") return Count(Applied, SphereCentre, "the sphere's centre");
   if (Source.Shape == "tube") return Count(Applied, TubeAxis, "the tube's axis");
   if (Source.Shape == "torus") {
@@ -81,11 +105,12 @@ std::optional<TShapeCollapse> FindShapeCollapse(const TGridSource& Source, const
   return std::nullopt;
 }
 
-std::string ShapeCollapseWarning(const TShapeCollapse& Collapse) {
+std::string ShapeCollapseWarning(const TShapeCollapse& Collapse, std::string_view Offset, std::string_view Height) {
   return std::to_string(Collapse.Points) + " of " + std::to_string(Collapse.Movable) +
          " movable points reach or pass " + Collapse.Where + " (they move up to " + UnitsText(Collapse.Reach) +
-         " toward it, from at least " + UnitsText(Collapse.Distance) + " away): the shape collapses or turns inside out there; an --offset nearer 0 or a smaller "
-         "--height keeps it whole";
+         " toward it, from at least " + UnitsText(Collapse.Distance) +
+         " away): the shape collapses or turns inside out there; an " + std::string(Offset) +
+         " nearer 0 or a smaller " + std::string(Height) + " keeps it whole";
 }
 
 TMesh PictureMesh(const TMesh& After, const TMesh& Before) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "call/uCallRequest.h"
 #include "call/uPluginCall.h"
@@ -25,8 +26,11 @@ struct TShapeCollapse {
 // heightmap, a loaded record, or a surface that kept clear of them.
 std::optional<TShapeCollapse> FindShapeCollapse(const TGridSource& Source, const TAppliedGrid& Applied);
 
-// The warning's text (without "grelt: warning: ").
-std::string ShapeCollapseWarning(const TShapeCollapse& Collapse);
+// The warning's text (without "grelt: warning: "), for grelt apply and the
+// preview alike: Offset and Height name the two settings as the user sets
+// them there.
+std::string ShapeCollapseWarning(const TShapeCollapse& Collapse, std::string_view Offset = "--offset",
+                                 std::string_view Height = "--height");
 
 // The mesh to draw: After as it is, unless it shrank below half the size of
 // Before, when Before's positions join it (drawn nowhere) so that the picture

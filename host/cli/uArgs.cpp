@@ -52,6 +52,14 @@ std::vector<std::string> SplitInlineValues(const std::vector<std::string>& Words
   return Out;
 }
 
+// --size U[xV] of a grid, checked.
+void TakeSize(const std::string& Text, TGridSource& Grid) {
+  const TGridSize Size = TakeOption(SizeOption(Text));
+  Grid.NumU = Size.NumU;
+  Grid.NumV = Size.NumV;
+  Grid.SizeOneNumber = SizeIsOneNumber(Text);
+}
+
 // The grammar of the tool: every command, its options and their help, each
 // value handed to its check in uOptionRules as it is parsed.
 class TGrammar {
@@ -72,7 +80,7 @@ class TGrammar {
 
   TGrammar() {
     Main.formatter(std::make_shared<THelpFormatter>(
-        "grelt COMMAND [options]\ngrelt --version [--plugin PATH]",
+        "grelt COMMAND [options]\ngrelt --version (or -v) [--plugin PATH]",
         "Loads the Grelt plug-in as its host application does and shows what it does.\n"
         "Every command takes --help; info, apply and demo take --plugin PATH\n"
         "(default: the file GRELT_PLUGIN names, else libGrelt.so beside this\n"
@@ -80,7 +88,7 @@ class TGrammar {
     Main.set_help_flag();
     Main.add_flag("-h,--help", HelpSink, "this help; COMMAND --help, or grelt help COMMAND, for a command's")
         ->group("options");
-    Main.add_flag("--version", Version, "the tool's version, the plug-in's display name and date stamp")
+    Main.add_flag("-v,--version", Version, "the tool's version, the plug-in's display name and date stamp")
         ->group("options");
     Plugin(&Main, Line.Version.PluginPath);
     Main.allow_extras();
@@ -200,12 +208,7 @@ class TGrammar {
   // What the plug-in is given: a shape's size, flags, or a file's grid.
   void DefineApplyGrid(TGridSource& A, const std::string& Grid) {
     Value(Apply, "--size", "U[xV]", "points along U and V, 2 to 257 each (V defaults to U)", Grid,
-          [&A](const std::string& V) {
-            const TGridSize Size = TakeOption(SizeOption(V));
-            A.NumU = Size.NumU;
-            A.NumV = Size.NumV;
-            A.SizeOneNumber = SizeIsOneNumber(V);
-          });
+          [&A](const std::string& V) { TakeSize(V, A); });
     Value(Apply, "--lock", "RECT", "lock the points U0[:U1],V0[:V1] (inclusive); repeatable", Grid,
           [&A](const std::string& V) { A.Locks.push_back(TakeOption(RectOption("--lock", V))); });
     Value(Apply, "--disable", "RECT", "clear Enabled on those points; repeatable", Grid,
@@ -302,14 +305,19 @@ class TGrammar {
 
   void DefineView() {
     View = Command("view", "a live preview in the browser, to tune the settings", ViewWords,
-                   "grelt view [--heightmap FILE.png] [--port N] [--plugin PATH]",
+                   "grelt view [--heightmap FILE.png [--size U[xV]]] [--port N] [--plugin PATH]",
         "Serves a page on 127.0.0.1 that applies the plug-in to a shape (or to a\n"
         "heightmap) as the settings are moved, shows the result in 3-D, and downloads\n"
         "the settings file, the mesh, the picture and the displacement map as grelt\n"
         "apply writes them. Prints the address to open; Ctrl-C stops it.");
+    TGridSource& Heightmap = Line.View.Heightmap;
     Value(View, "--heightmap", "FILE.png",
           "preview this greyscale PNG instead of the shapes, one point per pixel (read once, as grelt apply heightmap reads it)",
-          "options", [this](const std::string& V) { Line.View.Heightmap = TakeOption(FileOption("--heightmap", V)); });
+          "options", [&Heightmap](const std::string& V) { Heightmap.Heightmap = TakeOption(FileOption("--heightmap", V)); });
+    Value(View, "--size", "U[xV]",
+          "with --heightmap: resample it to this grid, as grelt apply heightmap --size does (N: the longer side, "
+          "proportions kept)",
+          "options", [&Heightmap](const std::string& V) { TakeSize(V, Heightmap); });
     Value(View, "--port", "N",
           "0 to " + std::to_string(PortMaximum) + " (default " + std::to_string(DefaultViewPort) +
               "; 0 picks a free port)",
@@ -405,7 +413,7 @@ TCommandLine ParseCommandLine(int Count, char** Arguments) {
     Line.HelpText = HelpPage(Grammar, Known ? First : "");
     return std::move(Line);
   }
-  const bool TopLevel = First == "--version" || First.rfind("--plugin", 0) == 0;
+  const bool TopLevel = First == "--version" || First == "-v" || First.rfind("--plugin", 0) == 0;
   if (!TopLevel && !Known) UnknownCommand(First);
   if (First == "help") {
     std::vector<std::string> Asked(Words.begin() + 1, Words.end());
@@ -443,6 +451,9 @@ TCommandLine ParseCommandLine(int Count, char** Arguments) {
     Line.Command = TCommand::View;
     RefuseUnknownOptions(*Grammar.View, "view");
     if (!Grammar.ViewWords.empty()) UsageError("view takes no argument '" + Grammar.ViewWords[0] + "'");
+    const TGridSource& Heightmap = Line.View.Heightmap;
+    if (Heightmap.NumU != 0 && Heightmap.Heightmap.empty())
+      UsageError("--size applies to --heightmap only; the page sets the size of a shape");
   } else if (Grammar.Version) {
     Line.Command = TCommand::Version;
     for (const std::string& Word : Grammar.Main.remaining())

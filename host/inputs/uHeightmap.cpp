@@ -95,8 +95,12 @@ struct THeader {
   int BitDepth = 0, ColourType = 0;
 };
 
-bool Readable(const THeader& Header, png_uint_32 MaxPixels) {
-  return Header.Width <= MaxPixels && Header.Height <= MaxPixels;
+bool Readable(const THeader& Header) {
+  return Header.Width <= HeightmapMaxPixels && Header.Height <= HeightmapMaxPixels;
+}
+
+bool OnePointPerPixelFits(std::uint64_t Width, std::uint64_t Height) {
+  return Width >= 2 && Height >= 2 && Width <= GridMax && Height <= GridMax;
 }
 
 // libpng reports errors by longjmp to here. Every object with a destructor
@@ -105,8 +109,10 @@ bool Readable(const THeader& Header, png_uint_32 MaxPixels) {
 // of an interlaced file on its own) and placed at once, so a colour file
 // costs one row of colour, not an image of it. Grey in colour form (every
 // pixel R = G = B) is taken as grey; the first pixel that is not stops the
-// read.
-bool ReadSamples(TPngRead& State, png_uint_32 MaxPixels, THeader& Header, std::vector<std::uint16_t>& Samples,
+// read. An image that one point per pixel cannot take (OnePointPerPixel) is
+// still read through, row by row and nothing kept, so that a fault of the
+// file is found before its size is refused.
+bool ReadSamples(TPngRead& State, bool OnePointPerPixel, THeader& Header, std::vector<std::uint16_t>& Samples,
                  std::vector<png_byte>& Row, TColourPixel& Colour) {
   if (setjmp(png_jmpbuf(State.Png))) return false;
   png_set_read_fn(State.Png, &State, ReadData);
@@ -117,7 +123,8 @@ bool ReadSamples(TPngRead& State, png_uint_32 MaxPixels, THeader& Header, std::v
   Header.ColourType = png_get_color_type(State.Png, State.Info);
   // The caller refuses this on the size the file declares: nothing more is
   // read, and nothing is allocated for it.
-  if (!Readable(Header, MaxPixels)) return true;
+  if (!Readable(Header)) return true;
+  const bool Keep = !OnePointPerPixel || OnePointPerPixelFits(Header.Width, Header.Height);
   if (Header.ColourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(State.Png);
   if (Header.BitDepth < 8 && Header.ColourType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(State.Png);
   if (Header.ColourType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(State.Png);
@@ -126,7 +133,7 @@ bool ReadSamples(TPngRead& State, png_uint_32 MaxPixels, THeader& Header, std::v
   const bool Wide = png_get_bit_depth(State.Png, State.Info) == 16;
   const bool Interlaced = png_get_interlace_type(State.Png, State.Info) == PNG_INTERLACE_ADAM7;
   Row.resize(png_get_rowbytes(State.Png, State.Info));
-  Samples.resize(static_cast<std::size_t>(Header.Width) * Header.Height);
+  if (Keep) Samples.resize(static_cast<std::size_t>(Header.Width) * Header.Height);
   const auto Sample = [&](png_uint_32 Index) -> unsigned {
     const png_byte* At = Row.data() + (Wide ? 2 * Index : Index);
     return Wide ? (At[0] << 8 | At[1]) : At[0];  // 16-bit samples are big-endian in the file
@@ -145,7 +152,7 @@ bool ReadSamples(TPngRead& State, png_uint_32 MaxPixels, THeader& Header, std::v
           Colour = {true, X, Y, Grey, Sample(PassCol * 3 + 1), Sample(PassCol * 3 + 2)};
           return true;
         }
-        Samples[static_cast<std::size_t>(Y) * Header.Width + X] = static_cast<std::uint16_t>(Grey);
+        if (Keep) Samples[static_cast<std::size_t>(Y) * Header.Width + X] = static_cast<std::uint16_t>(Grey);
       }
     }
   }
@@ -173,10 +180,6 @@ double PixelAt(int Index, int Count, int Pixels) {
   RuntimeError("heightmap " + Path + " is " + std::to_string(Width) + " x " + std::to_string(Height) +
                " pixels; one point per pixel takes 2 to " + std::to_string(GridMax) +
                " each way (resample it with --size, e.g. --size " + std::to_string(GridMax) + ")");
-}
-
-bool OnePointPerPixelFits(std::uint64_t Width, std::uint64_t Height) {
-  return Width >= 2 && Height >= 2 && Width <= GridMax && Height <= GridMax;
 }
 
 }  // namespace
@@ -209,8 +212,7 @@ TGreyImage ReadGreyPng(const std::string& Path, bool OnePointPerPixel) {
   std::vector<std::uint16_t> Samples;
   std::vector<png_byte> Row;
   TColourPixel Colour;
-  const png_uint_32 MaxPixels = OnePointPerPixel ? GridMax : HeightmapMaxPixels;
-  const bool Read = ReadSamples(State, MaxPixels, Header, Samples, Row, Colour);
+  const bool Read = ReadSamples(State, OnePointPerPixel, Header, Samples, Row, Colour);
   png_destroy_read_struct(&State.Png, &State.Info, nullptr);
   std::fclose(State.File);
   if (!Read) RuntimeError("cannot read heightmap " + Path + ": " + State.Message);

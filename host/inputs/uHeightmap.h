@@ -29,10 +29,12 @@ struct TGreyImage {
 
 // Reads a greyscale PNG (with or without alpha, which is ignored) exactly as
 // stored: no gamma or colour conversion, since the levels are heights. A
-// runtime HostError for a file that is missing, not a PNG, in colour, or
-// larger than HeightmapMaxPixels either way; OnePointPerPixel (no --size):
-// also one outside 2 to GridMax pixels either way. Both are checked on the
-// size the file declares, before any sample is read or allocated.
+// runtime HostError for a file that is missing, not a PNG, cut short or
+// damaged, in colour, or larger than HeightmapMaxPixels either way (checked
+// on the size the file declares, before any sample is read or allocated);
+// OnePointPerPixel (no --size): also one outside 2 to GridMax pixels either
+// way, refused once the file has been read through, so that its own fault
+// is reported first.
 TGreyImage ReadGreyPng(const std::string& Path, bool OnePointPerPixel = false);
 
 // The grid of a heightmap asked with --size N: the longer side of the image

@@ -1,7 +1,10 @@
 #include "inputs/uSettingsReport.h"
 #include "inputs/uSettingsLocale.h"
 
+#include <algorithm>
+#include <limits>
 #include <string_view>
+#include <utility>
 
 #include "base/uNearestName.h"
 #include "base/uNumberText.h"
@@ -44,7 +47,15 @@ std::string Suggestion(std::string_view Key) {
   return Near ? "; did you mean " + *Near + "?" : "";
 }
 
+// A warning and the line it is about; one about no line comes after them all.
+using TWarnings = std::vector<std::pair<int, std::string>>;
+constexpr int NoLine = std::numeric_limits<int>::max();
+
 std::string At(int Line) { return "line " + std::to_string(Line) + ": "; }
+
+void Warn(TWarnings& Warnings, int Line, std::string Text) {
+  Warnings.emplace_back(Line, (Line == NoLine ? "" : At(Line)) + std::move(Text));
+}
 
 // The line of Text that At points into (IniLookup's values point into the
 // text they were found in).
@@ -57,13 +68,19 @@ int LineOf(std::string_view Text, const char* At) {
   return Number;
 }
 
-// "line 4: GreltHeight=300": the entry whose Value IniLookup found in Text.
-std::string Entry(std::string_view Text, std::string_view Key, std::string_view Value) {
-  return At(LineOf(Text, Value.data())) + std::string(Key) + "=" + std::string(Value);
+// "GreltHeight=300", on the line of Text where IniLookup found Value: a
+// warning about it goes there.
+struct TEntry {
+  int Line;
+  std::string Text;
+};
+
+TEntry Entry(std::string_view Text, std::string_view Key, std::string_view Value) {
+  return {LineOf(Text, Value.data()), std::string(Key) + "=" + std::string(Value)};
 }
 
 // Sections, keys and lines: what the look-up will never see, or sees once.
-void CheckLines(std::string_view Text, std::vector<std::string>& Warnings) {
+void CheckLines(std::string_view Text, TWarnings& Warnings) {
   bool AnySection = false, InSetup = false, SetupSeen = false;
   std::vector<std::pair<std::string, int>> Keys;  // first line of each key in Setup
   std::string Section;                             // the one opened last
@@ -81,14 +98,14 @@ void CheckLines(std::string_view Text, std::vector<std::string>& Warnings) {
       Section = std::string(StripControls(Line.substr(1, Line.size() - 2)));
       const bool Setup = SameIniName(StripControls(Line.substr(1, Line.size() - 2)), SetupSection);
       if (Setup && SetupSeen)
-        Warnings.push_back(At(Number) + "a second [" + std::string(SetupSection) +
+        Warn(Warnings, Number, "a second [" + std::string(SetupSection) +
                            "] section is ignored; only the first is read");
       InSetup = Setup && !SetupSeen;
       SetupSeen = SetupSeen || Setup;
       continue;
     }
     if (!AnySection) {
-      Warnings.push_back(At(Number) + "'" + std::string(Line) + "' comes before any section and is ignored");
+      Warn(Warnings, Number, "'" + std::string(Line) + "' comes before any section and is ignored");
       continue;
     }
     if (!InSetup) {
@@ -100,19 +117,19 @@ void CheckLines(std::string_view Text, std::vector<std::string>& Warnings) {
     }
     const std::size_t Equals = Line.find('=');
     if (Equals == std::string_view::npos) {
-      Warnings.push_back(At(Number) + "'" + std::string(Line) + "' has no '=' and is ignored");
+      Warn(Warnings, Number, "'" + std::string(Line) + "' has no '=' and is ignored");
       continue;
     }
     const std::string Key(StripControls(Line.substr(0, Equals)));
     if (!KnownKey(Key)) {
-      Warnings.push_back(At(Number) + "unknown key '" + Key + "' in [" + std::string(SetupSection) +
+      Warn(Warnings, Number, "unknown key '" + Key + "' in [" + std::string(SetupSection) +
                          "] is ignored" + Suggestion(Key));
       continue;
     }
     bool Repeated = false;
     for (const auto& [Seen, First] : Keys)
       if (!Repeated && SameIniName(Seen, Key)) {
-        Warnings.push_back(At(Number) + Key + " is given again and ignored; the value on line " +
+        Warn(Warnings, Number, Key + " is given again and ignored; the value on line " +
                            std::to_string(First) + " is used");
         Repeated = true;
       }
@@ -122,7 +139,7 @@ void CheckLines(std::string_view Text, std::vector<std::string>& Warnings) {
   const TStray& First = Elsewhere.front();
   std::string Names = First.Key;
   if (Elsewhere.size() > 1) Names += " and " + std::to_string(Elsewhere.size() - 1) + " more";
-  Warnings.push_back("there is no [" + std::string(SetupSection) + "] section, the only one the plug-in reads, so " +
+  Warn(Warnings, NoLine, "there is no [" + std::string(SetupSection) + "] section, the only one the plug-in reads, so " +
                      Names + " in [" + First.Section + "] (line " + std::to_string(First.Line) + ") " +
                      (Elsewhere.size() > 1 ? "are" : "is") + " ignored and every setting keeps its default; name the section [" +
                      std::string(SetupSection) + "]");
@@ -131,70 +148,74 @@ void CheckLines(std::string_view Text, std::vector<std::string>& Warnings) {
 constexpr const char* IntegerForm =
     "an integer (decimal within 32 bits, or hexadecimal after $, x or 0x)";
 
-void CheckInteger(std::string_view Text, const TIntegerSettingRule& Rule, std::vector<std::string>& Warnings) {
+void CheckInteger(std::string_view Text, const TIntegerSettingRule& Rule, TWarnings& Warnings) {
   const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, Rule.Key);
   if (!Value) return;
   const std::optional<std::int32_t> Read = ReadIntegerValue(*Value);
   if (!Read) {
-    Warnings.push_back(Entry(Text, Rule.Key, *Value) + " is not " + IntegerForm + "; the default " +
-                       std::to_string(Rule.Default) + " is used");
+    const TEntry Given = Entry(Text, Rule.Key, *Value);
+    Warn(Warnings, Given.Line, Given.Text + " is not " + IntegerForm + "; the default " +
+                                   std::to_string(Rule.Default) + " is used");
     return;
   }
   const std::int32_t Used = Rule.Clamp(*Read);
-  if (Used != *Read)
-    Warnings.push_back(Entry(Text, Rule.Key, *Value) + " gives " + std::to_string(*Read) + ", " +
-                       (Used > *Read ? "below the least value " : "above the greatest value ") +
-                       std::to_string(Used) + ", so " + std::to_string(Used) + " is used");
+  if (Used != *Read) {
+    const TEntry Given = Entry(Text, Rule.Key, *Value);
+    Warn(Warnings, Given.Line, Given.Text + " gives " + std::to_string(*Read) + ", " +
+                                   (Used > *Read ? "below the least value " : "above the greatest value ") +
+                                   std::to_string(Used) + ", so " + std::to_string(Used) + " is used");
+  }
 }
 
-void CheckReal(std::string_view Text, const TRealSettingRule& Rule, std::vector<std::string>& Warnings) {
+void CheckReal(std::string_view Text, const TRealSettingRule& Rule, TWarnings& Warnings) {
   const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, Rule.Key);
   if (!Value) return;
   const std::string_view Separator = SettingsDecimalSeparator();
   const std::optional<double> Read = ReadRealValue(*Value, Separator);
+  const TEntry Given = Entry(Text, Rule.Key, *Value);
   if (!Read) {
     const std::string_view Other = Separator == "," ? "." : ",";
     const std::string Default = "; the default " + SingleText(Rule.Default) + " is used";
     if (Value->find(Other) != std::string_view::npos && ReadRealValue(std::string(*Value).replace(
                                                            Value->find(Other), Other.size(), Separator),
                                                        Separator))
-      Warnings.push_back(Entry(Text, Rule.Key, *Value) + " uses '" + std::string(Other) +
-                         "' as decimal separator, which this locale does not read (it reads '" +
-                         std::string(Separator) + "')" + Default);
+      Warn(Warnings, Given.Line, Given.Text + " uses '" + std::string(Other) +
+                                     "' as decimal separator, which this locale does not read (it reads '" +
+                                     std::string(Separator) + "')" + Default);
     else
-      Warnings.push_back(Entry(Text, Rule.Key, *Value) + " is not a number" + Default);
+      Warn(Warnings, Given.Line, Given.Text + " is not a number" + Default);
     return;
   }
-  const float Given = RoundToSingle(*Read);
-  const float Used = Rule.Clamp(Given);
-  if (Used != Given)
-    Warnings.push_back(Entry(Text, Rule.Key, *Value) + " lies " +
-                       (Used > Given ? "below the least value " : "above the greatest value ") +
-                       SingleText(Used) + ", so " + SingleText(Used) + " is used");
+  const float Single = RoundToSingle(*Read);
+  const float Used = Rule.Clamp(Single);
+  if (Used != Single)
+    Warn(Warnings, Given.Line, Given.Text + " lies " +
+                                   (Used > Single ? "below the least value " : "above the greatest value ") +
+                                   SingleText(Used) + ", so " + SingleText(Used) + " is used");
 }
 
-void CheckSeed(std::string_view Text, std::vector<std::string>& Warnings) {
+void CheckSeed(std::string_view Text, TWarnings& Warnings) {
   const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, SeedKey);
-  if (Value && !ReadIntegerValue(*Value))
-    Warnings.push_back(Entry(Text, SeedKey, *Value) + " is not " + IntegerForm +
-                       "; the noise is seeded from the clock");
+  if (!Value || ReadIntegerValue(*Value)) return;
+  const TEntry Given = Entry(Text, SeedKey, *Value);
+  Warn(Warnings, Given.Line, Given.Text + " is not " + IntegerForm + "; the noise is seeded from the clock");
 }
 
 // The seamless switch as the plug-in takes it: an integer, clamped to 0 or 1;
 // anything else (yes, true, on) leaves the default, off.
-void CheckSeamless(std::string_view Text, std::vector<std::string>& Warnings) {
+void CheckSeamless(std::string_view Text, TWarnings& Warnings) {
   const std::optional<std::string_view> Value = IniLookup(Text, SetupSection, SeamlessRule.Key);
   if (!Value) return;
   const std::optional<std::int32_t> Read = ReadIntegerValue(*Value);
-  const std::string Given = Entry(Text, SeamlessRule.Key, *Value);
+  const TEntry Given = Entry(Text, SeamlessRule.Key, *Value);
   if (!Read) {
-    Warnings.push_back(Given + " is not 0 or 1: the plug-in does not read it and the seamless mode stays off (" +
+    Warn(Warnings, Given.Line, Given.Text + " is not 0 or 1: the plug-in does not read it and the seamless mode stays off (" +
                        std::string(SeamlessRule.Key) + "=1 turns it on)");
     return;
   }
   const std::int32_t Used = SeamlessRule.Clamp(*Read);
   if (Used != *Read)
-    Warnings.push_back(Given + " gives " + std::to_string(*Read) + ", not 0 or 1: the plug-in takes it as " +
+    Warn(Warnings, Given.Line, Given.Text + " gives " + std::to_string(*Read) + ", not 0 or 1: the plug-in takes it as " +
                        std::to_string(Used) + " and the seamless mode is " + (Used ? "on" : "off") + " (write " +
                        std::string(SeamlessRule.Key) + "=" + std::to_string(Used) + " to say so)");
 }
@@ -211,12 +232,17 @@ TSettingsReport ReportSettings(const std::string& Path) {
   Report.Seed = Read.Seed;
   Report.Seamless = Read.Seamless;
   const std::string Text = DecodeSettingsText(ReadSettingsFile(Path));
-  CheckLines(Text, Report.Warnings);
-  CheckInteger(Text, HeightRule, Report.Warnings);
-  CheckInteger(Text, OffsetRule, Report.Warnings);
-  CheckInteger(Text, ScaleRule, Report.Warnings);
-  CheckReal(Text, PersistenceRule, Report.Warnings);
-  CheckSeed(Text, Report.Warnings);
-  CheckSeamless(Text, Report.Warnings);
+  TWarnings Warnings;
+  CheckLines(Text, Warnings);
+  CheckInteger(Text, HeightRule, Warnings);
+  CheckInteger(Text, OffsetRule, Warnings);
+  CheckInteger(Text, ScaleRule, Warnings);
+  CheckReal(Text, PersistenceRule, Warnings);
+  CheckSeed(Text, Warnings);
+  CheckSeamless(Text, Warnings);
+  // In the file's order, as a user reads it.
+  std::stable_sort(Warnings.begin(), Warnings.end(),
+                   [](const auto& A, const auto& B) { return A.first < B.first; });
+  for (auto& Warning : Warnings) Report.Warnings.push_back(std::move(Warning.second));
   return Report;
 }

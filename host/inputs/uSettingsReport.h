@@ -19,6 +19,7 @@ struct TSettingsReport {
   // repeated key, a line that is never read, a GreltSeamless value other than
   // 0 or 1 (and what the plug-in makes of it), Grelt keys in another section
   // when there is no Setup section. An unknown key near a known one names it.
+  // In the order of the lines they are about; the one about no line last.
   std::vector<std::string> Warnings;
 };
 

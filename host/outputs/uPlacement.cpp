@@ -75,4 +75,6 @@ void PlaceAll(const std::vector<TPlacement>& Placements) {
     if (Done[At] == TPlaced::Exchanged) unlinkat(Placements[At].Folder, Placements[At].Temporary.c_str(), 0);
     ForgetTemporary(Placements[At].Slot);
   }
+  // Still held: an interrupt that came meanwhile is delivered after this.
+  NoteOutputsPlaced();
 }

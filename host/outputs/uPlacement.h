@@ -20,7 +20,8 @@ struct TPlacement {
 // in place, every target placed before it gets its old content back (a new
 // one is taken away again) and a runtime HostError names the output that
 // failed; the temporaries are the caller's to remove then. Once all are in
-// place, the old contents are removed and every slot is forgotten.
+// place, the old contents are removed, every slot is forgotten and the run
+// is noted as one whose outputs are written (NoteOutputsPlaced).
 //
 // A file system that cannot exchange two names takes a plain rename, which
 // cannot be undone: such a target keeps its new content even when a later

@@ -10,6 +10,7 @@
 
 #include "base/uNumberText.h"
 #include "call/uOptionRules.h"
+#include "call/uShapeCollapse.h"
 #include "formats/uColourRamp.h"
 #include "inputs/uSettingsWriter.h"
 #include "inputs/uShapes.h"
@@ -57,7 +58,7 @@ std::string RampHex(double Position) {
 }
 
 std::string MeshHeader(const TAppliedGrid& Applied, std::size_t Vertices, std::size_t Triangles,
-                       std::optional<std::uint32_t> Seed, bool Shared) {
+                       const TMeshNotes& Notes, bool Shared) {
   const TSummary& S = Applied.Summary;
   const double Milliseconds = S.CallSeconds.empty() ? 0.0 : S.CallSeconds.front() * 1e3;
   const TJson Header = {{"title", S.Title},
@@ -71,9 +72,10 @@ std::string MeshHeader(const TAppliedGrid& Applied, std::size_t Vertices, std::s
                         {"least", FiniteOrNull(S.Least)},
                         {"most", FiniteOrNull(S.Most)},
                         {"settings", S.Settings},
-                        {"seed", Seed ? TJson(*Seed) : TJson(nullptr)},
+                        {"seed", Notes.Seed ? TJson(*Notes.Seed) : TJson(nullptr)},
                         {"callMs", FiniteOrNull(Milliseconds)},
-                        {"sharedTriangles", Shared}};
+                        {"sharedTriangles", Shared},
+                        {"warning", Notes.Warning ? TJson(*Notes.Warning) : TJson(nullptr)}};
   // Invalid UTF-8 (a title from a file name, say) is replaced, not thrown on.
   return Header.dump(-1, ' ', false, TJson::error_handler_t::replace);
 }
@@ -110,9 +112,16 @@ std::string RulesJson(const TViewHeightmap* Heightmap) {
   return Rules.dump();
 }
 
+TMeshNotes MeshNotes(const TCallRequest& Request, const TAppliedGrid& Applied) {
+  TMeshNotes Notes{Request.Settings.Values.Seed, std::nullopt};
+  if (const std::optional<TShapeCollapse> Collapse = FindShapeCollapse(Request.Grid, Applied))
+    Notes.Warning = ShapeCollapseWarning(*Collapse, "Offset", "Height");
+  return Notes;
+}
+
 std::string MeshBodyHead(const TAppliedGrid& Applied, std::size_t Vertices, std::size_t Triangles,
-                         std::optional<std::uint32_t> Seed, bool Shared) {
-  std::string Header = MeshHeader(Applied, Vertices, Triangles, Seed, Shared);
+                         const TMeshNotes& Notes, bool Shared) {
+  std::string Header = MeshHeader(Applied, Vertices, Triangles, Notes, Shared);
   while ((4 + Header.size()) % 8 != 0) Header += ' ';
   const auto Length = static_cast<std::uint32_t>(Header.size());
   std::string Head(4, '\0');
@@ -120,13 +129,13 @@ std::string MeshBodyHead(const TAppliedGrid& Applied, std::size_t Vertices, std:
   return Head + Header;
 }
 
-void MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, std::optional<std::uint32_t> Seed,
-              const TMesh* Before, std::string& Out) {
+void MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, const TMeshNotes& Notes, const TMesh* Before,
+              std::string& Out) {
   const TMesh& M = Mesh.Mesh;
   // The same welding on a grid of the same size: the same triangles.
   const bool Shared = Before != nullptr && Before->NumU == M.NumU && Before->NumV == M.NumV &&
                       Before->VertexOfPoint == M.VertexOfPoint;
-  const std::string Head = MeshBodyHead(Applied, M.Positions.size(), M.Triangles.size(), Seed, Shared);
+  const std::string Head = MeshBodyHead(Applied, M.Positions.size(), M.Triangles.size(), Notes, Shared);
   const std::size_t Vertices = M.Positions.size();
   const std::size_t Size = Head.size() + Vertices * (12 + 12 + 3) + (Shared ? 0 : M.Triangles.size() * 12);
   // Written in place: resize keeps the storage of the last answer.

@@ -22,10 +22,17 @@ std::string RulesJson(const TViewHeightmap* Heightmap = nullptr);
 // glance; the plug-in's default (2) leaves a sphere almost smooth.
 inline constexpr int PageStartHeight = 24;
 
+// What a mesh answer's header says beside the call's summary.
+struct TMeshNotes {
+  std::optional<std::uint32_t> Seed;   // the seed used, when there is one
+  std::optional<std::string> Warning;  // what grelt apply warns of for the same call
+};
+
 // One applied grid for the page, little-endian, in what the page draws with
 // (the downloads carry the exact values):
 //   uint32 L, then L bytes of JSON (title, counts, the displacement range,
-//   settings, the seed used or null, call time, "sharedTriangles"), padded
+//   settings, the seed used or null, call time, "sharedTriangles", and
+//   "warning": grelt apply's warning of the same call, or null), padded
 //   with spaces so the arrays below start on a multiple of 8;
 //   float32 positions [3 x vertices];
 //   float32 normals [3 x vertices];
@@ -34,13 +41,18 @@ inline constexpr int PageStartHeight = 24;
 //   (Before), which TrianglesBody gives once for every call on that grid;
 //   uint8 colours by displacement [3 x vertices].
 // The body is made into Out, whose storage is reused.
-void MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, std::optional<std::uint32_t> Seed,
-              const TMesh* Before, std::string& Out);
+void MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, const TMeshNotes& Notes, const TMesh* Before,
+              std::string& Out);
 
 // The body's head: uint32 L and the padded JSON, for a mesh of so many
 // vertices and triangles; the arrays follow it.
 std::string MeshBodyHead(const TAppliedGrid& Applied, std::size_t Vertices, std::size_t Triangles,
-                         std::optional<std::uint32_t> Seed, bool Shared);
+                         const TMeshNotes& Notes, bool Shared);
+
+// The notes of a mesh answer for Request: its seed, and the warning grelt
+// apply prints when the call pulls a built shape through itself, in the
+// page's words.
+TMeshNotes MeshNotes(const TCallRequest& Request, const TAppliedGrid& Applied);
 
 // The triangle corners of a grid's mesh, as uint32 [3 x triangles].
 std::string TrianglesBody(const TMesh& Mesh);

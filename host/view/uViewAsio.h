@@ -1,6 +1,6 @@
-// Boost.Beast over Asio for the preview's network files (the session, the
-// listener and the server that holds it), and only them: these headers cost
-// a translation unit most of its build time.
+// Boost.Beast over Asio for the preview's network files (the session, its
+// answers' messages, the listener and the server that holds it), and only
+// them: these headers cost a translation unit most of its build time.
 #pragma once
 
 // Boost 1.74's asio/awaitable.hpp uses std::exchange without including it.

@@ -41,9 +41,9 @@ TViewAnswer MeshAnswer(TViewCalls& Calls, const TViewJob& Job, TViewGrid& Grid) 
   }
   if (!Body) Body = std::make_unique<std::string>();
   if (!Grid.Plan) Grid.Plan = std::make_unique<const TPageMeshPlan>(PlanPageMesh(*Grid.Prepared.Grid, *Grid.Prepared.Mesh));
-  const std::optional<std::uint32_t> Seed = Job.Request.Settings.Values.Seed;
-  if (!PageMeshBody(Applied, *Grid.Plan, Calls.Scratch, Calls.Helpers, Seed, *Body))
-    MeshBody(Applied, ResultMesh(Applied), Seed, Grid.Prepared.Mesh.get(), *Body);
+  const TMeshNotes Notes = MeshNotes(Job.Request, Applied);
+  if (!PageMeshBody(Applied, *Grid.Plan, Calls.Scratch, Calls.Helpers, Notes, *Body))
+    MeshBody(Applied, ResultMesh(Applied), Notes, Grid.Prepared.Mesh.get(), *Body);
   TViewAnswer Answer;
   Answer.Type = "application/octet-stream";
   // Handed back once the answer is written: the next mesh is made in it.
@@ -75,12 +75,8 @@ TViewAnswer TrianglesAnswer(TViewGrid& Grid) {
 
 }  // namespace
 
-TViewCalls::TViewCalls(const TPlugin& Plugin, const std::string& HeightmapPath) : Plugin(Plugin) {
-  if (!HeightmapPath.empty()) {
-    TGridSource Source;
-    Source.Heightmap = HeightmapPath;
-    GridOf(*this, Source);
-  }
+TViewCalls::TViewCalls(const TPlugin& Plugin, const TGridSource& Heightmap) : Plugin(Plugin) {
+  if (!Heightmap.Heightmap.empty()) GridOf(*this, Heightmap);
 }
 
 TViewAnswer RunJob(TViewCalls& Calls, const TViewJob& Job) {

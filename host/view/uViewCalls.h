@@ -34,9 +34,10 @@ struct TSpareStorage {
 };
 
 struct TViewCalls {
-  // Prepares the grid of the heightmap at HeightmapPath, when there is one
-  // (empty: none): a HostError then, as grelt apply gives it for the same file.
-  TViewCalls(const TPlugin& Plugin, const std::string& HeightmapPath);
+  // Prepares the grid of Heightmap when it names a file (an empty
+  // Heightmap.Heightmap: none): a HostError then, as grelt apply gives it for
+  // the same file and size.
+  TViewCalls(const TPlugin& Plugin, const TGridSource& Heightmap);
 
   const TPlugin& Plugin;
   std::list<TViewGrid> Grids;  // the latest used first; the heightmap's is never dropped

@@ -9,7 +9,9 @@
 struct TViewOptions {
   std::string PluginPath;
   int Port = DefaultViewPort;  // 0: any free port
-  std::string Heightmap;       // a PNG shown instead of the shapes; empty: none
+  // A PNG shown instead of the shapes (an empty Heightmap: none), at the
+  // size asked as grelt apply heightmap --size asks it.
+  TGridSource Heightmap;
 };
 
 int ViewCommand(const TViewOptions& Options);

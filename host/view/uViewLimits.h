@@ -20,6 +20,10 @@ struct TConnectionLimits {
   // mesh request is refused with 503 at once, while the page, its files and
   // its rules are always answered.
   int PluginRequests = 24;
+  // Bytes of the answers made for those requests and not yet read by their
+  // clients, all connections together (a 257 x 257 OBJ is about 15 MB):
+  // while they reach this, a mesh or download is refused with 503 at once.
+  std::size_t AnswerBytes = 32 << 20;
   // Connections open at once: at most this, and at most the descriptor
   // limit less ReserveDescriptors (the plug-in's settings file, the event
   // loop). Beyond them a connection waits in the kernel's backlog.

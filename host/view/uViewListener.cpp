@@ -9,38 +9,32 @@
 #include "base/uHostError.h"
 #include "view/uViewSitePolicy.h"
 
-namespace {
-
 using std::chrono::milliseconds;
-
-void Accept(TViewListener& Listener);
 
 // The connection waits in the backlog, where the kernel holds it at no cost
 // to anyone, until there is room for a session that can be bounded.
-void AcceptLater(TViewListener& Listener, milliseconds Wait) {
-  Listener.Pause.expires_after(Wait);
-  Listener.Pause.async_wait([&Listener](beast::error_code Error) {
-    if (!Error) Accept(Listener);
+void TViewListener::AcceptLater(milliseconds Wait) {
+  Pause.expires_after(Wait);
+  Pause.async_wait([this](beast::error_code Error) {
+    if (!Error) Accept();
   });
 }
 
-void Accept(TViewListener& Listener) {
-  if (Listener.Shared.Open >= Listener.Cap) return AcceptLater(Listener, milliseconds(50));
-  Listener.Acceptor.async_accept([&Listener](beast::error_code Error, tcp::socket Socket) {
-    if (!Listener.Acceptor.is_open()) return;
+void TViewListener::Accept() {
+  if (Shared.Open >= Cap) return AcceptLater(milliseconds(50));
+  Acceptor.async_accept([this](beast::error_code Error, tcp::socket Socket) {
+    if (!Acceptor.is_open()) return;
     // No descriptor, no buffer: retrying at once would spin, as the
     // connection stays in the backlog and the socket stays readable.
-    if (Error) return AcceptLater(Listener, milliseconds(100));
+    if (Error) return AcceptLater(milliseconds(100));
     // An answer's last piece goes out at once, not after the client's
     // acknowledgement of the piece before it.
     beast::error_code Ignored;
     Socket.set_option(tcp::no_delay(true), Ignored);
-    StartSession(std::move(Socket), Listener.Shared);
-    Accept(Listener);
+    StartSession(std::move(Socket), Shared);
+    Accept();
   });
 }
-
-}  // namespace
 
 int ConnectionCap(const TConnectionLimits& Limits) {
   rlimit Files{};
@@ -64,12 +58,16 @@ TViewListener::TViewListener(int Wanted, TSessionShared& Shared) : Shared(Shared
     RuntimeError("cannot listen on " + Place + ": " + std::strerror(Error.value()) +
                  (Error == net::error::address_in_use ? " (--port 0 picks a free port)" : ""));
   }
-  Port = Acceptor.local_endpoint().port();
+  Bound = Acceptor.local_endpoint().port();
 }
 
 TViewListener::~TViewListener() = default;
 
-void RunListener(TViewListener& Listener) {
-  Accept(Listener);
-  Listener.Io.run();
+void TViewListener::Run() {
+  Accept();
+  Io.run();
+  beast::error_code Ignored;
+  Acceptor.close(Ignored);
 }
+
+void TViewListener::Stop() { Io.stop(); }

@@ -60,7 +60,7 @@ TPageMeshPlan PlanPageMesh(const TSurfaceGrid& Before, const TMesh& BeforeMesh) 
 }
 
 bool PageMeshBody(const TAppliedGrid& Applied, const TPageMeshPlan& Plan, TPageMeshScratch& Scratch,
-                  TViewHelpers& Helpers, std::optional<std::uint32_t> Seed, std::string& Out) {
+                  TViewHelpers& Helpers, const TMeshNotes& Notes, std::string& Out) {
   const TSurfaceGrid& After = *Applied.After;
   const TMesh& Like = *Applied.BeforeMesh;
   if (After.Kind != Plan.Kind || After.NumU != Plan.NumU || After.NumV != Plan.NumV) return false;
@@ -69,7 +69,7 @@ bool PageMeshBody(const TAppliedGrid& Applied, const TPageMeshPlan& Plan, TPageM
     if (SamePoint(Points[Twin.Slot], Points[Twin.Original]) != Twin.Welded) return false;
 
   const std::size_t Vertices = Plan.SlotOfVertex.size(), Triangles = Like.Triangles.size();
-  const std::string Head = MeshBodyHead(Applied, Vertices, Triangles, Seed, true);
+  const std::string Head = MeshBodyHead(Applied, Vertices, Triangles, Notes, true);
   Out.resize(Head.size() + Vertices * (12 + 12 + 3));
   std::memcpy(Out.data(), Head.data(), Head.size());
   char* const Positions = Out.data() + Head.size();

@@ -14,6 +14,7 @@
 
 #include "call/uPluginCall.h"
 #include "formats/uMesh.h"
+#include "view/uViewApi.h"
 #include "view/uViewHelpers.h"
 
 // What the answers on one grid share, found once from the grid and its mesh.
@@ -42,4 +43,4 @@ struct TPageMeshScratch {
 // answer is not on this road: the call's grid welds otherwise, or holds a
 // position that is not finite (the whole road then gives the error).
 bool PageMeshBody(const TAppliedGrid& Applied, const TPageMeshPlan& Plan, TPageMeshScratch& Scratch,
-                  TViewHelpers& Helpers, std::optional<std::uint32_t> Seed, std::string& Out);
+                  TViewHelpers& Helpers, const TMeshNotes& Notes, std::string& Out);

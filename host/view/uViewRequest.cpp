@@ -111,13 +111,13 @@ void UseHeightmap(const TViewParams& Params, const TViewHeightmap& Heightmap, TC
   bool Named = false;
   for (const auto& [Name, Value] : Params) {
     if (Name == "shape" && Value != HeightmapShape)
-      UsageError("Shape must be heightmap (this preview shows " + Heightmap.Path + "), not " + Quoted(Value));
+      UsageError("Shape must be heightmap (this preview shows " + Heightmap.Source.Heightmap + "), not " +
+                 Quoted(Value));
     if (Name == "size" && Value != Size) UsageError("Size must be " + Size + ", the heightmap's, not " + Quoted(Value));
     Named = Named || Name == "shape";
   }
   if (!Named) UsageError("Choose a shape: heightmap");
-  Request.Grid = TGridSource{};
-  Request.Grid.Heightmap = Heightmap.Path;
+  Request.Grid = Heightmap.Source;
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 using TViewParams = std::vector<std::pair<std::string, std::string>>;
 
 // The one heightmap a preview may show instead of the built-in shapes: its
-// file, read once at start, and the grid it makes (one point per pixel).
+// file and the size asked (read once at start), and the grid it makes.
 struct TViewHeightmap {
-  std::string Path;
+  TGridSource Source;
   int NumU = 0, NumV = 0;
 };
 

@@ -75,9 +75,8 @@ TViewAnswer TextAnswer(int Status, const std::string& Text) {
   return Answer;
 }
 
-TViewAnswer BusyAnswer(int Waiting) {
-  TViewAnswer Answer =
-      TextAnswer(503, "busy: " + std::to_string(Waiting) + " requests are waiting for the plug-in; try again");
+TViewAnswer BusyAnswer(const std::string& Why) {
+  TViewAnswer Answer = TextAnswer(503, "busy: " + Why + "; try again");
   Answer.Headers.emplace_back("Retry-After", "1");
   return Answer;
 }

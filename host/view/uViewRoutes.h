@@ -65,5 +65,6 @@ struct TViewRoute {
 // parameter is refused here (400, in the page's words), never queued.
 TViewRoute RouteRequest(const TViewSite& Site, const TRequestHead& Head);
 
-// The 503 of a job refused because the plug-in's line is full.
-TViewAnswer BusyAnswer(int Waiting);
+// The 503 of a job refused for Why ("24 requests are waiting for the
+// plug-in"), with Retry-After.
+TViewAnswer BusyAnswer(const std::string& Why);

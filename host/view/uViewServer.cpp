@@ -43,12 +43,12 @@ struct TViewServer::TState {
         Shared{Site, Worker, Calls, Setup.Limits},
         Listener(Setup.Port, Shared) {
     Site.Files = ViewFiles(Setup.ThreeFolder);
-    if (!Setup.Heightmap.empty()) {
+    if (!Setup.Heightmap.Heightmap.empty()) {
       const TSurfaceGrid& Grid = *Calls.Grids.front().Prepared.Grid;
       Site.Heightmap = TViewHeightmap{Setup.Heightmap, Grid.NumU, Grid.NumV};
     }
     Site.Rules = std::make_shared<const std::string>(RulesJson(Site.Heightmap ? &*Site.Heightmap : nullptr));
-    Site.Port = Listener.Port;
+    Site.Port = Listener.Port();
   }
 
   // The worker's jobs hold connections, which must go while their event
@@ -63,7 +63,7 @@ TViewServer::TViewServer(const TViewSetup& Setup) {
 
 TViewServer::~TViewServer() = default;
 
-int TViewServer::Port() const { return State->Listener.Port; }
+int TViewServer::Port() const { return State->Listener.Port(); }
 
 std::string TViewServer::Address() const {
   return "http://" + std::string(ViewLoopback) + ":" + std::to_string(Port()) + "/";
@@ -72,10 +72,8 @@ std::string TViewServer::Address() const {
 std::size_t TViewServer::PluginCalls() const { return State->Calls.Calls; }
 
 void TViewServer::Serve() {
-  RunListener(State->Listener);
-  beast::error_code Ignored;
-  State->Listener.Acceptor.close(Ignored);
+  State->Listener.Run();
   State->Worker.Stop();
 }
 
-void TViewServer::Stop() { State->Listener.Io.stop(); }
+void TViewServer::Stop() { State->Listener.Stop(); }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "call/uCallRequest.h"
 #include "view/uViewLimits.h"
 
 // grelt view's port when none is given.
@@ -16,9 +17,11 @@ struct TViewSetup {
   int Port = DefaultViewPort;    // 0: any free port
   // Debian's three.js (package libjs-three), served from its installed files.
   std::string ThreeFolder = "/usr/share/javascript/three";
-  // A greyscale PNG shown instead of the built-in shapes, read once here
-  // with grelt apply's checks for "apply heightmap FILE.png"; empty: none.
-  std::string Heightmap;
+  // A greyscale PNG shown instead of the built-in shapes (its path in
+  // Heightmap.Heightmap; empty: none), read once here with grelt apply's
+  // checks for "apply heightmap FILE.png", one point per pixel or resampled
+  // to Heightmap.NumU x NumV as --size asks.
+  TGridSource Heightmap;
   TConnectionLimits Limits;
 };
 

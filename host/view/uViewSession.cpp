@@ -4,18 +4,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "view/uViewMessage.h"
 #include "view/uViewRange.h"
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
 using TRequest = http::request<http::string_body>;
-using TAnswerMessage = http::response<http::span_body<const char>>;
 
 template <class TName>
 std::optional<std::string_view> Field(const TRequest& Request, TName Name) {
@@ -54,6 +53,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
   const TClock::time_point Life;
   TClock::time_point HeadDue;
   int Requests = 0;  // answered on this connection
+  TRangeAsked Range;  // of the request being answered
   std::optional<TAnswerMessage> Message;
   std::shared_ptr<const std::string> Body;  // the bytes Message is writing
   char Scratch[4096];
@@ -76,6 +76,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
 
   void ReadHead() {
     Parser.emplace();
+    Range = {};
     Parser->header_limit(static_cast<std::uint32_t>(Limits.HeadBytes));
     Parser->body_limit(Limits.BodyBytes);
     Stream.expires_at(std::min(HeadDue, Life));
@@ -116,13 +117,14 @@ class TSession : public std::enable_shared_from_this<TSession> {
     const TRequest& Request = Parser->get();
     const TRequestHead Head{View(Request.method_string()), View(Request.target()), Field(Request, http::field::host),
                             Field(Request, http::field::origin), Field(Request, beast::string_view("Sec-Fetch-Site"))};
+    Range = ReadRange(Field(Request, http::field::range));
     TViewRoute Route = RouteRequest(Shared.Site, Head);
     if (!Route.Job) return Answer(std::move(Route.Answer));
     // Several ranges are refused before anything is made for them.
-    const auto Range = Field(Request, http::field::range);
-    if (RangeOf(Range, std::numeric_limits<std::size_t>::max()).Kind == TByteRange::Refused)
-      return Answer(TextAnswer(416, "range not satisfiable"));
-    if (!Shared.Worker.TakePlaceInLine()) return Answer(BusyAnswer(Shared.Worker.MaxJobs));
+    if (Range.Kind == TRangeAsked::Refused) return Answer(TextAnswer(416, "range not satisfiable"));
+    if (Shared.Answers.Full()) return Answer(AnswersWaitingAnswer());
+    if (!Shared.Worker.TakePlaceInLine())
+      return Answer(BusyAnswer(std::to_string(Shared.Worker.MaxJobs) + " requests are waiting for the plug-in"));
     const int Socket = Stream.socket().native_handle();
     if (PeerGone(Socket)) {
       Shared.Worker.GivePlaceBack();
@@ -131,51 +133,44 @@ class TSession : public std::enable_shared_from_this<TSession> {
     Shared.Worker.Post([Self = shared_from_this(), Job = std::move(*Route.Job), Socket]() -> std::function<void()> {
       // Never made for a client that has gone meanwhile.
       if (PeerGone(Socket)) return [Self] { net::post(Self->Stream.get_executor(), [Self] { Self->Close(); }); };
-      auto Made = std::make_shared<TViewAnswer>(RunJob(Self->Shared.Calls, Job));
+      auto Made = std::make_shared<TViewAnswer>(Self->Make(Job));
       return [Self, Made] {
         net::post(Self->Stream.get_executor(), [Self, Made] { Self->Answer(std::move(*Made)); });
       };
     });
   }
 
+  // On the worker's thread: the job's answer, counted until it is read; or
+  // a refusal while the answers of earlier jobs still wait to be.
+  TViewAnswer Make(const TViewJob& Job) {
+    if (Shared.Answers.Full()) return AnswersWaitingAnswer();
+    TViewAnswer Made = RunJob(Shared.Calls, Job);
+    Made.Body = Shared.Answers.Hold(std::move(Made.Body));
+    return Made;
+  }
+
+  TViewAnswer AnswersWaitingAnswer() const {
+    return BusyAnswer("the answers already made wait for their clients to read them");
+  }
+
+  // A refusal ends the connection; so does the client's asking, and the
+  // connection's last request.
+  bool EndsConnection(const TAnswerMessage& A) {
+    return A.result_int() >= 400 || !Parser->get().keep_alive() || ++Requests >= Limits.RequestsPerConnection;
+  }
+
   void Answer(TViewAnswer Made) {
-    const TRequest& Request = Parser->get();
-    Message.emplace();
-    TAnswerMessage& A = *Message;
-    A.version(11);
-    A.result(static_cast<unsigned>(Made.Status));
-    A.set(http::field::content_type, Made.Type);
-    A.set(http::field::cache_control, "no-store");
-    A.set("X-Content-Type-Options", "nosniff");
-    A.set("Content-Security-Policy", "default-src 'self'; img-src 'self' data:");
-    for (const auto& [Name, Value] : Made.Headers) A.set(Name, Value);
-    Body = std::move(Made.Body);
-    std::size_t First = 0, Length = Body->size();
-    if (Made.Status == 200) {
-      const TByteRange Range = RangeOf(Field(Request, http::field::range), Body->size());
-      if (Range.Kind == TByteRange::Refused) {
-        // No body at all: a refusal of ranges is not a copy of anything.
-        A.result(http::status::range_not_satisfiable);
-        A.erase(http::field::content_type);
-        A.set(http::field::content_range, "bytes */" + std::to_string(Body->size()));
-        Length = 0;
-      } else if (Range.Kind == TByteRange::One) {
-        A.result(http::status::partial_content);
-        A.set(http::field::content_range, "bytes " + std::to_string(Range.First) + "-" +
-                                              std::to_string(Range.Last) + "/" + std::to_string(Body->size()));
-        First = Range.First;
-        Length = Range.Last - Range.First + 1;
-      }
-    } else if (Made.Status == 416) {
-      A.erase(http::field::content_type);
-      Length = 0;
-    }
-    const bool Last = A.result_int() >= 400 || !Request.keep_alive() || ++Requests >= Limits.RequestsPerConnection;
-    A.keep_alive(!Last);
-    A.content_length(Length);  // HEAD: the length the body would have, and no body
-    if (Request.method() != http::verb::head) A.body() = {Body->data() + First, Length};
+    Body = Made.Body;
+    Message.emplace(AnswerMessage(Made, Range, Parser->get().method() == http::verb::head));
+    const bool Last = EndsConnection(*Message);
+    Message->keep_alive(!Last);
+    Write(Last);
+  }
+
+  // The answer, within its deadline; then the next request, or the end.
+  void Write(bool Last) {
     Stream.expires_at(Within(Limits.AnswerTime));
-    http::async_write(Stream, A, [Self = shared_from_this(), Last](beast::error_code Error, std::size_t) {
+    http::async_write(Stream, *Message, [Self = shared_from_this(), Last](beast::error_code Error, std::size_t) {
       Self->Message.reset();
       Self->Body.reset();
       if (Error) return Self->Close();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "view/uViewAnswerBytes.h"
 #include "view/uViewAsio.h"
 #include "view/uViewCalls.h"
 #include "view/uViewLimits.h"
@@ -18,6 +19,9 @@ struct TSessionShared {
   TViewCalls& Calls;
   const TConnectionLimits Limits;
   std::atomic<int> Open = 0;  // sessions alive
+  // The jobs' answers not yet read, bounded by Limits.AnswerBytes; each one
+  // let go tells the worker, which hands the memory back once all is quiet.
+  TAnswerBytes Answers{Limits.AnswerBytes, [&Worker = Worker] { Worker.Freed(); }};
 };
 
 // Serves an accepted connection until it ends: requests read one after the

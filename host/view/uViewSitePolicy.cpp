@@ -1,16 +1,28 @@
 #include "view/uViewSitePolicy.h"
 
-bool KnownHost(const std::string& Host, int Port) {
-  const std::size_t Colon = Host.rfind(':');
-  if (Colon == std::string::npos || Host.substr(Colon + 1) != std::to_string(Port)) return false;
-  return Host.compare(0, Colon, ViewLoopback) == 0 || Host.compare(0, Colon, "localhost") == 0;
+#include <string_view>
+
+namespace {
+
+// HTTP's own port, which a browser leaves out of the names it sends.
+constexpr int SchemePort = 80;
+
+// NAME, NAME:PORT, or NAME alone when PORT is the scheme's: this server.
+bool NamesThisServer(std::string_view Text, int Port) {
+  const std::size_t Colon = Text.rfind(':');
+  const std::string_view Name = Colon == std::string_view::npos ? Text : Text.substr(0, Colon);
+  if (Name != ViewLoopback && Name != "localhost") return false;
+  if (Colon == std::string_view::npos) return Port == SchemePort;
+  return Text.substr(Colon + 1) == std::to_string(Port);
 }
 
+}  // namespace
+
+bool KnownHost(const std::string& Host, int Port) { return NamesThisServer(Host, Port); }
+
 bool ForeignSite(const std::optional<std::string>& Origin, const std::optional<std::string>& FetchSite, int Port) {
-  if (Origin) {
-    const std::string Suffix = std::string(":").append(std::to_string(Port));
-    const std::string Own = std::string("http://").append(ViewLoopback).append(Suffix);
-    if (*Origin != Own && *Origin != std::string("http://localhost").append(Suffix)) return true;
-  }
+  constexpr std::string_view Scheme = "http://";
+  if (Origin && !(Origin->starts_with(Scheme) && NamesThisServer(std::string_view(*Origin).substr(Scheme.size()), Port)))
+    return true;
   return FetchSite && *FetchSite != "same-origin" && *FetchSite != "none";
 }

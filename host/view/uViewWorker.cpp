@@ -42,15 +42,20 @@ void TViewWorker::Stop() {
   Jobs -= static_cast<int>(Dropped.size());
 }
 
+void TViewWorker::Freed() {
+  LastFreed = std::chrono::steady_clock::now().time_since_epoch().count();
+  Dirty = true;
+}
+
 void TViewWorker::Loop() {
-  bool Worked = false;  // since memory was last handed back
   std::unique_lock Hold(Lock);
   for (;;) {
     if (!Wake.wait_for(Hold, Quiet, [this] { return Stopping || !Queue.empty(); })) {
-      // A burst is over: what it freed goes back to the system, not kept
-      // for a burst that may never come.
-      if (Worked) malloc_trim(0);
-      Worked = false;
+      // A burst is over, and its answers are read or given up: what it
+      // freed goes back to the system, not kept for a burst that may never
+      // come. Not sooner, so that a slider's calls keep their pages.
+      const std::chrono::steady_clock::time_point Last{std::chrono::steady_clock::duration(LastFreed.load())};
+      if (Dirty && std::chrono::steady_clock::now() - Last >= Quiet && Dirty.exchange(false)) malloc_trim(0);
       continue;
     }
     if (Stopping) return;
@@ -71,7 +76,7 @@ void TViewWorker::Loop() {
     } catch (...) {
     }
     Then = nullptr;
-    Worked = true;
+    Freed();
     Hold.lock();
   }
 }

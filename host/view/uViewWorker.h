@@ -1,7 +1,7 @@
 // The plug-in's own thread: it keeps its working state in the library, so
 // its jobs run here one at a time, in the order they came, and only so many
-// may wait or run at once. Once the jobs have stopped coming for a while,
-// the heap's free pages go back to the system.
+// may wait or run at once. Once neither a job has run nor an answer been let
+// go for a while, the heap's free pages go back to the system.
 #pragma once
 
 #include <atomic>
@@ -14,7 +14,7 @@
 
 struct TViewWorker {
   // At most MaxJobs in line at once; memory is handed back after Quiet
-  // without a job.
+  // without a job or a Freed.
   TViewWorker(int MaxJobs, std::chrono::milliseconds Quiet);
   ~TViewWorker();  // Stop()
   TViewWorker(const TViewWorker&) = delete;
@@ -37,6 +37,10 @@ struct TViewWorker {
   // fine.
   void Stop();
 
+  // From any thread: memory was let go outside a job (an answer written, or
+  // given up with its connection), to be handed back once all is quiet.
+  void Freed();
+
   const int MaxJobs;
   const std::chrono::milliseconds Quiet;
 
@@ -44,6 +48,9 @@ struct TViewWorker {
   void Loop();
 
   std::atomic<int> Jobs = 0;  // in line: waiting or running
+  // Since memory was last handed back: something was freed, and when last.
+  std::atomic<bool> Dirty = false;
+  std::atomic<std::chrono::steady_clock::rep> LastFreed = 0;
   std::mutex Lock;
   std::condition_variable Wake;
   std::deque<TJob> Queue;

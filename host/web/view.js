@@ -1,4 +1,5 @@
-// grelt view: controls for the four settings, and the plug-in's result drawn
+// grelt view: controls for the six settings (height, offset, scale,
+// persistence, the seamless mode and the seed), and the plug-in's result drawn
 // with three.js. Every change asks the server for a new mesh; one request is
 // in flight at a time, and an answer that a later change has overtaken is
 // dropped. The settings live in the page's address too (the API's own
@@ -422,9 +423,11 @@ async function send() {
       updateEntry();
     }
     showLegend(rules.ramp, h.least ?? 0, h.most ?? 0);  // null: no point could move
-    showStatus(`${notes}${h.title}: ${h.points} points, ${h.moved} of ${h.movable} movable moved\n` +
+    // grelt apply's warning for the same call, where it has one.
+    const warning = h.warning === null ? '' : `warning: ${h.warning}\n`;
+    showStatus(`${notes}${warning}${h.title}: ${h.points} points, ${h.moved} of ${h.movable} movable moved\n` +
                `${h.settings}\n${drawn ? `seed drawn: ${h.seed}, kept in the Seed box\n` : ''}` +
-               `call ${h.callMs.toFixed(2)} ms`);
+               `call ${h.callMs.toFixed(2)} ms`, warning ? 'warning' : '');
     progress.meshes++;
     progress.title = h.title;
     document.body.dataset.meshes = progress.meshes;

@@ -157,6 +157,12 @@ await runBrowserTest(async (browser) => {
         `the address was not taken as far as it could be: ${JSON.stringify(partly)}`);
   const named = await shared.$eval('#status', (element) => element.textContent);
   check(named.startsWith('Not taken from the address: height=500, seamless=yes'), `not named: ${named}`);
+  // A torus whose hole fills: grelt apply's warning, in the page.
+  await shared.goto(`${address.origin}/?shape=torus&height=102&seed=2`, { waitUntil: 'load' });
+  await waitForMeshAfter(shared, 0);
+  const warned = await shared.$eval('#status', (element) => `${element.className}: ${element.textContent}`);
+  check(/^warning: warning: \d+ of 6321 movable points reach or pass the torus's axis/.test(warned),
+        `the collapse is not shown: ${warned}`);
   await shared.close();
   await page.bringToFront();  // a page out of view draws no frames
 

@@ -469,6 +469,11 @@ TEST_F(ApplyRunTest, RepeatReportsMedianAndSpread) {
   EXPECT_EQ(Calls, 3);
   EXPECT_LE(Low, Median);
   EXPECT_LE(Median, High);
+  // A run long past the progress line's half second, with stderr a file:
+  // nothing but the summary.
+  const TRun Long = Run({"apply", "sheet", "--size", "65", "--repeat", "3000"});
+  ASSERT_EQ(Long.ExitCode, 0) << Long.Err;
+  EXPECT_EQ(Long.Err, "");
 }
 
 }  // namespace

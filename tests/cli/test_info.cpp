@@ -104,13 +104,16 @@ TEST_F(InfoTest, HelpWinsOverEveryOtherError) {
 
 TEST_F(InfoTest, VersionNamesToolAndPlugin) {
   const TRun Info = Run({"info"});
-  const TRun Result = Run({"--version"});
-  ASSERT_EQ(Result.ExitCode, 0) << Result.Err;
-  EXPECT_EQ(Result.Out.rfind("grelt ", 0), 0u) << Result.Out;
   const std::string Stamp = Field(Info.Out, "date stamp");
   const std::string Iso = Stamp.substr(Stamp.find('(') + 1, 19);
-  const std::size_t Plugin = Result.Out.find("\nplug-in Grelt ,10, date stamp " + Iso);
-  EXPECT_NE(Plugin, std::string::npos) << Result.Out;
+  // -v is what most tools take for their version.
+  for (const char* Flag : {"--version", "-v"}) {
+    const TRun Result = Run({Flag});
+    ASSERT_EQ(Result.ExitCode, 0) << Flag << ": " << Result.Err;
+    EXPECT_EQ(Result.Out.rfind("grelt ", 0), 0u) << Result.Out;
+    const std::size_t Plugin = Result.Out.find("\nplug-in Grelt ,10, date stamp " + Iso);
+    EXPECT_NE(Plugin, std::string::npos) << Result.Out;
+  }
 
   const TRun Missing = Run({"--version", "--plugin", (Dir / "none.so").string()});
   EXPECT_EQ(Missing.ExitCode, 1);

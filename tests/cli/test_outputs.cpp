@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <random>
 #include <thread>
 
 #include "cli_files.h"
@@ -294,8 +295,77 @@ TEST_F(OutputTest, FolderReplacedWhileAFifoWaitsGetsItsOutputWhereItWent) {
   EXPECT_TRUE(fs::is_empty(Dir / "d2"));
 }
 
+// The five outputs of the largest sphere over five older files, as a user
+// writes them again and again.
+const char* const FiveNames[] = {"x.obj", "x.ply", "x.stl", "x.glb", "x.png"};
+
+std::vector<std::string> FiveOutputs(const char* Seed, const fs::path& Folder) {
+  std::vector<std::string> Words = {"apply", "sphere", "--size", "257", "--seed", Seed};
+  for (const char* Name : FiveNames) Words.insert(Words.end(), {"--" + std::string(Name + 2), Folder / Name});
+  return Words;
+}
+
+// 40 runs, each sent SIGINT or SIGTERM at a moment drawn from the run's
+// length: every run ends with all five files old, or all five new (then
+// done, or ended by the signal, which says the outputs were written).
+TEST_F(OutputTest, AnInterruptAtAnyMomentLeavesTheFiveAllOldOrAllNew) {
+  const auto Make = [&](const fs::path& Folder, const char* Seed) {
+    fs::create_directory(Folder);
+    spawn::TChild Child = Start(FiveOutputs(Seed, Dir));
+    const TRun Done = Finish(Child);
+    ASSERT_EQ(Done.ExitCode, 0) << Done.Err;
+    for (const char* Name : FiveNames) fs::rename(Dir / Name, Folder / Name);
+  };
+  Make(Dir / "old", "1");
+  const auto Started = std::chrono::steady_clock::now();
+  Make(Dir / "new", "2");
+  const auto Length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Started);
+  std::vector<std::string> Old, New;
+  for (const char* Name : FiveNames) {
+    Old.push_back(ReadFile(Dir / "old" / Name));
+    New.push_back(ReadFile(Dir / "new" / Name));
+  }
+  std::mt19937 Random{std::random_device{}()};
+  std::uniform_int_distribution<long long> Moment(0, Length.count() * 3 / 2);
+  int Seen[3] = {0, 0, 0};  // all old; all new, ended by the signal; all new and done
+  for (int Run = 0; Run < 40; ++Run) {
+    for (const char* Name : FiveNames) fs::copy_file(Dir / "old" / Name, Dir / Name, fs::copy_options::overwrite_existing);
+    const int Signal = Random() % 2 ? SIGINT : SIGTERM;
+    const long long At = Moment(Random);
+    const spawn::TChild Child = Start(FiveOutputs("2", Dir));
+    std::this_thread::sleep_for(std::chrono::microseconds(At));
+    kill(Child.Id, Signal);
+    const TRun Result = Finish(Child);
+    SCOPED_TRACE("run " + std::to_string(Run) + ", " + sigabbrev_np(Signal) + " after " + std::to_string(At) +
+                 " us of about " + std::to_string(Length.count()));
+    int Olds = 0, News = 0;
+    for (std::size_t K = 0; K < Old.size(); ++K) {
+      const std::string Now = ReadFile(Dir / FiveNames[K]);
+      Olds += Now == Old[K];
+      News += Now == New[K];
+    }
+    EXPECT_TRUE(Olds == 5 || News == 5) << Olds << " old and " << News << " new: " << Result.Err;
+    // -1: ended by the signal itself, before the tool had set its handlers
+    // (within its first milliseconds), with nothing written.
+    EXPECT_TRUE(Result.ExitCode == 0 || Result.ExitCode == 128 + Signal || (Result.ExitCode == -1 && Olds == 5))
+        << Result.ExitCode << ": " << Result.Err;
+    const bool SaidWritten = Result.Err.find("grelt: interrupted; every output was already written\n") != std::string::npos;
+    if (Result.ExitCode == 0) {
+      EXPECT_EQ(News, 5);
+    } else {
+      EXPECT_EQ(SaidWritten, News == 5) << Result.Err;
+    }
+    EXPECT_EQ(Names(Dir), (std::vector<std::string>{"new", "old", "x.glb", "x.obj", "x.ply", "x.png", "x.stl"}))
+        << "a temporary is left";
+    if (HasFailure()) return;
+    ++Seen[News != 5 ? 0 : Result.ExitCode == 0 ? 2 : 1];
+  }
+  std::printf("interrupted runs: %d all old, %d all new then ended by the signal, %d all new and done\n", Seen[0],
+              Seen[1], Seen[2]);
+}
+
 // SIGINT or SIGTERM while the five outputs are put in place waits until all
-// five are: the run ends by the signal with every file new.
+// five are: the run ends by the signal with every file new, and says so.
 TEST_F(OutputTest, InterruptWhileOutputsArePutInPlaceWaitsForAllFive) {
   const std::vector<std::string> Five = {"x.obj", "x.ply", "x.stl", "x.glb", "x.png"};
   const std::vector<std::string> Options = {"--obj", "--ply", "--stl", "--glb", "--png"};
@@ -319,6 +389,9 @@ TEST_F(OutputTest, InterruptWhileOutputsArePutInPlaceWaitsForAllFive) {
     kill(Child.Id, Signal);
     const TRun Result = Finish(Child);
     EXPECT_TRUE(Result.ExitCode == 128 + Signal || Result.ExitCode == 0) << Result.Err;
+    if (Result.ExitCode != 0) {
+      EXPECT_EQ(Result.Err, "grelt: interrupted; every output was already written\n");
+    }
     for (const std::string& Name : Five) EXPECT_EQ(ReadFile(Folder / Name), ReadFile(Dir / "new" / Name)) << Name;
     EXPECT_EQ(Names(Folder), (std::vector<std::string>{"x.glb", "x.obj", "x.ply", "x.png", "x.stl"}));
   }

@@ -102,19 +102,30 @@ std::string DeclaredOnly(std::uint32_t Width, std::uint32_t Height) {
          Chunk("IDAT") + Chunk("IEND");
 }
 
-TEST_F(HeightmapTest, OnePointPerPixelIsCheckedOnTheDeclaredSizeBeforeReading) {
-  for (const auto& [Width, Height] : {std::pair{8192u, 8192u}, std::pair{258u, 2u}, std::pair{2u, 300u}}) {
-    cli::WriteFile(Dir / "map.png", DeclaredOnly(Width, Height));
+// Beyond what is read at all, a file is refused on the size it declares,
+// before anything is read or allocated; a size that one point per pixel
+// cannot take is refused once the file has been read through (nothing of it
+// kept), so that a fault of the file itself comes first.
+TEST_F(HeightmapTest, ASizeIsRefusedAfterTheFilesOwnFaults) {
+  const auto Refusal = [&](const std::string& Bytes) {
+    cli::WriteFile(Dir / "map.png", Bytes);
     const cli::TRun Result = Run({"apply", "heightmap", Dir / "map.png"});
     EXPECT_EQ(Result.ExitCode, 1);
-    EXPECT_NE(Result.Err.find(std::to_string(Width) + " x " + std::to_string(Height) +
-                              " pixels; one point per pixel takes 2 to 257"),
-              std::string::npos)
-        << Result.Err;
+    return Result.Err;
+  };
+  EXPECT_NE(Refusal(DeclaredOnly(8193, 2)).find("8193 x 2 pixels; at most 8192 each way are read"), std::string::npos);
+  for (const auto& [Width, Height] : {std::pair{8192u, 8192u}, std::pair{258u, 2u}, std::pair{2u, 300u}, std::pair{9u, 9u}}) {
+    SCOPED_TRACE(std::to_string(Width) + " x " + std::to_string(Height));
+    // The samples are missing: that is what is said.
+    EXPECT_NE(Refusal(DeclaredOnly(Width, Height)).find("cannot read heightmap"), std::string::npos);
+    if (Width == 9 || Width == 8192) continue;
+    // Whole, the file is refused for its size.
+    ASSERT_TRUE(formats::WriteGreyPng((Dir / "map.png").string(), static_cast<int>(Width), static_cast<int>(Height),
+                                      std::vector<std::uint16_t>(Width * Height, 9), false));
+    EXPECT_NE(Refusal(cli::ReadFile(Dir / "map.png"))
+                  .find(std::to_string(Width) + " x " + std::to_string(Height) + " pixels; one point per pixel takes 2 to 257"),
+              std::string::npos);
   }
-  // Within the limits, the samples are read (and here found missing).
-  cli::WriteFile(Dir / "map.png", DeclaredOnly(9, 9));
-  EXPECT_NE(Run({"apply", "heightmap", Dir / "map.png"}).Err.find("cannot read heightmap"), std::string::npos);
 }
 
 struct TRefusal {
@@ -213,6 +224,7 @@ struct TDamage {
   std::size_t Keep;       // bytes kept of the file (0: all)
   long FlipFromEnd;       // a byte flipped, counted from the end (0: none)
   const char* Message;
+  int Width = 40, Height = 30;
 };
 
 // The file of DamageCases: IHDR, one IDAT, IEND; the last 12 bytes are IEND,
@@ -223,6 +235,11 @@ const TDamage DamageCases[] = {
     {"InsideIhdr", 20, 0, "cannot read heightmap MAP: the file is truncated: it ends inside chunk IHDR\n"},
     {"IdatChecksum", 0, 13, "cannot read heightmap MAP: bad checksum (CRC) in chunk IDAT: the file is damaged\n"},
     {"IhdrChecksum", 0, -30, "cannot read heightmap MAP: bad checksum (CRC) in chunk IHDR: the file is damaged\n"},
+    // Too large for one point per pixel as well: the file's own fault comes first.
+    {"TooLargeAndTruncated", 200, 0, "cannot read heightmap MAP: the file is truncated: it ends inside chunk IDAT\n",
+     300, 90},
+    {"TooLargeAndDamaged", 0, 13, "cannot read heightmap MAP: bad checksum (CRC) in chunk IDAT: the file is damaged\n",
+     300, 90},
 };
 
 void PrintTo(const TDamage& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -231,8 +248,8 @@ class HeightmapDamageTest : public HeightmapTest, public ::testing::WithParamInt
 
 TEST_P(HeightmapDamageTest, SaysWhatIsWrong) {
   const TDamage& Case = GetParam();
-  TPngForm Grey{40, 30, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}};
-  for (int I = 0; I < 40 * 30; ++I) Grey.Samples.push_back(static_cast<std::uint16_t>((I * 37) % 251));
+  TPngForm Grey{Case.Width, Case.Height, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}};
+  for (int I = 0; I < Case.Width * Case.Height; ++I) Grey.Samples.push_back(static_cast<std::uint16_t>((I * 37) % 251));
   ASSERT_TRUE(WriteAnyPng(Dir / "map.png", Grey));
   std::string Bytes = cli::ReadFile(Dir / "map.png");
   // BeforeIend keeps all but IEND; a negative flip counts from the start.

@@ -283,7 +283,6 @@ TEST_F(InstallTest, CPackMakesADebAndATarball) {
   EXPECT_NE(Depends.Out.find("libjs-three"), std::string::npos) << Depends.Out;
   // Its server library is header-only: nothing of it to depend on.
   EXPECT_EQ(Depends.Out.find("boost"), std::string::npos) << Depends.Out;
-  EXPECT_EQ(Depends.Out.find("httplib"), std::string::npos) << Depends.Out;
   // The Python module it installs runs under python3 with NumPy.
   const spawn::TRun Recommends = Run({"/usr/bin/dpkg-deb", "--field", Deb.string(), "Recommends"});
   EXPECT_EQ(Recommends.Out, "python3, python3-numpy\n");

@@ -12,16 +12,6 @@ namespace {
 
 using PerlinNoiseTest = NoiseStateTest;
 
-struct IntPoint {
-  std::int32_t x, y;
-  double Expected;
-};
-
-struct RealPoint {
-  double x, y;
-  double Expected;
-};
-
 TEST(Interpolate, CosineWeights) {
   struct Case {
     double a, b, x, Expected;
@@ -41,55 +31,62 @@ TEST(Interpolate, CosineWeights) {
   }
 }
 
-// Column is the first coordinate (low byte of the index), row the second.
-TEST_F(PerlinNoiseTest, AxisOrderWithSpikeAtOne) {
-  UseSpikeTable(1);
-  EXPECT_EQ(Noise(1, 0), 1.0);
-  EXPECT_EQ(Noise(0, 1), 0.0);
-  EXPECT_EQ(SmoothedNoise1(1, 0), 0.25);
-  EXPECT_EQ(SmoothedNoise1(0, 1), 0.0625);
-  EXPECT_EQ(InterpolatedNoise(1, 0), 0.25);
-  EXPECT_EQ(InterpolatedNoise(0, 1), 0.0625);
-}
+// Spike tables (one entry 1, the rest 0) show which entry lands where, at
+// each level of the noise: the table's entry at a lattice point, its
+// smoothing over the neighbours, and the cosine blend between points.
+enum class TLevel { Entry, Smoothed, Interpolated };
 
-// The lattice wraps at 256 both ways, for negative coordinates too, and at
-// the ends of the 32-bit range.
-TEST_F(PerlinNoiseTest, SmoothingWrapsWithSpikeAtZero) {
-  UseSpikeTable(0);
-  const std::int32_t Min = std::numeric_limits<std::int32_t>::min();
-  const std::int32_t Max = std::numeric_limits<std::int32_t>::max();
-  const IntPoint Cases[] = {
-      {0, 0, 0.25},       {256, 0, 0.25},      {255, 0, 0.125},  {-1, 0, 0.125},
-      {0, 255, 0.125},    {255, 255, 0.0625},  {2, 0, 0},        {-256, -512, 0.25},
-      {Min, 0, 0.25},     {Max, 0, 0.125},     {0, Max, 0.125},  {Max, Min, 0.125},
-  };
-  for (const IntPoint& c : Cases) {
-    EXPECT_EQ(SmoothedNoise1(c.x, c.y), c.Expected) << c.x << ", " << c.y;
-  }
-}
+struct TSpikeCase {
+  std::size_t Spike;  // the table entry that is 1
+  TLevel Level;
+  double x, y;  // whole numbers for Entry and Smoothed
+  double Expected;
+};
 
-TEST_F(PerlinNoiseTest, InterpolatedNoiseWithSpikeAtZero) {
-  UseSpikeTable(0);
-  const RealPoint Cases[] = {
-      {0.5, 0, 0.1875},
-      {0.5, 0.5, 0.140625},
-      {0.25, 0, 0.23169417382415922},
-  };
-  for (const RealPoint& c : Cases) {
-    EXPECT_EQ(InterpolatedNoise(c.x, c.y), c.Expected) << c.x << ", " << c.y;
-  }
-}
+constexpr double Min32 = std::numeric_limits<std::int32_t>::min();
+constexpr double Max32 = std::numeric_limits<std::int32_t>::max();
 
-// A negative coordinate keeps the truncated cell and mirrors the fraction.
-TEST_F(PerlinNoiseTest, NegativeCoordinatesWithSpikeAtOne) {
-  UseSpikeTable(1);
-  const RealPoint Cases[] = {
-      {-0.5, 0, 0.1875},
-      {0.5, 0, 0.1875},
-      {-1, 0, 0},
-  };
-  for (const RealPoint& c : Cases) {
-    EXPECT_EQ(InterpolatedNoise(c.x, c.y), c.Expected) << c.x << ", " << c.y;
+const TSpikeCase SpikeCases[] = {
+    // Column is the first coordinate (low byte of the index), row the second.
+    {1, TLevel::Entry, 1, 0, 1.0},
+    {1, TLevel::Entry, 0, 1, 0.0},
+    {1, TLevel::Smoothed, 1, 0, 0.25},
+    {1, TLevel::Smoothed, 0, 1, 0.0625},
+    {1, TLevel::Interpolated, 1, 0, 0.25},
+    {1, TLevel::Interpolated, 0, 1, 0.0625},
+    // The lattice wraps at 256 both ways, for negative coordinates too, and
+    // at the ends of the 32-bit range.
+    {0, TLevel::Smoothed, 0, 0, 0.25},
+    {0, TLevel::Smoothed, 256, 0, 0.25},
+    {0, TLevel::Smoothed, 255, 0, 0.125},
+    {0, TLevel::Smoothed, -1, 0, 0.125},
+    {0, TLevel::Smoothed, 0, 255, 0.125},
+    {0, TLevel::Smoothed, 255, 255, 0.0625},
+    {0, TLevel::Smoothed, 2, 0, 0},
+    {0, TLevel::Smoothed, -256, -512, 0.25},
+    {0, TLevel::Smoothed, Min32, 0, 0.25},
+    {0, TLevel::Smoothed, Max32, 0, 0.125},
+    {0, TLevel::Smoothed, 0, Max32, 0.125},
+    {0, TLevel::Smoothed, Max32, Min32, 0.125},
+    // Between lattice points.
+    {0, TLevel::Interpolated, 0.5, 0, 0.1875},
+    {0, TLevel::Interpolated, 0.5, 0.5, 0.140625},
+    {0, TLevel::Interpolated, 0.25, 0, 0.23169417382415922},
+    // A negative coordinate keeps the truncated cell and mirrors the fraction.
+    {1, TLevel::Interpolated, -0.5, 0, 0.1875},
+    {1, TLevel::Interpolated, 0.5, 0, 0.1875},
+    {1, TLevel::Interpolated, -1, 0, 0},
+};
+
+TEST_F(PerlinNoiseTest, SpikeTablesLandWhereExpected) {
+  for (const TSpikeCase& c : SpikeCases) {
+    UseSpikeTable(c.Spike);
+    const auto X = static_cast<std::int32_t>(c.x), Y = static_cast<std::int32_t>(c.y);
+    const double Got = c.Level == TLevel::Entry      ? Noise(X, Y)
+                       : c.Level == TLevel::Smoothed ? SmoothedNoise1(X, Y)
+                                                     : InterpolatedNoise(c.x, c.y);
+    EXPECT_EQ(Got, c.Expected) << "spike " << c.Spike << ", level " << static_cast<int>(c.Level) << " at " << c.x
+                               << ", " << c.y;
   }
 }
 

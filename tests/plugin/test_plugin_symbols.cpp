@@ -1,9 +1,10 @@
 // What the built plug-in carries, read from the symbol tables: nothing that
-// only the code that checks the call defines (the list of what must not ship
-// is what src/reference/ and the guarded steps alone, tools/guard_batches,
-// build and the call's own code does not, found at test time), and no module-level variable but the settings, the noise parameters
-// and the one record the entry points keep between calls. (That it exports
-// the three entry points alone is tested with the entry points.)
+// only the code that checks the call defines, and no module-level variable
+// but the settings, the noise parameters and the one record the entry points
+// keep between calls. What must not ship is found at test time: what
+// src/reference/ and the guarded steps alone (tools/guard_batches) build and
+// the call's own code does not. (That it exports the three entry points
+// alone is tested with the entry points.)
 #include <gtest/gtest.h>
 
 #include <cstdio>

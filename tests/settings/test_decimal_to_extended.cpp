@@ -1,8 +1,11 @@
-// The decimal-to-extended conversion of real settings against the C
-// library's strtold, bit for bit: random numbers across the whole range,
-// exact midpoints between neighbouring extended values and numbers a hair
-// either side of them, digit strings long enough to need the sticky digit,
-// and the edges of the range (the largest value, the subnormals, zero).
+// The decimal-to-extended conversion of real settings, which rounds
+// correctly, against the C library's strtold bit for bit, on numbers where
+// glibc rounds correctly too (glibc 2.36 is one unit off on the exact
+// expansions of some extended subnormals, none of them here): random numbers
+// across the whole range, exact midpoints between neighbouring extended
+// values and numbers a hair either side of them, digit strings long enough to
+// need the sticky digit, and the edges of the range (the largest value, the
+// subnormals, zero).
 #include <locale.h>
 #include <stdlib.h>
 

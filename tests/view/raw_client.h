@@ -62,6 +62,17 @@ struct TRawClient {
     return Bytes;
   }
 
+  // The start of the answer's status line, "HTTP/1.1 200", once it has come
+  // (waiting up to Limit); less when the server closed or kept quiet.
+  std::string Status(std::chrono::seconds Limit) const {
+    std::string First;
+    bool Closed = false;
+    const auto Until = std::chrono::steady_clock::now() + Limit;
+    while (First.size() < 12 && !Closed && std::chrono::steady_clock::now() < Until)
+      First += Receive(std::chrono::milliseconds(200), Closed, 12 - First.size());
+    return First;
+  }
+
   // Everything until the server closes the connection, or until Limit.
   std::string ReceiveAll(std::chrono::seconds Limit, bool& Closed) const {
     std::string All;

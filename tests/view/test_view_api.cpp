@@ -58,9 +58,9 @@ class ApplyEachShape : public ServerTest, public ::testing::WithParamInterface<T
   std::vector<std::uint32_t> GridTriangles(const std::string& Target) const {
     const auto Answer = Get(Target);
     std::vector<std::uint32_t> Corners;
-    if (!Answer || Answer->status != 200 || Answer->body.size() % 4 != 0) return Corners;
-    Corners.resize(Answer->body.size() / 4);
-    std::memcpy(Corners.data(), Answer->body.data(), Answer->body.size());
+    if (!Answer || Answer->Status != 200 || Answer->Body.size() % 4 != 0) return Corners;
+    Corners.resize(Answer->Body.size() / 4);
+    std::memcpy(Corners.data(), Answer->Body.data(), Answer->Body.size());
     return Corners;
   }
 };
@@ -85,11 +85,11 @@ TEST_P(ApplyEachShape, EqualsGreltApplyBitForBit) {
       SCOPED_TRACE(Download.Path);
       const auto File = Get(MeshTarget(Case, Download.Path) + Mode);
       ASSERT_TRUE(File);
-      EXPECT_EQ(File->status, 200) << File->body.substr(0, 200);
-      EXPECT_TRUE(File->body == cli::ReadFile(Dir / ("apply" + std::string(Download.Suffix))))
+      EXPECT_EQ(File->Status, 200) << File->Body.substr(0, 200);
+      EXPECT_TRUE(File->Body == cli::ReadFile(Dir / ("apply" + std::string(Download.Suffix))))
           << "the download differs from grelt apply's " << Download.Option;
-      EXPECT_EQ(File->get_header_value("Content-Type"), Download.Type);
-      EXPECT_EQ(File->get_header_value("Content-Disposition"),
+      EXPECT_EQ(File->Header("Content-Type"), Download.Type);
+      EXPECT_EQ(File->Header("Content-Disposition"),
                 "attachment; filename=\"grelt-" + std::string(Case.Shape) + Download.Suffix + "\"");
     }
 
@@ -97,8 +97,8 @@ TEST_P(ApplyEachShape, EqualsGreltApplyBitForBit) {
     // and its triangles, in the answer or once per grid.
     const auto Mesh = Get(MeshTarget(Case) + Mode);
     ASSERT_TRUE(Mesh);
-    ASSERT_EQ(Mesh->status, 200) << Mesh->body;
-    const TMeshAnswer Answer = ParseMeshAnswer(Mesh->body);
+    ASSERT_EQ(Mesh->Status, 200) << Mesh->Body;
+    const TMeshAnswer Answer = ParseMeshAnswer(Mesh->Body);
     ASSERT_TRUE(Answer.Whole);
     const cli::TObj Written = cli::ParseObj(Expected);
     ASSERT_EQ(Answer.Positions.size(), 3 * Written.Positions.size());
@@ -127,32 +127,32 @@ using ViewApi = ServerTest;
 TEST_F(ViewApi, SettingsFileIsWhatApplyHandsThePlugin) {
   const auto Answer = Get("/api/settings.ini?shape=torus&height=5&offset=-128&scale=20&persistence=0.65&seed=-1");
   ASSERT_TRUE(Answer);
-  EXPECT_EQ(Answer->status, 200);
-  EXPECT_EQ(Answer->body,
+  EXPECT_EQ(Answer->Status, 200);
+  EXPECT_EQ(Answer->Body,
             "[Setup]\nGreltHeight=5\nGreltOffset=-128\nGreltScale=20\nGreltPers=65E-2\nGreltSeed=$FFFFFFFF\n");
-  EXPECT_NE(Answer->get_header_value("Content-Disposition").find("attachment"), std::string::npos);
+  EXPECT_NE(Answer->Header("Content-Disposition").find("attachment"), std::string::npos);
 
   // Written as the number it is, whatever zeros it came with.
-  EXPECT_EQ(Get("/api/settings.ini?shape=sphere&seed=1&persistence=0.5" + std::string(3000, '0'))->body,
+  EXPECT_EQ(Get("/api/settings.ini?shape=sphere&seed=1&persistence=0.5" + std::string(3000, '0'))->Body,
             "[Setup]\nGreltPers=5E-1\nGreltSeed=1\n");
-  EXPECT_EQ(Get("/api/settings.ini?shape=sphere&persistence=0.5" + std::string(600, '0') + "1")->status, 400);
+  EXPECT_EQ(Get("/api/settings.ini?shape=sphere&persistence=0.5" + std::string(600, '0') + "1")->Status, 400);
 
   // The seamless mode is written when it is on, and only then.
   const std::string Seed = "/api/settings.ini?shape=sphere&seed=7";
-  EXPECT_EQ(Get(Seed + "&seamless=1")->body, "[Setup]\nGreltSeed=7\nGreltSeamless=1\n");
-  EXPECT_EQ(Get(Seed + "&seamless=0")->body, Get(Seed)->body);
-  EXPECT_EQ(Get(Seed)->body.find("Seamless"), std::string::npos);
+  EXPECT_EQ(Get(Seed + "&seamless=1")->Body, "[Setup]\nGreltSeed=7\nGreltSeamless=1\n");
+  EXPECT_EQ(Get(Seed + "&seamless=0")->Body, Get(Seed)->Body);
+  EXPECT_EQ(Get(Seed)->Body.find("Seamless"), std::string::npos);
 }
 
 TEST_F(ViewApi, SeamlessChangesTheClosedShapesOnly) {
   // The arrays of the mesh answer, without its header.
   const auto Arrays = [&](const std::string& Target) {
     const auto Answer = Get(Target);
-    EXPECT_TRUE(Answer && Answer->status == 200) << Target;
+    EXPECT_TRUE(Answer && Answer->Status == 200) << Target;
     if (!Answer) return std::string();
-    const TMeshAnswer Mesh = ParseMeshAnswer(Answer->body);
+    const TMeshAnswer Mesh = ParseMeshAnswer(Answer->Body);
     EXPECT_TRUE(Mesh.Whole) << Target;
-    return Answer->body.substr(4 + Mesh.Header.size());
+    return Answer->Body.substr(4 + Mesh.Header.size());
   };
   for (const TShapeCase& Case : Shapes) {
     const std::string Target = MeshTarget(Case);
@@ -226,14 +226,14 @@ TEST_F(ViewApi, BadParametersAreRefusedInThePagesWords) {
       SCOPED_TRACE(std::string(Path) + "?" + Case.Query);
       const auto Answer = Get(std::string(Path) + "?" + Case.Query);
       ASSERT_TRUE(Answer);
-      EXPECT_EQ(Answer->status, 400);
-      EXPECT_EQ(Answer->body, std::string(Case.Message) + "\n");
+      EXPECT_EQ(Answer->Status, 400);
+      EXPECT_EQ(Answer->Body, std::string(Case.Message) + "\n");
     }
   // Nothing else changed: no file appeared, and a good request is answered.
   EXPECT_FALSE(cli::fs::exists("/tmp/grelt-view.obj"));
   const auto Good = Get(MeshTarget(Shapes[0]));
   ASSERT_TRUE(Good);
-  EXPECT_EQ(Good->status, 200);
+  EXPECT_EQ(Good->Status, 200);
 }
 
 // A seed left out, or empty, is drawn by the server: the answer reports it,
@@ -251,24 +251,43 @@ TEST_F(ViewApi, ASeedLeftOutIsDrawnAndReported) {
     SCOPED_TRACE(*Left ? "empty seed" : "no seed");
     const std::string Target = std::string("/api/mesh?shape=sphere&size=17x9&height=24") + Left;
     const auto Drawn = Get(Target);
-    ASSERT_TRUE(Drawn && Drawn->status == 200);
-    const TMeshAnswer Mesh = ParseMeshAnswer(Drawn->body);
+    ASSERT_TRUE(Drawn && Drawn->Status == 200);
+    const TMeshAnswer Mesh = ParseMeshAnswer(Drawn->Body);
     const std::int64_t Seed = SeedOf(Mesh.Header);
     ASSERT_GE(Seed, 0) << Mesh.Header;
     EXPECT_LE(Seed, 2147483647);
     Seeds.insert(Seed);
     EXPECT_NE(Mesh.Header.find("seed " + std::to_string(Seed)), std::string::npos) << Mesh.Header;
     const auto Again = Get("/api/mesh?shape=sphere&size=17x9&height=24&seed=" + std::to_string(Seed));
-    ASSERT_TRUE(Again && Again->status == 200);
-    const TMeshAnswer Repeat = ParseMeshAnswer(Again->body);
+    ASSERT_TRUE(Again && Again->Status == 200);
+    const TMeshAnswer Repeat = ParseMeshAnswer(Again->Body);
     EXPECT_EQ(SeedOf(Repeat.Header), Seed);
-    EXPECT_EQ(ArraysOf(Again->body, Repeat), ArraysOf(Drawn->body, Mesh));
+    EXPECT_EQ(ArraysOf(Again->Body, Repeat), ArraysOf(Drawn->Body, Mesh));
   }
   EXPECT_EQ(Seeds.size(), 2u) << "two draws gave the same seed";
   // A given seed is reported as its 32 bits, as the summary shows it.
-  EXPECT_EQ(SeedOf(ParseMeshAnswer(Get("/api/mesh?shape=sheet&size=5&seed=-1")->body).Header), 4294967295);
+  EXPECT_EQ(SeedOf(ParseMeshAnswer(Get("/api/mesh?shape=sheet&size=5&seed=-1")->Body).Header), 4294967295);
   // A settings file asked without a seed carries the one drawn for it.
-  EXPECT_NE(Get("/api/settings.ini?shape=sphere")->body.find("GreltSeed="), std::string::npos);
+  EXPECT_NE(Get("/api/settings.ini?shape=sphere")->Body.find("GreltSeed="), std::string::npos);
+}
+
+// A relief that pulls a built shape through itself carries grelt apply's
+// warning for the same call, in the page's words; one that does not, none.
+TEST_F(ViewApi, AMeshCarriesTheWarningApplyPrintsForTheSameCall) {
+  const cli::TRun Apply = Run({"apply", "torus", "--height", "102", "--seed", "2"});
+  ASSERT_EQ(Apply.ExitCode, 0) << Apply.Err;
+  const std::string Prefix = "grelt: warning: ";
+  ASSERT_EQ(Apply.Err.rfind(Prefix, 0), 0u) << Apply.Err;
+  std::string Expected = Apply.Err.substr(Prefix.size(), Apply.Err.find('\n') - Prefix.size());
+  for (const auto& [Option, Label] : {std::pair{"--offset", "Offset"}, std::pair{"--height", "Height"}})
+    Expected.replace(Expected.find(Option), std::string(Option).size(), Label);
+  const auto Warning = [this](const std::string& Query) {
+    const auto Answer = Get("/api/mesh?" + Query);
+    EXPECT_TRUE(Answer && Answer->Status == 200) << Query;
+    return nlohmann::json::parse(ParseMeshAnswer(Answer->Body).Header)["warning"];
+  };
+  EXPECT_EQ(Warning("shape=torus&height=102&seed=2"), Expected);
+  EXPECT_TRUE(Warning("shape=torus&height=24&seed=2").is_null());
 }
 
 TEST_F(ViewApi, ServesTheFixedFilesAndNothingElse) {
@@ -299,20 +318,20 @@ TEST_F(ViewApi, ServesTheFixedFilesAndNothingElse) {
   for (const TPath& Path : Paths) {
     const auto Answer = Get(Path.Target);
     ASSERT_TRUE(Answer) << Path.Target;
-    EXPECT_EQ(Answer->status, Path.Status) << Path.Target;
+    EXPECT_EQ(Answer->Status, Path.Status) << Path.Target;
   }
   std::ifstream Three("/usr/share/javascript/three/build/three.module.js", std::ios::binary);
   const std::string Installed(std::istreambuf_iterator<char>(Three), {});
-  EXPECT_EQ(Get("/three/build/three.module.js")->body, Installed);
-  EXPECT_NE(Get("/")->body.find("<script type=\"module\" src=\"/view.js\">"), std::string::npos);
+  EXPECT_EQ(Get("/three/build/three.module.js")->Body, Installed);
+  EXPECT_NE(Get("/")->Body.find("<script type=\"module\" src=\"/view.js\">"), std::string::npos);
 
   // Only reading: other methods find nothing.
-  EXPECT_EQ(Client()->Post("/api/mesh", "shape=sphere", "application/x-www-form-urlencoded")->status, 404);
-  EXPECT_EQ(Client()->Delete("/index.html")->status, 404);
+  EXPECT_EQ(Client()->Send(http::verb::post, "/api/mesh", {}, "shape=sphere")->Status, 404);
+  EXPECT_EQ(Client()->Send(http::verb::delete_, "/index.html")->Status, 404);
 }
 
 TEST_F(ViewApi, RulesComeFromThePluginsRanges) {
-  const std::string Rules = Get("/api/rules")->body;
+  const std::string Rules = Get("/api/rules")->Body;
   for (const char* Part :
        {"{\"name\":\"height\",\"label\":\"Height\",\"min\":0,\"max\":128,\"step\":1,\"default\":2,\"start\":24}",
         "{\"name\":\"offset\",\"label\":\"Offset\",\"min\":-128,\"max\":128,\"step\":1,\"default\":0,\"start\":0}",
@@ -324,12 +343,9 @@ TEST_F(ViewApi, RulesComeFromThePluginsRanges) {
 }
 
 TEST_F(ViewApi, AnswersOnlyToItsOwnHostNames) {
-  httplib::Headers Foreign = {{"Host", "attacker.example:" + std::to_string(Port())}};
-  EXPECT_EQ(Client()->Get("/api/rules", Foreign)->status, 403);
-  httplib::Headers OtherPort = {{"Host", "127.0.0.1:1"}};
-  EXPECT_EQ(Client()->Get("/api/rules", OtherPort)->status, 403);
-  httplib::Headers Local = {{"Host", "localhost:" + std::to_string(Port())}};
-  EXPECT_EQ(Client()->Get("/api/rules", Local)->status, 200);
+  EXPECT_EQ(Client()->Get("/api/rules", {{"Host", "attacker.example:" + std::to_string(Port())}})->Status, 403);
+  EXPECT_EQ(Client()->Get("/api/rules", {{"Host", "127.0.0.1:1"}})->Status, 403);
+  EXPECT_EQ(Client()->Get("/api/rules", {{"Host", "localhost:" + std::to_string(Port())}})->Status, 200);
 }
 
 // Sends Request on a fresh connection and returns what comes back before
@@ -375,7 +391,7 @@ TEST_F(ViewApi, OversizedRequestsAreRefusedAndTheServerGoesOn) {
   }
   const auto After = Get(MeshTarget(Shapes[1]));
   ASSERT_TRUE(After);
-  EXPECT_EQ(After->status, 200);
+  EXPECT_EQ(After->Status, 200);
 }
 
 // Many clients at once, with good and bad requests mixed: every answer is
@@ -397,12 +413,12 @@ TEST_F(ViewApi, ManyClientsAtOnceGetWholeAnswers) {
       const std::string Target = std::string("/api/mesh?shape=") + Case.Shape + "&size=" + Case.Size + "&seed=" + Seed;
       const auto Answer = Get(Target);
       ASSERT_TRUE(Answer);
-      ASSERT_EQ(Answer->status, 200);
-      Expected[Target] = Arrays(Answer->body);
+      ASSERT_EQ(Answer->Status, 200);
+      Expected[Target] = Arrays(Answer->Body);
       Targets.push_back(Target);
     }
   const std::string Bad = "/api/mesh?shape=sphere&scale=21";
-  const std::string BadMessage = Get(Bad)->body;
+  const std::string BadMessage = Get(Bad)->Body;
 
   std::atomic<int> Good = 0, Refused = 0, Wrong = 0;
   const auto Start = std::chrono::steady_clock::now();
@@ -416,11 +432,11 @@ TEST_F(ViewApi, ManyClientsAtOnceGetWholeAnswers) {
         const auto Answer = Session->Get(Target);
         if (!Answer) {
           ++Wrong;
-          ADD_FAILURE() << "no answer: " << httplib::to_string(Answer.error());
+          ADD_FAILURE() << "no answer: " << Session->Error;
         } else if (AskBad) {
-          (Answer->status == 400 && Answer->body == BadMessage ? Refused : Wrong)++;
+          (Answer->Status == 400 && Answer->Body == BadMessage ? Refused : Wrong)++;
         } else {
-          (Answer->status == 200 && Arrays(Answer->body) == Expected.at(Target) ? Good : Wrong)++;
+          (Answer->Status == 200 && Arrays(Answer->Body) == Expected.at(Target) ? Good : Wrong)++;
         }
       }
     });

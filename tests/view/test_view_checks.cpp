@@ -1,11 +1,12 @@
-// The server's own readers of a request, without a socket: the one range a
-// client may ask for, and a target split into its path and decoded query.
+// The server's own parts, without a socket: the one range a client may ask
+// for, a target split into its path and decoded query, the names and pages a
+// request may come from, and the count of the answers not yet read.
 #include <gtest/gtest.h>
 
-#include <limits>
-
+#include "view/uViewAnswerBytes.h"
 #include "view/uViewQuery.h"
 #include "view/uViewRange.h"
+#include "view/uViewSitePolicy.h"
 
 namespace view {
 namespace {
@@ -43,15 +44,15 @@ TEST(ViewRange, OneRangeIsReadAndAnythingElseRefused) {
   for (const TRangeCase& Case : RangeCases) {
     SCOPED_TRACE(Case.Header ? Case.Header : "no header");
     const auto Header = Case.Header ? std::optional<std::string_view>(Case.Header) : std::nullopt;
-    const TByteRange Range = RangeOf(Header, Case.Size);
+    const TByteRange Range = RangeWithin(ReadRange(Header), Case.Size);
     EXPECT_EQ(Range.Kind, Case.Kind);
     if (Case.Kind != TByteRange::One) continue;
     EXPECT_EQ(Range.First, Case.First);
     EXPECT_EQ(Range.Last, Case.Last);
   }
   // Before an answer's size is known, several ranges are refused already.
-  EXPECT_EQ(RangeOf("bytes=0-1,3-4", std::numeric_limits<std::size_t>::max()).Kind, TByteRange::Refused);
-  EXPECT_EQ(RangeOf("bytes=0-1", std::numeric_limits<std::size_t>::max()).Kind, TByteRange::One);
+  EXPECT_EQ(ReadRange("bytes=0-1,3-4").Kind, TRangeAsked::Refused);
+  EXPECT_EQ(ReadRange("bytes=0-1").Kind, TRangeAsked::One);
 }
 
 TEST(ViewQuery, TargetsSplitAsTheBrowserWroteThem) {
@@ -67,6 +68,79 @@ TEST(ViewQuery, TargetsSplitAsTheBrowserWroteThem) {
   EXPECT_EQ(SplitTarget("/api/mesh?")->Params.size(), 0u);
   for (const char* Bad : {"/api/mesh?shape=%", "/api/mesh?shape=%4", "/api/mesh?shape=%G1", "/api/mesh?%zz=1"})
     EXPECT_FALSE(SplitTarget(Bad)) << Bad;
+}
+
+// A body held is counted until its last copy goes; then its own deleter runs
+// (a mesh answer hands its storage back so), and the release is told.
+TEST(ViewAnswerBytes, ABodyIsCountedUntilItsLastCopyGoes) {
+  int Released = 0;
+  bool Returned = false;
+  TAnswerBytes Answers(100, [&Released] { ++Released; });
+  auto Body = std::shared_ptr<const std::string>(new std::string(60, 'x'), [&Returned](const std::string* Text) {
+    Returned = true;
+    delete Text;
+  });
+  auto Held = Answers.Hold(std::move(Body));
+  EXPECT_EQ(Answers.Held(), 60u);
+  EXPECT_FALSE(Answers.Full());
+  auto Second = Answers.Hold(std::make_shared<const std::string>(40, 'y'));
+  EXPECT_TRUE(Answers.Full());
+  EXPECT_EQ(*Held, std::string(60, 'x'));
+  auto Copy = Held;
+  Held.reset();
+  EXPECT_FALSE(Returned);
+  EXPECT_EQ(Answers.Held(), 100u);
+  Copy.reset();
+  EXPECT_TRUE(Returned);
+  EXPECT_EQ(Answers.Held(), 40u);
+  EXPECT_EQ(Released, 1);
+  Second.reset();
+  EXPECT_EQ(Answers.Held(), 0u);
+  EXPECT_EQ(Released, 2);
+  EXPECT_EQ(Answers.Hold(nullptr), nullptr);
+}
+
+struct THostCase {
+  const char* Host;
+  int Port;
+  bool Known;
+};
+
+const THostCase HostCases[] = {
+    {"127.0.0.1:8128", 8128, true},
+    {"localhost:8128", 8128, true},
+    {"127.0.0.1:8129", 8128, false},
+    {"127.0.0.1", 8128, false},  // another port than HTTP's own
+    {"127.0.0.1", 80, true},     // what clients send for port 80
+    {"localhost", 80, true},
+    {"127.0.0.1:80", 80, true},
+    {"attacker.example", 80, false},  // a name of another site, as DNS rebinding gives it
+    {"attacker.example:8128", 8128, false},
+    {"127.0.0.1.attacker.example", 80, false},
+    {"", 80, false},
+    {":80", 80, false},
+};
+
+TEST(ViewSitePolicy, HostNamesThisServerWithItsPortOrWithoutHttpsOwn) {
+  for (const THostCase& Case : HostCases)
+    EXPECT_EQ(KnownHost(Case.Host, Case.Port), Case.Known) << Case.Host << " on port " << Case.Port;
+}
+
+TEST(ViewSitePolicy, OriginIsThisServerOrTheRequestIsForeign) {
+  const auto Foreign = [](std::optional<std::string> Origin, int Port) {
+    return ForeignSite(Origin, std::nullopt, Port);
+  };
+  EXPECT_FALSE(Foreign(std::nullopt, 8128));
+  EXPECT_FALSE(Foreign("http://127.0.0.1:8128", 8128));
+  EXPECT_FALSE(Foreign("http://localhost:8128", 8128));
+  EXPECT_FALSE(Foreign("http://127.0.0.1", 80));
+  EXPECT_TRUE(Foreign("http://127.0.0.1", 8128));
+  EXPECT_TRUE(Foreign("https://127.0.0.1:8128", 8128));
+  EXPECT_TRUE(Foreign("http://attacker.example", 80));
+  EXPECT_TRUE(Foreign("null", 8128));
+  EXPECT_TRUE(ForeignSite(std::nullopt, "cross-site", 8128));
+  EXPECT_FALSE(ForeignSite(std::nullopt, "same-origin", 8128));
+  EXPECT_FALSE(ForeignSite(std::nullopt, "none", 8128));
 }
 
 }  // namespace

@@ -36,12 +36,11 @@ TEST_F(ViewCommandTest, ServesUntilCtrlCAndLeavesNothingBehind) {
     const int Port = StartView(TempDir, Child, Pipe);
     ASSERT_GT(Port, 0);
 
-    httplib::Client Client("127.0.0.1", Port);
-    Client.set_read_timeout(60);
+    THttpClient Client(Port);
     for (const char* Shape : {"sphere", "torus", "sheet", "tube"}) {
       const auto Answer = Client.Get(std::string("/api/mesh?shape=") + Shape + "&size=17x9&seed=3");
       ASSERT_TRUE(Answer);
-      EXPECT_EQ(Answer->status, 200);
+      EXPECT_EQ(Answer->Status, 200);
     }
 
     kill(Child, Signal);
@@ -131,6 +130,33 @@ TEST_F(ViewCommandTest, ABadHeightmapIsRefusedAsGreltApplyRefusesIt) {
     EXPECT_EQ(View.Err, Apply.Err);
     EXPECT_EQ(View.Out, "");
   }
+}
+
+// A picture larger than a grid holds is previewed with --size, as grelt
+// apply heightmap takes it: the same grid, the same files.
+TEST_F(ViewCommandTest, AHeightmapTakesSizeAsGreltApplyDoes) {
+  // The size is the heightmap's: a shape's is set in the page.
+  const cli::TRun Alone = Run({"view", "--size", "257"});
+  EXPECT_EQ(Alone.ExitCode, 2);
+  EXPECT_EQ(Alone.Err, "grelt: --size applies to --heightmap only; the page sets the size of a shape\n");
+
+  std::vector<std::uint16_t> Levels;
+  for (int I = 0; I < 300 * 90; ++I) Levels.push_back(static_cast<std::uint16_t>((I * 7) % 256));
+  const std::string Path = (Dir / "wide.png").string();
+  ASSERT_TRUE(formats::WriteGreyPng(Path, 300, 90, Levels, false));
+  const cli::TRun Apply = Run({"apply", "heightmap", Path, "--size", "257", "--seed", "3", "--obj", Dir / "apply.obj"});
+  ASSERT_EQ(Apply.ExitCode, 0) << Apply.Err;
+
+  TViewChild View(GRELT_HOST_PATH, ChildEnvironment(TempDir), {"--heightmap", Path, "--size", "257"});
+  ASSERT_GT(View.Port, 0);
+  THttpClient Client(View.Port);
+  const auto Rules = Client.Get("/api/rules");
+  ASSERT_TRUE(Rules) << Client.Error;
+  EXPECT_NE(Rules->Body.find("\"numU\":257,\"numV\":77"), std::string::npos) << Rules->Body;
+  const auto Obj = Client.Get("/api/mesh.obj?shape=heightmap&size=257x77&seed=3");
+  ASSERT_TRUE(Obj) << Client.Error;
+  EXPECT_EQ(Obj->Status, 200) << Obj->Body.substr(0, 200);
+  EXPECT_TRUE(Obj->Body == cli::ReadFile(Dir / "apply.obj")) << "the download is not grelt apply's file";
 }
 
 }  // namespace

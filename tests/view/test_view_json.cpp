@@ -33,7 +33,7 @@ TEST(ViewJson, NonFiniteValuesAreWrittenAsNull) {
     Applied.Summary.Least = Case.Least;
     Applied.Summary.Most = Case.Most;
     std::string Body;
-    MeshBody(Applied, TColouredMesh{}, std::nullopt, nullptr, Body);
+    MeshBody(Applied, TColouredMesh{}, {}, nullptr, Body);
     const TMeshAnswer Answer = ParseMeshAnswer(Body);
     ASSERT_TRUE(Answer.Whole);
     EXPECT_NE(Answer.Header.find(Case.Expected), std::string::npos) << Answer.Header;

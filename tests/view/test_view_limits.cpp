@@ -45,12 +45,12 @@ TEST_F(ViewLimits, SeveralRangesAreRefusedWithoutACopyAndOneIsServed) {
 
   const auto One = Client()->Get("/three/build/three.module.js", {{"Range", "bytes=100-199"}});
   ASSERT_TRUE(One);
-  EXPECT_EQ(One->status, 206);
-  EXPECT_EQ(One->body, Three.substr(100, 100));
+  EXPECT_EQ(One->Status, 206);
+  EXPECT_EQ(One->Body, Three.substr(100, 100));
   const auto Tail = Client()->Get("/three/build/three.module.js", {{"Range", "bytes=-10"}});
   ASSERT_TRUE(Tail);
-  EXPECT_EQ(Tail->status, 206);
-  EXPECT_EQ(Tail->body, Three.substr(Three.size() - 10));
+  EXPECT_EQ(Tail->Status, 206);
+  EXPECT_EQ(Tail->Body, Three.substr(Three.size() - 10));
 }
 
 TEST_F(ViewLimits, ClientsThatNeverReadLeaveRoomAndDoNotHoldTheStop) {
@@ -60,18 +60,23 @@ TEST_F(ViewLimits, ClientsThatNeverReadLeaveRoomAndDoNotHoldTheStop) {
     Stalled.push_back(std::make_unique<TRawClient>(Port(), 4096));
     ASSERT_TRUE(Stalled.back()->Send(std::string("GET ") + BigObj + " HTTP/1.1\r\n" + HostLine(Port()) + "\r\n"));
   }
-  // Every one of them has had its mesh made (so each is being answered, or
-  // waits for its answer to be taken).
-  const auto Asked = TClock::now();
-  while (Running->Server.PluginCalls() < Stallers && SecondsSince(Asked) < 300)
-    std::this_thread::sleep_for(milliseconds(50));
-  ASSERT_EQ(Running->Server.PluginCalls(), static_cast<std::size_t>(Stallers));
+  // Every one of them has had its mesh made and its answer begun, or was
+  // refused because the answers already made reach their bound.
+  int Begun = 0, Refused = 0;
+  for (const auto& Client : Stalled) {
+    const std::string First = Client->Status(seconds(300));
+    Begun += First == "HTTP/1.1 200";
+    Refused += First == "HTTP/1.1 503";
+  }
+  ASSERT_EQ(Begun + Refused, Stallers);
+  EXPECT_GT(Begun, 0);
+  EXPECT_EQ(Running->Server.PluginCalls(), static_cast<std::size_t>(Begun));
 
   const auto Start = TClock::now();
   const auto Ninth = Get("/api/rules");
   const double Answered = SecondsSince(Start);
   ASSERT_TRUE(Ninth);
-  EXPECT_EQ(Ninth->status, 200);
+  EXPECT_EQ(Ninth->Status, 200);
   EXPECT_LT(Answered, 5.0) << "a ninth client waited behind eight that never read";
 
   const auto Stopping = TClock::now();
@@ -138,15 +143,15 @@ TEST_F(ViewLimits, APageOfAnotherSiteCannotMakeItWork) {
     const std::size_t CallsBefore = Running->Server.PluginCalls();
     const auto Mesh = Client()->Get("/api/mesh?shape=sphere&size=9x5", {{Case.Header, Value}});
     ASSERT_TRUE(Mesh);
-    EXPECT_EQ(Mesh->status, Case.Status) << Mesh->body;
+    EXPECT_EQ(Mesh->Status, Case.Status) << Mesh->Body;
     EXPECT_EQ(Running->Server.PluginCalls() - CallsBefore, Case.Status == 200 ? 1u : 0u);
     const auto Rules = Client()->Get("/api/rules", {{Case.Header, Value}});
     ASSERT_TRUE(Rules);
-    EXPECT_EQ(Rules->status, Case.Status);
+    EXPECT_EQ(Rules->Status, Case.Status);
     // The page's own files are no secret.
     const auto Page = Client()->Get("/", {{Case.Header, Value}});
     ASSERT_TRUE(Page);
-    EXPECT_EQ(Page->status, 200);
+    EXPECT_EQ(Page->Status, 200);
   }
 }
 
@@ -203,7 +208,7 @@ TEST_F(ViewLimits, ClientsThatHungUpAreNotComputed) {
   // calls it made for the leavers are at most the few under way by then.
   const auto After = Get("/api/mesh?shape=sphere&size=9x5");
   ASSERT_TRUE(After);
-  EXPECT_EQ(After->status, 200);
+  EXPECT_EQ(After->Status, 200);
   std::size_t Calls = Running->Server.PluginCalls();
   for (int Settle = 0; Settle < 50; ++Settle) {
     std::this_thread::sleep_for(milliseconds(100));
@@ -265,14 +270,14 @@ TEST_F(ViewLimits, PipelinedRequestsAreAnsweredInOrder) {
   }
   EXPECT_TRUE(Stream.empty());
   EXPECT_FALSE(Closed);
-  EXPECT_EQ(Bodies[2], Get("/view.js")->body.substr(10, 10));
+  EXPECT_EQ(Bodies[2], Get("/view.js")->Body.substr(10, 10));
   // The meshes, without their headers (which hold the call's time).
   const auto Arrays = [](const std::string& Body) {
     const TMeshAnswer Mesh = ParseMeshAnswer(Body);
     return Mesh.Whole ? Body.substr(4 + Mesh.Header.size()) : std::string("not whole");
   };
-  EXPECT_EQ(Arrays(Bodies[1]), Arrays(Get(MeshOne)->body));
-  EXPECT_EQ(Arrays(Bodies[3]), Arrays(Get(MeshTwo)->body));
+  EXPECT_EQ(Arrays(Bodies[1]), Arrays(Get(MeshOne)->Body));
+  EXPECT_EQ(Arrays(Bodies[3]), Arrays(Get(MeshTwo)->Body));
 }
 
 // Clients that asked and left while the plug-in was busy with another: none
@@ -291,7 +296,7 @@ TEST_F(ViewLimits, AClientGoneBeforeItsTurnNeverReachesThePlugin) {
   Busy.ReceiveAll(seconds(1), Closed);  // the busy one is served meanwhile
   const auto After = Get("/api/mesh?shape=sphere&size=9x5");
   ASSERT_TRUE(After);
-  EXPECT_EQ(After->status, 200);
+  EXPECT_EQ(After->Status, 200);
   EXPECT_EQ(Running->Server.PluginCalls(), 2u) << "a client that had gone was computed";
 }
 
@@ -354,10 +359,10 @@ TEST_F(ViewShortLimits, AConnectionsLifeIsCapped) {
 TEST_F(ViewShortLimits, MeshRequestsBeyondTheirShareAreTurnedAwayAtOnce) {
   const auto Mesh = Get("/api/mesh?shape=sphere&size=9x5");
   ASSERT_TRUE(Mesh);
-  EXPECT_EQ(Mesh->status, 503);
-  EXPECT_EQ(Mesh->get_header_value("Retry-After"), "1");
+  EXPECT_EQ(Mesh->Status, 503);
+  EXPECT_EQ(Mesh->Header("Retry-After"), "1");
   EXPECT_EQ(Running->Server.PluginCalls(), 0u);
-  EXPECT_EQ(Get("/api/rules")->status, 200);
+  EXPECT_EQ(Get("/api/rules")->Status, 200);
 }
 
 }  // namespace

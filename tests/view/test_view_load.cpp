@@ -1,7 +1,8 @@
 // grelt view under load, run as the user runs it (a child process): with
 // few descriptors it keeps every connection it takes bounded and still
-// serves a polite client, and after a burst of large answers its memory
-// returns. Every client is on 127.0.0.1, bounded in count and time.
+// serves a polite client; after a burst of large answers its memory
+// returns, and clients that never read their answers cannot make it hold
+// much. Every client is on 127.0.0.1, bounded in count and time.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -35,13 +36,11 @@ TEST_F(ViewLoad, WithFewDescriptorsEveryConnectionTakenIsBounded) {
     // Sent into the kernel's buffers whether or not the server took it yet.
     ASSERT_TRUE(Slow.back()->Send("GET /api/rules HTTP/1.1\r\n" + HostLine(View.Port)));
   }
-  httplib::Client Polite("127.0.0.1", View.Port);
-  Polite.set_connection_timeout(60);
-  Polite.set_read_timeout(60);
+  THttpClient Polite(View.Port);
   const auto Answer = Polite.Get("/api/mesh?shape=sphere&size=17x9&seed=5");
-  ASSERT_TRUE(Answer) << httplib::to_string(Answer.error());
-  EXPECT_EQ(Answer->status, 200);
-  EXPECT_TRUE(ParseMeshAnswer(Answer->body).Whole);
+  ASSERT_TRUE(Answer) << Polite.Error;
+  EXPECT_EQ(Answer->Status, 200);
+  EXPECT_TRUE(ParseMeshAnswer(Answer->Body).Whole);
   // Every slow client is cut: at its 10 s, or 10 s after it was taken.
   int Open = 0;
   for (const auto& Client : Slow) {
@@ -57,6 +56,18 @@ TEST_F(ViewLoad, WithFewDescriptorsEveryConnectionTakenIsBounded) {
   ASSERT_NE(Status, -1) << "SIGTERM did not stop it";
   EXPECT_LT(SecondsSince(Stopping), 1.0);
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+}
+
+// Resident memory once the server has been idle for 2.5 s, and then until it
+// is within Bound of Start, for up to 5 s more.
+long IdleResidentKiB(const TViewChild& View, long Start, long Bound) {
+  std::this_thread::sleep_for(milliseconds(2500));
+  long Idle = View.ResidentKiB();
+  for (int Wait = 0; Wait < 50 && Idle - Start > Bound; ++Wait) {
+    std::this_thread::sleep_for(milliseconds(100));
+    Idle = View.ResidentKiB();
+  }
+  return Idle;
 }
 
 // Under AddressSanitizer freed memory sits in its quarantine, not in the
@@ -79,11 +90,10 @@ TEST_F(ViewLoad, MemoryReturnsAfterABurst) {
   std::vector<std::thread> Clients;
   for (int Client = 0; Client < 24; ++Client)
     Clients.emplace_back([&, Client] {
-      httplib::Client Session("127.0.0.1", View.Port);
-      Session.set_read_timeout(120);
+      THttpClient Session(View.Port, seconds(120));
       for (int Request = 0; Request < 4; ++Request) {
         const auto Glb = Session.Get("/api/mesh.glb?shape=torus&size=257&seed=" + std::to_string(Client * 4 + Request));
-        if (Glb && Glb->status == 200 && Glb->body.size() > (1u << 20)) ++Good;
+        if (Glb && Glb->Status == 200 && Glb->Body.size() > (1u << 20)) ++Good;
       }
     });
   long Peak = 0;
@@ -100,14 +110,57 @@ TEST_F(ViewLoad, MemoryReturnsAfterABurst) {
   EXPECT_EQ(Good, 24 * 4);
   // Idle again: the server hands the burst's memory back after a second
   // without a call.
-  std::this_thread::sleep_for(milliseconds(2500));
-  long Idle = View.ResidentKiB();
-  for (int Wait = 0; Wait < 100 && Idle - Start > 150 * 1024; ++Wait) {
-    std::this_thread::sleep_for(milliseconds(100));
-    Idle = View.ResidentKiB();
-  }
+  const long Idle = IdleResidentKiB(View, Start, 150 * 1024);
   EXPECT_LT(Idle - Start, 150 * 1024) << "start " << Start << " kB, peak " << Peak << " kB, idle " << Idle << " kB";
   RecordProperty("ResidentKiB", std::to_string(Start) + " start, " + std::to_string(Peak) + " peak, " +
+                                    std::to_string(Idle) + " idle");
+}
+
+// After ordinary use, three rounds of 20 clients ask for the largest OBJ
+// (about 15 MB each) and never read it, then hang up: while they wait, the
+// answers held stay within their bound (the rest are refused with 503), and
+// once they are gone the server is idle and hands its memory back, whatever
+// its last request was.
+TEST_F(ViewLoad, ClientsThatNeverReadCannotMakeItHoldMuch) {
+  if (Sanitized) GTEST_SKIP() << "resident memory means nothing under AddressSanitizer";
+  TViewChild View(GRELT_HOST_PATH, ChildEnvironment(TempDir));
+  ASSERT_GT(View.Port, 0);
+  const long Start = View.ResidentKiB();
+  ASSERT_GT(Start, 0);
+  THttpClient Polite(View.Port);
+  for (const char* Target : {"/api/mesh.obj?shape=sphere&size=257", "/api/mesh.glb?shape=torus&size=129",
+                             "/api/mesh?shape=tube&size=257", "/api/picture.png?shape=sheet&size=65"}) {
+    const auto Answer = Polite.Get(Target);
+    ASSERT_TRUE(Answer && Answer->Status == 200) << Target << ": " << Polite.Error;
+  }
+  long Held = 0;  // the most seen while the clients wait
+  int Begun = 0, Busy = 0;
+  for (int Round = 0; Round < 3; ++Round) {
+    std::vector<std::unique_ptr<TRawClient>> Stalled;
+    for (int Count = 0; Count < 20; ++Count) {
+      Stalled.push_back(std::make_unique<TRawClient>(View.Port, 4096));
+      ASSERT_TRUE(Stalled.back()->Send("GET /api/mesh.obj?shape=torus&size=257&seed=" +
+                                       std::to_string(Round * 20 + Count) + " HTTP/1.1\r\n" + HostLine(View.Port) +
+                                       "\r\n"));
+    }
+    // Each has its answer begun, or its refusal.
+    for (const auto& Client : Stalled) {
+      const std::string First = Client->Status(seconds(60));
+      Begun += First == "HTTP/1.1 200";
+      Busy += First == "HTTP/1.1 503";
+    }
+    for (int Sample = 0; Sample < 10; ++Sample) {
+      Held = std::max(Held, View.ResidentKiB());
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+  }
+  EXPECT_EQ(Begun + Busy, 60) << Begun << " answered, " << Busy << " refused";
+  EXPECT_GT(Begun, 0);
+  EXPECT_LT(Held - Start, 150 * 1024) << "start " << Start << " kB, held " << Held << " kB";
+  // Every client gone: idle, with nothing asked since.
+  const long Idle = IdleResidentKiB(View, Start, 100 * 1024);
+  EXPECT_LT(Idle - Start, 100 * 1024) << "start " << Start << " kB, held " << Held << " kB, idle " << Idle << " kB";
+  RecordProperty("ResidentKiB", std::to_string(Start) + " start, " + std::to_string(Held) + " held, " +
                                     std::to_string(Idle) + " idle");
 }
 

@@ -81,7 +81,7 @@ class ViewHeightmapPage : public ServerTest {
   cli::fs::path Heightmap;
   TViewSetup Setup() const override {
     TViewSetup WithHeightmap = TestSetup();
-    WithHeightmap.Heightmap = Heightmap.string();
+    WithHeightmap.Heightmap.Heightmap = Heightmap.string();
     return WithHeightmap;
   }
   void SetUp() override {

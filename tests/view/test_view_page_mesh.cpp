@@ -25,7 +25,7 @@ struct PageMesh : LoadedPlugin {
 
   static std::string WholeRoad(const TAppliedGrid& Applied, const TPreparedGrid& Prepared) {
     std::string Body;
-    MeshBody(Applied, ResultMesh(Applied), 7, Prepared.Mesh.get(), Body);
+    MeshBody(Applied, ResultMesh(Applied), {7, std::nullopt}, Prepared.Mesh.get(), Body);
     return Body;
   }
 };
@@ -47,7 +47,7 @@ TEST_F(PageMesh, GivesTheWholeRoadsBytes) {
           ASSERT_NE(Expected.find("\"sharedTriangles\":true"), std::string::npos);
           const TPageMeshPlan Plan = PlanPageMesh(*Prepared.Grid, *Prepared.Mesh);
           for (TViewHelpers* Helpers : {&None, &Three}) {
-            ASSERT_TRUE(PageMeshBody(Applied, Plan, Scratch, *Helpers, 7, Body));
+            ASSERT_TRUE(PageMeshBody(Applied, Plan, Scratch, *Helpers, {7, std::nullopt}, Body));
             ASSERT_EQ(Body, Expected);
           }
         }
@@ -79,7 +79,7 @@ TEST_F(PageMesh, StepsAsideWhereTheRoadDoesNotHold) {
     TAppliedGrid Applied = ApplyToPrepared(Asked, Loaded->Plugin, Prepared);
     Case.Spoil(*Applied.After);
     std::string Body;
-    EXPECT_FALSE(PageMeshBody(Applied, Plan, Scratch, Helpers, 7, Body));
+    EXPECT_FALSE(PageMeshBody(Applied, Plan, Scratch, Helpers, {7, std::nullopt}, Body));
   }
 }
 

@@ -2,7 +2,6 @@
 // it, and its mesh answers read back.
 #pragma once
 
-#include <httplib.h>
 #include <stdlib.h>
 
 #include <array>
@@ -15,6 +14,7 @@
 
 #include "cli/cli_files.h"
 #include "base/uHostError.h"
+#include "http_client.h"
 #include "view/uViewServer.h"
 
 namespace view {
@@ -65,15 +65,9 @@ class ServerTest : public cli::Tool {
 
   int Port() const { return Running->Server.Port(); }
 
-  std::unique_ptr<httplib::Client> Client() const {
-    auto C = std::make_unique<httplib::Client>("127.0.0.1", Port());
-    C->set_connection_timeout(10);
-    C->set_read_timeout(60);
-    C->set_write_timeout(10);
-    return C;
-  }
+  std::unique_ptr<THttpClient> Client() const { return std::make_unique<THttpClient>(Port()); }
 
-  httplib::Result Get(const std::string& Target) const { return Client()->Get(Target); }
+  std::optional<THttpAnswer> Get(const std::string& Target) const { return Client()->Get(Target); }
 };
 
 // The server's mesh answer, split as host/view/uViewApi.h lays it out.
