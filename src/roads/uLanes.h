@@ -93,6 +93,14 @@ GRELT_AVX512_FN int Bits(M m) { return static_cast<int>(m); }
 GRELT_AVX512_FN M AllLanes() { return Every; }
 // t where m holds, f elsewhere.
 GRELT_AVX512_FN V Select(M m, V t, V f) { return _mm512_mask_blend_pd(m, f, t); }
+GRELT_AVX512_FN M Ne(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_NEQ_OQ); }
+GRELT_AVX512_FN M Not(M m) { return static_cast<M>(~m); }
+// a where m holds, +0 elsewhere.
+GRELT_AVX512_FN V Where(M m, V a) { return _mm512_maskz_mov_pd(m, a); }
+// sqrt(a) where m holds, f elsewhere (whose lanes of a are not rooted).
+GRELT_AVX512_FN V SqrtWhere(M m, V a, V f) { return _mm512_mask_sqrt_pd(f, m, a); }
+// a + b where m holds, a elsewhere.
+GRELT_AVX512_FN V AddWhere(M m, V a, V b) { return _mm512_mask_add_pd(a, m, a, b); }
 // The double whose bit pattern is one below (above) the lane's.
 GRELT_AVX512_FN V BitsDown(V a) {
   return _mm512_castsi512_pd(_mm512_sub_epi64(_mm512_castpd_si512(a), _mm512_set1_epi64(1)));
@@ -212,6 +220,11 @@ GRELT_AVX2_FN M AndNot(M a, M b) { return _mm256_andnot_pd(b, a); }
 GRELT_AVX2_FN int Bits(M m) { return _mm256_movemask_pd(m); }
 GRELT_AVX2_FN M AllLanes() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
 GRELT_AVX2_FN V Select(M m, V t, V f) { return _mm256_blendv_pd(f, t, m); }
+GRELT_AVX2_FN M Ne(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_OQ); }
+GRELT_AVX2_FN M Not(M m) { return _mm256_xor_pd(m, AllLanes()); }
+GRELT_AVX2_FN V Where(M m, V a) { return _mm256_and_pd(m, a); }
+GRELT_AVX2_FN V SqrtWhere(M m, V a, V f) { return Sqrt(Select(m, a, f)); }
+GRELT_AVX2_FN V AddWhere(M m, V a, V b) { return Select(m, Add(a, b), a); }
 GRELT_AVX2_FN V BitsDown(V a) {
   return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(a), _mm256_set1_epi64x(1)));
 }
