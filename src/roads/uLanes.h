@@ -10,11 +10,12 @@
 //
 // V holds N doubles, U N 64-bit words, M one truth value per lane; Bits(M)
 // gives them as the low bits of an int, lane 0 in bit 0. Comparisons are
-// quiet: a NaN lane compares false and raises nothing. Where an AVX-512
-// operation has a masked form, the masked form with every lane set is used:
-// GCC 12 reports the unmasked forms of some (sqrt, roundscale, max, min, alignr, the immediate
-// shifts, the unpacks and 128-bit shuffles) as reading an uninitialised
-// register.
+// quiet: a NaN lane compares false and raises nothing; Max and Min are not
+// (a NaN raises invalid), so they take values known to be numbers. Where an
+// AVX-512 operation has a masked form, the masked form with every lane set
+// is used: GCC 12 reports the unmasked forms of some (sqrt, roundscale, max,
+// min, alignr, the immediate shifts, the unpacks and 128-bit shuffles) as
+// reading an uninitialised register.
 #pragma once
 
 #include <cstdint>
@@ -94,20 +95,14 @@ GRELT_AVX512_FN M AllLanes() { return Every; }
 // t where m holds, f elsewhere.
 GRELT_AVX512_FN V Select(M m, V t, V f) { return _mm512_mask_blend_pd(m, f, t); }
 GRELT_AVX512_FN M Ne(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_NEQ_OQ); }
-// The comparisons in lanes where m holds, false elsewhere: And(m, Eq(a, b)),
-// ..., in one instruction.
+// The comparisons in lanes where m holds, false elsewhere: And(m, Eq(a, b))
+// and And(m, Le(a, b)), in one instruction.
 GRELT_AVX512_FN M Eq(M m, V a, V b) { return _mm512_mask_cmp_pd_mask(m, a, b, _CMP_EQ_OQ); }
-GRELT_AVX512_FN M Ne(M m, V a, V b) { return _mm512_mask_cmp_pd_mask(m, a, b, _CMP_NEQ_OQ); }
 GRELT_AVX512_FN M Le(M m, V a, V b) { return _mm512_mask_cmp_pd_mask(m, a, b, _CMP_LE_OQ); }
 GRELT_AVX512_FN V Max(V a, V b) { return _mm512_mask_max_pd(a, Every, a, b); }
 GRELT_AVX512_FN V Min(V a, V b) { return _mm512_mask_min_pd(a, Every, a, b); }
-GRELT_AVX512_FN M Not(M m) { return static_cast<M>(~m); }
 // a where m holds, +0 elsewhere.
 GRELT_AVX512_FN V Where(M m, V a) { return _mm512_maskz_mov_pd(m, a); }
-// sqrt(a) where m holds, f elsewhere (whose lanes of a are not rooted).
-GRELT_AVX512_FN V SqrtWhere(M m, V a, V f) { return _mm512_mask_sqrt_pd(f, m, a); }
-// a + b where m holds, a elsewhere.
-GRELT_AVX512_FN V AddWhere(M m, V a, V b) { return _mm512_mask_add_pd(a, m, a, b); }
 // c - a * b where m holds, +0 elsewhere.
 GRELT_AVX512_FN V FnmaWhere(M m, V a, V b, V c) { return _mm512_maskz_fnmadd_pd(m, a, b, c); }
 // The double whose bit pattern is one below (above) the lane's.
@@ -121,7 +116,6 @@ GRELT_AVX512_FN V BitsUp(V a) {
 GRELT_AVX512_FN V RoundEven(V a) {
   return _mm512_mask_roundscale_pd(a, Every, a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
 }
-GRELT_AVX512_FN M IsInteger(V a) { return Eq(RoundEven(a), a); }
 // The x, y and z of the N consecutive 3-vectors at p (3 N doubles), one
 // vector each; and back. Whole-vector loads and permutes, no gathers.
 GRELT_AVX512_FN void LoadXYZ(const double* p, V& x, V& y, V& z) {
@@ -236,14 +230,10 @@ GRELT_AVX2_FN M AllLanes() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
 GRELT_AVX2_FN V Select(M m, V t, V f) { return _mm256_blendv_pd(f, t, m); }
 GRELT_AVX2_FN M Ne(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_OQ); }
 GRELT_AVX2_FN M Eq(M m, V a, V b) { return And(m, Eq(a, b)); }
-GRELT_AVX2_FN M Ne(M m, V a, V b) { return And(m, Ne(a, b)); }
 GRELT_AVX2_FN M Le(M m, V a, V b) { return And(m, Le(a, b)); }
 GRELT_AVX2_FN V Max(V a, V b) { return _mm256_max_pd(a, b); }
 GRELT_AVX2_FN V Min(V a, V b) { return _mm256_min_pd(a, b); }
-GRELT_AVX2_FN M Not(M m) { return _mm256_xor_pd(m, AllLanes()); }
 GRELT_AVX2_FN V Where(M m, V a) { return _mm256_and_pd(m, a); }
-GRELT_AVX2_FN V SqrtWhere(M m, V a, V f) { return Sqrt(Select(m, a, f)); }
-GRELT_AVX2_FN V AddWhere(M m, V a, V b) { return Select(m, Add(a, b), a); }
 GRELT_AVX2_FN V FnmaWhere(M m, V a, V b, V c) { return Where(m, Fnma(a, b, c)); }
 GRELT_AVX2_FN V BitsDown(V a) {
   return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(a), _mm256_set1_epi64x(1)));
@@ -252,7 +242,6 @@ GRELT_AVX2_FN V BitsUp(V a) {
   return _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(a), _mm256_set1_epi64x(1)));
 }
 GRELT_AVX2_FN V RoundEven(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
-GRELT_AVX2_FN M IsInteger(V a) { return Eq(RoundEven(a), a); }
 // The x, y and z of the N consecutive 3-vectors at p (3 N doubles), one
 // vector each; and back. Whole-vector loads and in-lane shuffles, no gathers.
 GRELT_AVX2_FN void LoadXYZ(const double* p, V& x, V& y, V& z) {
