@@ -60,7 +60,8 @@ BENCHMARK(Normals)
 
 // One kernel of the normals over a whole 257 x 257 grid of the kind, called
 // straight on one road (its own kernel, not the calls' table): 0 the cell rows
-// (FaceRow), 1 the vertex rows between two cell rows (VertexRow).
+// (FaceRow), 1 the vertex rows between two cell rows (VertexRow). The counter
+// x87_share is the share of entries the road's guards sent back to the x87.
 void Kernel(benchmark::State& State) {
   const auto Road = static_cast<TRoad>(State.range(2));
   if (!RoadAvailable(Road)) return State.SkipWithError("this CPU lacks the road");
@@ -68,17 +69,21 @@ void Kernel(benchmark::State& State) {
   constexpr int Cells = GridMax - 1;
   std::vector<TDbl3D> Rows(static_cast<std::size_t>(Cells) * Cells), Out(GridMax);
   for (int u = 0; u < Cells; ++u) RoadKernels(TRoad::X87).FaceRow(Grid->Points[u], Grid->Points[u + 1], Cells, &Rows[u * Cells]);
+  const bool CellRows = State.range(0) == 0;
+  long OnX87 = 0;
   for (auto _ : State) {
-    if (State.range(0) == 0)
-      for (int u = 0; u < Cells; ++u) RoadKernels(Road).FaceRow(Grid->Points[u], Grid->Points[u + 1], Cells, &Rows[u * Cells]);
+    OnX87 = 0;
+    if (CellRows)
+      for (int u = 0; u < Cells; ++u) OnX87 += RoadKernels(Road).FaceRow(Grid->Points[u], Grid->Points[u + 1], Cells, &Rows[u * Cells]);
     else
-      for (int u = 1; u < Cells; ++u) RoadKernels(Road).VertexRow(&Rows[(u - 1) * Cells], &Rows[u * Cells], GridMax - 2, Out.data());
+      for (int u = 1; u < Cells; ++u) OnX87 += RoadKernels(Road).VertexRow(&Rows[(u - 1) * Cells], &Rows[u * Cells], GridMax - 2, Out.data());
     benchmark::ClobberMemory();
   }
+  State.counters["x87_share"] = static_cast<double>(OnX87) / (CellRows ? Cells * Cells : (Cells - 1) * (GridMax - 2));
 }
 BENCHMARK(Kernel)
     ->ArgNames({"kernel", "kind", "road"})
-    ->ArgsProduct({{0, 1}, {gkSphere, gkSheet}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1}, {gkSphere, gkTorus, gkSheet, gkTube}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 void LiteralNormals(benchmark::State& State) {

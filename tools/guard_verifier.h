@@ -84,10 +84,18 @@ inline std::uint64_t InverseMod2_64(std::uint64_t m) {  // m odd
   return x;
 }
 
+// A double next to x: up to 4 steps either way.
+inline double Near(TRandom& R, double x) {
+  for (int k = R.Below(9) - 4; k != 0; k += k > 0 ? -1 : 1) x = std::nextafter(x, k > 0 ? INFINITY : -INFINITY);
+  return x;
+}
+
+// Vectors for Normalize: mostly inside the range its proof covers (every
+// component 0 or of magnitude in [2^-300, 2^300]), a quarter scaled beyond it.
 inline TDbl3D NormalizeCase(TRandom& R) {
-  const int Scale = R.Below(801) - 400;
+  const int Scale = R.Below(4) == 0 ? R.Below(801) - 400 : R.Below(401) - 200;
   TDbl3D V{};
-  switch (R.Below(6)) {
+  switch (R.Below(7)) {
     case 0:  // whole range, specials included
       V = {R.Wide(), R.Wide(), R.Wide()};
       break;
@@ -122,10 +130,16 @@ inline TDbl3D NormalizeCase(TRandom& R) {
     case 4:  // small integers: exact lengths, ties, signed zeros
       V = {double(R.Below(17) - 8), double(R.Below(17) - 8), double(R.Below(17) - 8)};
       break;
-    default:  // components of very different sizes
-      V = {R.Sign() * R.Scaled(R.Below(900) - 450), R.Sign() * R.Scaled(R.Below(900) - 450),
-           R.Sign() * R.Scaled(R.Below(900) - 450)};
+    case 5:  // components of very different sizes
+      V = {R.Sign() * R.Scaled(R.Below(600) - 300), R.Sign() * R.Scaled(R.Below(600) - 300),
+           R.Sign() * R.Scaled(R.Below(600) - 300)};
       break;
+    default: {  // at the edges of the range, unscaled: 2^-300 and 2^300 give or take a few steps
+      const double Edge = R.Below(2) ? 0x1.0p-300 : 0x1.0p+300;
+      V = {Near(R, Edge), R.Below(2) ? Near(R, Edge) : R.Scaled(R.Below(40) - 20), R.Below(3) == 0 ? 0.0 : Near(R, Edge)};
+      if (R.Below(2)) std::swap(V.x, V.y);
+      return V;
+    }
   }
   if (R.Below(2)) std::swap(V.x, V.z);
   if (R.Below(2)) std::swap(V.y, V.z);
@@ -137,9 +151,24 @@ inline TDbl3D NormalizeCase(TRandom& R) {
 
 // --- Cells -------------------------------------------------------------
 
+// A value no point of a cell row may hold (the rows' range is +-0 or
+// magnitudes in [2^-200, 2^200]), or one just inside it.
+inline double AtTheEdge(TRandom& R) {
+  switch (R.Below(8)) {
+    case 0: return NAN;
+    case 1: return R.Sign() * INFINITY;
+    case 2: return R.Sign() * 1e300;
+    case 3: return R.Sign() * 4e-320;  // subnormal
+    case 4: return R.Sign() * Near(R, 0x1.0p+200);
+    case 5: return R.Sign() * Near(R, 0x1.0p-200);
+    case 6: return -0.0;
+    default: return R.Sign() * std::ldexp(R.Unit(), -R.Below(300));
+  }
+}
+
 // Two neighbouring rows of Count + 1 points.
 inline void CellRows(TRandom& R, int Count, TDbl3D* Here, TDbl3D* Next) {
-  const int Mode = R.Below(6);
+  const int Mode = R.Below(9);
   // Tiny but normal coordinates: the guards' error terms and bounds fall far
   // below the smallest normal double, where the x87 underflows nowhere.
   const int Tiny = -900 - R.Below(115);
@@ -167,18 +196,39 @@ inline void CellRows(TRandom& R, int Count, TDbl3D* Here, TDbl3D* Next) {
           P = {std::ldexp(Row + 0.3 * R.Sign() * R.Unit(), Tiny), std::ldexp(v + 0.3 * R.Sign() * R.Unit(), Tiny),
                std::ldexp(std::sin(0.01 * v + Row) + 0.3 * R.Unit(), Tiny)};
           break;
-        default:  // anything
+        case 5:  // anything
           P = {R.Wide(), R.Wide(), R.Wide()};
+          break;
+        case 6: {  // a smooth surface next to either end of the rows' range
+          const int Edge = R.Below(2) ? 199 : -199 - R.Below(2);
+          P = {std::ldexp(1 + Row * 0x1.0p-20 + Bump * R.Unit(), Edge), std::ldexp(1 + v * 0x1.0p-20, Edge + R.Below(2)),
+               R.Sign() * std::ldexp(1 + std::sin(0.01 * v + Row) * 0x1.0p-10, Edge)};
+          break;
+        }
+        case 7:  // a surface through the origin: every coordinate changes sign, differences of opposite signs tie
+          P = {(Row - 0.5) * Step + Bump * R.Sign() * R.Unit(), (v - Count / 2 + 0.37) * Step,
+               std::sin(0.05 * (v - Count / 2) + Row) * Step + Bump * R.Unit()};
+          break;
+        default:  // coordinates around the factor 2^10 between a corner and its neighbours
+          P = {std::ldexp(1 + R.Unit(), (v + Row) % 2 == 0 ? 0 : -10 + R.Below(3) - 1), Row * Step + v * 0.25 * Step,
+               R.Sign() * std::ldexp(1 + R.Unit(), (v % 3) * 5 - R.Below(2))};
           break;
       }
     }
+  }
+  // Now and then one point that no row of the SIMD roads may take, or one
+  // just inside their range, anywhere in the rows.
+  if (Mode != 5 && R.Below(4) == 0) {
+    TDbl3D& P = R.Below(2) ? Here[R.Below(Count + 1)] : Next[R.Below(Count + 1)];
+    (R.Below(3) == 0 ? P.x : R.Below(2) ? P.y : P.z) = AtTheEdge(R);
   }
 }
 
 // --- Vertex sums ------------------------------------------------------
 
 // Four cell normals around a point: unit vectors alike or opposed, with
-// zeros, exact values, cancelling sums, or anything.
+// zeros, exact values, cancelling sums, terms at the edges of the sums'
+// proof (a spread of 2^9, magnitudes 2^-200 and 2^200), or anything.
 inline TDbl3D VertexTerm(TRandom& R, const TDbl3D& Base, int Mode) {
   switch (Mode) {
     case 0: {  // neighbours of a smooth surface
@@ -191,6 +241,14 @@ inline TDbl3D VertexTerm(TRandom& R, const TDbl3D& Base, int Mode) {
       return R.Below(2) ? Base : TDbl3D{-Base.x, -Base.y, std::nextafter(-Base.z, 0.0)};
     case 3:
       return Dbl3DNormalize({R.Sign() * R.Unit(), R.Sign() * R.Unit(), R.Sign() * R.Unit()});
+    case 4: {  // like terms, some of them near 2^-9 of the others
+      const double Small = R.Below(2) ? Near(R, 0x1.0p-9) : 1.0;
+      return {Base.x * Small, Base.y * (R.Below(2) ? Near(R, 0x1.0p-9) : 1.0), Base.z * Small};
+    }
+    case 5: {  // at the ends of the range the sums are proven for
+      const int Edge = R.Below(2) ? 200 : -200;
+      return {Near(R, std::ldexp(Base.x, Edge)), Near(R, std::ldexp(Base.y, Edge)), R.Sign() * Near(R, std::ldexp(1.0, Edge))};
+    }
     default:
       return {R.Wide(), R.Wide(), R.Wide()};
   }
@@ -278,7 +336,7 @@ inline TResult Verify(TKernel Kernel, TRoad Road, std::uint64_t Cases, std::uint
         std::vector<double> In(12 * Stride), X(Batch), Y(Batch), Z(Batch);
         const int Terms = R.Below(2) ? 2 : 4;
         for (int i = 0; i < Batch; ++i) {
-          const int Mode = R.Below(5);
+          const int Mode = R.Below(7);
           const TDbl3D Base = Dbl3DNormalize({R.Sign() * R.Unit(), R.Sign() * R.Unit(), 0.5 + R.Unit()});
           for (int t = 0; t < Terms; ++t) {
             const TDbl3D T = VertexTerm(R, Base, Mode);

@@ -14,8 +14,10 @@ int main(int Argc, char** Argv) {
   using namespace guard_verifier;
   const std::uint64_t Cases = Argc > 1 ? std::strtoull(Argv[1], nullptr, 10) : 1000000000ull;
   const int Threads = Argc > 2 ? std::atoi(Argv[2]) : 4;
-  if (Cases == 0 || Threads < 1) {
-    std::fprintf(stderr, "usage: grelt_verify_guards [cases] [threads]\n");
+  bool KnownKernel = Argc <= 3;
+  for (TKernel Kernel : AllKernels) KnownKernel = KnownKernel || std::string(Argv[3]) == KernelName(Kernel);
+  if (Cases == 0 || Threads < 1 || !KnownKernel) {
+    std::fprintf(stderr, "usage: grelt_verify_guards [cases] [threads] [kernel: normalize, cell or vertex-sum]\n");
     return 2;
   }
   bool AllSame = true;

@@ -10,11 +10,12 @@
 //
 // V holds N doubles, U N 64-bit words, M one truth value per lane; Bits(M)
 // gives them as the low bits of an int, lane 0 in bit 0. Comparisons are
-// quiet: a NaN lane compares false and raises nothing. Where an AVX-512
-// operation has a masked form, the masked form with every lane set is used:
-// GCC 12 reports the unmasked forms of some (sqrt, roundscale, the immediate
-// shifts, the unpacks and 128-bit shuffles) as reading an uninitialised
-// register.
+// quiet: a NaN lane compares false and raises nothing; Max and Min are not
+// (a NaN raises invalid), so they take values known to be numbers. Where an
+// AVX-512 operation has a masked form, the masked form with every lane set
+// is used: GCC 12 reports the unmasked forms of some (sqrt, roundscale, max,
+// min, alignr, the immediate shifts, the unpacks and 128-bit shuffles) as
+// reading an uninitialised register.
 #pragma once
 
 #include <cstdint>
@@ -93,6 +94,17 @@ GRELT_AVX512_FN int Bits(M m) { return static_cast<int>(m); }
 GRELT_AVX512_FN M AllLanes() { return Every; }
 // t where m holds, f elsewhere.
 GRELT_AVX512_FN V Select(M m, V t, V f) { return _mm512_mask_blend_pd(m, f, t); }
+GRELT_AVX512_FN M Ne(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_NEQ_OQ); }
+// The comparisons in lanes where m holds, false elsewhere: And(m, Eq(a, b))
+// and And(m, Le(a, b)), in one instruction.
+GRELT_AVX512_FN M Eq(M m, V a, V b) { return _mm512_mask_cmp_pd_mask(m, a, b, _CMP_EQ_OQ); }
+GRELT_AVX512_FN M Le(M m, V a, V b) { return _mm512_mask_cmp_pd_mask(m, a, b, _CMP_LE_OQ); }
+GRELT_AVX512_FN V Max(V a, V b) { return _mm512_mask_max_pd(a, Every, a, b); }
+GRELT_AVX512_FN V Min(V a, V b) { return _mm512_mask_min_pd(a, Every, a, b); }
+// a where m holds, +0 elsewhere.
+GRELT_AVX512_FN V Where(M m, V a) { return _mm512_maskz_mov_pd(m, a); }
+// c - a * b where m holds, +0 elsewhere.
+GRELT_AVX512_FN V FnmaWhere(M m, V a, V b, V c) { return _mm512_maskz_fnmadd_pd(m, a, b, c); }
 // The double whose bit pattern is one below (above) the lane's.
 GRELT_AVX512_FN V BitsDown(V a) {
   return _mm512_castsi512_pd(_mm512_sub_epi64(_mm512_castpd_si512(a), _mm512_set1_epi64(1)));
@@ -104,7 +116,6 @@ GRELT_AVX512_FN V BitsUp(V a) {
 GRELT_AVX512_FN V RoundEven(V a) {
   return _mm512_mask_roundscale_pd(a, Every, a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
 }
-GRELT_AVX512_FN M IsInteger(V a) { return Eq(RoundEven(a), a); }
 // The x, y and z of the N consecutive 3-vectors at p (3 N doubles), one
 // vector each; and back. Whole-vector loads and permutes, no gathers.
 GRELT_AVX512_FN void LoadXYZ(const double* p, V& x, V& y, V& z) {
@@ -115,6 +126,11 @@ GRELT_AVX512_FN void LoadXYZ(const double* p, V& x, V& y, V& z) {
                              _mm512_setr_epi64(0, 1, 2, 3, 4, 8, 11, 14), a2);
   z = _mm512_permutex2var_pd(_mm512_permutex2var_pd(a0, _mm512_setr_epi64(2, 5, 8, 11, 14, 0, 0, 0), a1),
                              _mm512_setr_epi64(0, 1, 2, 3, 4, 9, 12, 15), a2);
+}
+// The lanes one further on: Here's lanes 1 .. N - 1, then After's lane 0.
+GRELT_AVX512_FN V OneOn(V Here, V After) {
+  const __m512i h = _mm512_castpd_si512(Here);
+  return _mm512_castsi512_pd(_mm512_mask_alignr_epi64(h, Every, _mm512_castpd_si512(After), h, 1));
 }
 GRELT_AVX512_FN void StoreXYZ(double* p, V x, V y, V z) {
   // p[0..7] = x0 y0 z0 x1 y1 z1 x2 y2, p[8..15] = z2 x3 y3 z3 x4 y4 z4 x5,
@@ -212,6 +228,13 @@ GRELT_AVX2_FN M AndNot(M a, M b) { return _mm256_andnot_pd(b, a); }
 GRELT_AVX2_FN int Bits(M m) { return _mm256_movemask_pd(m); }
 GRELT_AVX2_FN M AllLanes() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
 GRELT_AVX2_FN V Select(M m, V t, V f) { return _mm256_blendv_pd(f, t, m); }
+GRELT_AVX2_FN M Ne(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_OQ); }
+GRELT_AVX2_FN M Eq(M m, V a, V b) { return And(m, Eq(a, b)); }
+GRELT_AVX2_FN M Le(M m, V a, V b) { return And(m, Le(a, b)); }
+GRELT_AVX2_FN V Max(V a, V b) { return _mm256_max_pd(a, b); }
+GRELT_AVX2_FN V Min(V a, V b) { return _mm256_min_pd(a, b); }
+GRELT_AVX2_FN V Where(M m, V a) { return _mm256_and_pd(m, a); }
+GRELT_AVX2_FN V FnmaWhere(M m, V a, V b, V c) { return Where(m, Fnma(a, b, c)); }
 GRELT_AVX2_FN V BitsDown(V a) {
   return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(a), _mm256_set1_epi64x(1)));
 }
@@ -219,7 +242,6 @@ GRELT_AVX2_FN V BitsUp(V a) {
   return _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(a), _mm256_set1_epi64x(1)));
 }
 GRELT_AVX2_FN V RoundEven(V a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
-GRELT_AVX2_FN M IsInteger(V a) { return Eq(RoundEven(a), a); }
 // The x, y and z of the N consecutive 3-vectors at p (3 N doubles), one
 // vector each; and back. Whole-vector loads and in-lane shuffles, no gathers.
 GRELT_AVX2_FN void LoadXYZ(const double* p, V& x, V& y, V& z) {
@@ -231,6 +253,9 @@ GRELT_AVX2_FN void LoadXYZ(const double* p, V& x, V& y, V& z) {
   x = _mm256_shuffle_pd(t, m14, 0xA);
   y = _mm256_shuffle_pd(t, u, 0x5);
   z = _mm256_shuffle_pd(m14, u, 0xA);
+}
+GRELT_AVX2_FN V OneOn(V Here, V After) {
+  return _mm256_shuffle_pd(Here, _mm256_permute2f128_pd(Here, After, 0x21), 0x5);  // h1 h2 h3 a0
 }
 GRELT_AVX2_FN void StoreXYZ(double* p, V x, V y, V z) {
   const V t = _mm256_shuffle_pd(x, y, 0x0);    // x0 y0 x2 y2
