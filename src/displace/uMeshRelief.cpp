@@ -93,6 +93,7 @@ struct TMeshCall {
   std::vector<std::uint8_t> Moving;
   bool CornersFailed = false;  // no memory for them
   TPointNoise PointNoiseAt;
+  std::vector<TAxisCache> Caches;  // one per thread slot
   int VertexPieces, FacePieces;
   TMeshFault Faults[MaxPieces] = {};
   NoiseRange Ranges[MaxPieces];
@@ -106,6 +107,7 @@ struct TMeshCall {
     Noise.resize(static_cast<std::size_t>(M.Vertices));
     Moving.resize(static_cast<std::size_t>(M.Vertices));
     if (MadeNormals) Faces.resize(static_cast<std::size_t>(M.Faces));
+    Caches.resize(static_cast<std::size_t>(T.Bands));
   }
 
   void NoiseLattice() {
@@ -139,7 +141,7 @@ struct TMeshCall {
   }
 
   // Band B's noise, and the range of its movable vertices' noise.
-  void NoiseBand(int B) {
+  void NoiseBand(int B, int Slot) {
     const TRange64 Band = BandOf(B, VertexPieces, Mesh.Vertices);
     TMeshFault Fault = TMeshFault::None;
     NoiseRange Range;
@@ -158,7 +160,8 @@ struct TMeshCall {
       } else {
         Uv = Mesh.Uvs.Load(I);
       }
-      Noise[I] = PointNoise(PointNoiseAt, MeshCoordinate(Uv.U, Mesh.DensityU), MeshCoordinate(Uv.V, Mesh.DensityV));
+      Noise[I] = PointNoise(PointNoiseAt, MeshCoordinate(Uv.U, Mesh.DensityU), MeshCoordinate(Uv.V, Mesh.DensityV),
+                            Caches[Slot]);
       Moving[I] = 1;
       IncludeInRange(Range, Noise[I]);
     }
@@ -235,11 +238,11 @@ TMeshFault MeshRelief(const TMeshArrays& Mesh, const TMeshOut& Out, const TSetti
   if (Call.CornersFailed) throw std::bad_alloc();
   if (const TMeshFault Fault = Call.FirstFault(Call.VertexPieces); Fault != TMeshFault::None) return Fault;
 
-  auto Second = [&Call](int Piece, int) {
+  auto Second = [&Call](int Piece, int Slot) {
     if (Piece < Call.FacePieces)
       Call.FaceBand(Piece);
     else
-      Call.NoiseBand(Piece - Call.FacePieces);
+      Call.NoiseBand(Piece - Call.FacePieces, Slot);
   };
   RunPieces(Team, Call.FacePieces + Call.VertexPieces, Second);
   if (const TMeshFault Fault = Call.FirstFault(Call.VertexPieces); Fault != TMeshFault::None) return Fault;

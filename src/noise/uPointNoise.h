@@ -4,6 +4,9 @@
 // whole grid indices.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "noise/uNoiseSteps.h"
 #include "noise/uPerlinNoise.h"
 
@@ -19,8 +22,25 @@ struct TPointNoise {
 // The frequency and amplitudes of Parameters over Smoothed.
 TPointNoise PointNoiseOf(const double* Smoothed, const TNoiseParameters& Parameters);
 
+// A coordinate's lattice cells and weights at every octave, as found last
+// for the coordinates that fell on the same slot: the weights are most of
+// a point's time, and vertices of a mesh often share a coordinate along one
+// axis (the rows and columns of a UV island laid out as a grid), which then
+// pays for them once. Either axis may use it: the steps depend on the
+// coordinate and the frequency alone. Empty (every slot unused) when made.
+struct TAxisCache {
+  static constexpr int Slots = 1024;
+  struct TEntry {
+    std::uint64_t Key;  // the coordinate's bits; a NaN's (no coordinate) when unused
+    noise_steps::TAxisStep Steps[noise_steps::Octaves];
+  };
+  TEntry Entries[Slots];
+  TAxisCache();
+};
+
 // The noise at (X, Y), finite, with |X| and |Y| below 2^24: per octave the
 // coordinates (X * Frequency) * 2^i, the four smoothed values around them,
 // blended along X then along Y with cosine weights, and the octave sum, each
-// step rounded where the literal noise rounds it.
-double PointNoise(const TPointNoise& Noise, double X, double Y);
+// step rounded where the literal noise rounds it. Cache holds the steps of
+// coordinates met before under the same Noise (one per thread).
+double PointNoise(const TPointNoise& Noise, double X, double Y, TAxisCache& Cache);

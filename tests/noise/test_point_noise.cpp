@@ -1,8 +1,10 @@
 // The noise at real coordinates (a mesh vertex's UV in grid steps) against
 // the literal PerlinNoise_2D, bit for bit, on every arithmetic road's
 // smoothing: seeded tables, every scale, coordinates on the lattice, halfway,
-// a rounding off it, negative, and out to the largest the mesh call takes.
+// a rounding off it, negative, and out to the largest the mesh call takes,
+// each met more than once (its steps then come from the cache).
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -27,6 +29,7 @@ TEST_P(PointNoiseTest, GivesTheLiteralNoiseAtAnyCoordinates) {
     NoisePersistence = static_cast<double>(0.1f + 0.8f * static_cast<float>(Unit(Random)));
     ASSERT_TRUE(SmoothWholeLattice(NoiseTable.data(), Smoothed.data(), Kernels()));
     const TPointNoise Noise = PointNoiseOf(Smoothed.data(), LiteralNoiseParameters());
+    auto Cache = std::make_unique<TAxisCache>();
     std::vector<double> Coordinates = {0.0, -0.0, 1.0, 0.5, -0.5, 255.0, 256.0, 257.0, 16777215.0, -16777215.0,
                                        std::nextafter(3.0, 0.0), std::nextafter(3.0, 4.0), 0x1.0p-1074};
     for (int I = 0; I < 300; ++I) {
@@ -36,7 +39,7 @@ TEST_P(PointNoiseTest, GivesTheLiteralNoiseAtAnyCoordinates) {
     }
     for (std::size_t I = 0; I < Coordinates.size(); ++I) {
       const double X = Coordinates[I], Y = Coordinates[(I * 7 + 3) % Coordinates.size()];
-      ASSERT_TRUE(SameBits(PointNoise(Noise, X, Y), PerlinNoise_2D(X, Y))) << "scale " << Scale << " at " << X << ", " << Y;
+      ASSERT_TRUE(SameBits(PointNoise(Noise, X, Y, *Cache), PerlinNoise_2D(X, Y))) << "scale " << Scale << " at " << X << ", " << Y;
     }
   }
 }
