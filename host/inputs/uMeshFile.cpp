@@ -1,0 +1,392 @@
+#include "inputs/uMeshFile.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/mesh.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <tiny_gltf.h>
+#include <tiny_obj_loader.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <sstream>
+
+#include "base/uHostError.h"
+#include "inputs/uInputFile.h"
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& Path, const std::string& Why) {
+  RuntimeError("cannot read mesh " + Path + ": " + Why);
+}
+
+// The whole file, within MeshFileMaxBytes.
+std::string ReadWhole(const std::string& What, const std::string& Path) {
+  struct stat Info;
+  const int File = OpenRegularFile(What, Path, Info);
+  std::string Bytes;
+  if (static_cast<std::uint64_t>(Info.st_size) > MeshFileMaxBytes) {
+    close(File);
+    Refuse(Path, "it is larger than " + std::to_string(MeshFileMaxBytes >> 20) + " MiB");
+  }
+  Bytes.resize(static_cast<std::size_t>(Info.st_size));
+  std::size_t Done = 0;
+  while (Done < Bytes.size()) {
+    const ssize_t Got = read(File, Bytes.data() + Done, Bytes.size() - Done);
+    if (Got <= 0) {
+      close(File);
+      Refuse(Path, Got == 0 ? "it ended early" : std::string(std::strerror(errno)));
+    }
+    Done += static_cast<std::size_t>(Got);
+  }
+  close(File);
+  return Bytes;
+}
+
+// A +Y-up file's vector as grelt's +Z up: the inverse of Upright's turn.
+TDbl3D FromYUp(double X, double Y, double Z) { return {X, -Z, Y}; }
+
+std::string Lower(std::string Text) {
+  for (char& C : Text) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return Text;
+}
+
+// Appends one face of Count corners; false when it has fewer than 3.
+bool AddFace(TMeshFile& Mesh, std::size_t Count) {
+  if (Count < 3) {
+    ++Mesh.SkippedElements;
+    return false;
+  }
+  Mesh.FaceStart.push_back(static_cast<std::int32_t>(Mesh.CornerVertex.size()));
+  Mesh.FaceSize.push_back(static_cast<std::int32_t>(Count));
+  return true;
+}
+
+// Refuses a mesh beyond the limits or with a corner naming no vertex.
+void CheckCounts(const TMeshFile& Mesh, const std::string& Path) {
+  if (static_cast<std::int64_t>(Mesh.Positions.size()) > MeshMaxVertices)
+    Refuse(Path, "it has more than " + std::to_string(MeshMaxVertices) + " vertices");
+  if (static_cast<std::int64_t>(Mesh.CornerVertex.size()) > MeshMaxCorners)
+    Refuse(Path, "its faces have more than " + std::to_string(MeshMaxCorners) + " corners");
+}
+
+// Refuses a corner of the face being added that names vertex Index (counted
+// from 1, as OBJ counts) of a list of Count.
+void CheckCorner(const TMeshFile& Mesh, std::int64_t Index, std::int64_t Count, const std::string& Path) {
+  if (Index < 0 || Index >= Count)
+    Refuse(Path, "face " + std::to_string(Mesh.FaceStart.size()) + " names vertex " + std::to_string(Index + 1) +
+                     ", but there are " + std::to_string(Count));
+}
+
+// ---- OBJ: every v, each face's corners with their vt and vn.
+
+TMeshFile ReadObj(const std::string& Path) {
+  const std::string Bytes = ReadWhole("mesh", Path);
+  std::istringstream Stream(Bytes);
+  tinyobj::attrib_t Attributes;
+  std::vector<tinyobj::shape_t> Shapes;
+  std::vector<tinyobj::material_t> Materials;
+  std::string Warning, Error;
+  // No material reader: a mesh's .mtl files are not opened.
+  if (!tinyobj::LoadObj(&Attributes, &Shapes, &Materials, &Warning, &Error, &Stream, nullptr, false))
+    Refuse(Path, Error.empty() ? "it is not an OBJ file" : Error.substr(0, Error.find('\n')));
+  TMeshFile Mesh;
+  Mesh.Format = "OBJ";
+  const std::size_t Vertices = Attributes.vertices.size() / 3;
+  if (static_cast<std::int64_t>(Vertices) > MeshMaxVertices)
+    Refuse(Path, "it has more than " + std::to_string(MeshMaxVertices) + " vertices");
+  Mesh.Positions.reserve(Vertices);
+  for (std::size_t I = 0; I < Vertices; ++I) {
+    const double* V = &Attributes.vertices[3 * I];
+    Mesh.Positions.push_back(FromYUp(V[0], V[1], V[2]));
+  }
+  CheckCounts(Mesh, Path);
+  bool AllUvs = true, AllNormals = true;
+  std::vector<TUv> Uvs;
+  std::vector<TDbl3D> Normals;
+  for (const tinyobj::shape_t& Shape : Shapes) {
+    std::size_t Corner = 0;
+    for (const unsigned char Count : Shape.mesh.num_face_vertices) {
+      const tinyobj::index_t* Corners = &Shape.mesh.indices[Corner];
+      Corner += Count;
+      if (!AddFace(Mesh, Count)) continue;
+      for (int C = 0; C < Count; ++C) {
+        CheckCorner(Mesh, Corners[C].vertex_index, static_cast<std::int64_t>(Vertices), Path);
+        Mesh.CornerVertex.push_back(Corners[C].vertex_index);
+        const int T = Corners[C].texcoord_index, N = Corners[C].normal_index;
+        AllUvs &= T >= 0 && 2 * static_cast<std::size_t>(T) + 1 < Attributes.texcoords.size();
+        AllNormals &= N >= 0 && 3 * static_cast<std::size_t>(N) + 2 < Attributes.normals.size();
+        if (AllUvs) Uvs.push_back({Attributes.texcoords[2 * T], Attributes.texcoords[2 * T + 1]});
+        if (AllNormals) {
+          const double* V = &Attributes.normals[3 * N];
+          Normals.push_back(FromYUp(V[0], V[1], V[2]));
+        }
+      }
+      if (static_cast<std::int64_t>(Mesh.CornerVertex.size()) > MeshMaxCorners) CheckCounts(Mesh, Path);
+    }
+    Mesh.SkippedElements += static_cast<int>(Shape.lines.num_line_vertices.size() + Shape.points.indices.size());
+  }
+  // A corner without its vt leaves the map incomplete: no map at all.
+  if (AllUvs) Mesh.CornerUvs = std::move(Uvs);
+  if (AllNormals) Mesh.CornerNormals = std::move(Normals);
+  return Mesh;
+}
+
+// ---- PLY: the header's counts first, so that a hostile header cannot make
+// the reader allocate beyond what the file could hold.
+
+void CheckPlyHeader(const std::string& Bytes, const std::string& Path) {
+  const std::size_t End = Bytes.find("end_header");
+  if (Bytes.compare(0, 3, "ply") != 0 || End == std::string::npos) Refuse(Path, "it is not a PLY file");
+  std::istringstream Header(Bytes.substr(0, End));
+  const std::uint64_t Body = Bytes.size() - End;
+  std::string Line;
+  while (std::getline(Header, Line)) {
+    std::istringstream Words(Line);
+    std::string Word, Name;
+    std::uint64_t Count = 0;
+    if (!(Words >> Word) || Word != "element") continue;
+    if (!(Words >> Name >> Count)) Refuse(Path, "its header has an element without a count: " + Line);
+    // Every element takes at least one byte of the body.
+    const std::uint64_t Most = Name == "vertex" ? MeshMaxVertices : Name == "face" ? MeshMaxCorners / 3 : Body;
+    if (Count > Body || Count > Most)
+      Refuse(Path, "its header declares " + std::to_string(Count) + " " + Name + " elements, more than " +
+                       (Count > Body ? "the file holds" : "the tool reads"));
+  }
+}
+
+TMeshFile ReadPly(const std::string& Path) {
+  const std::string Bytes = ReadWhole("mesh", Path);
+  CheckPlyHeader(Bytes, Path);
+  Assimp::Importer Importer;
+  const aiScene* Scene = Importer.ReadFileFromMemory(Bytes.data(), Bytes.size(), 0, "ply");
+  if (Scene == nullptr) Refuse(Path, Importer.GetErrorString());
+  TMeshFile Mesh;
+  Mesh.Format = "PLY";
+  bool AllUvs = true, AllNormals = true;
+  std::vector<TUv> Uvs;
+  std::vector<TDbl3D> Normals;
+  for (unsigned M = 0; M < Scene->mNumMeshes; ++M) {
+    const aiMesh& Part = *Scene->mMeshes[M];
+    const std::int64_t Base = static_cast<std::int64_t>(Mesh.Positions.size());
+    if (Base + Part.mNumVertices > MeshMaxVertices) Refuse(Path, "it has more than " + std::to_string(MeshMaxVertices) + " vertices");
+    for (unsigned I = 0; I < Part.mNumVertices; ++I)
+      Mesh.Positions.push_back({Part.mVertices[I].x, Part.mVertices[I].y, Part.mVertices[I].z});
+    AllUvs &= Part.HasTextureCoords(0);
+    AllNormals &= Part.HasNormals();
+    for (unsigned F = 0; F < Part.mNumFaces; ++F) {
+      const aiFace& Face = Part.mFaces[F];
+      if (!AddFace(Mesh, Face.mNumIndices)) continue;
+      for (unsigned C = 0; C < Face.mNumIndices; ++C) {
+        const unsigned Index = Face.mIndices[C];
+        CheckCorner(Mesh, Index, Part.mNumVertices, Path);
+        Mesh.CornerVertex.push_back(static_cast<std::int32_t>(Base + Index));
+        if (AllUvs) Uvs.push_back({Part.mTextureCoords[0][Index].x, Part.mTextureCoords[0][Index].y});
+        if (AllNormals) Normals.push_back({Part.mNormals[Index].x, Part.mNormals[Index].y, Part.mNormals[Index].z});
+      }
+      CheckCounts(Mesh, Path);
+    }
+  }
+  if (AllUvs) Mesh.CornerUvs = std::move(Uvs);
+  if (AllNormals) Mesh.CornerNormals = std::move(Normals);
+  return Mesh;
+}
+
+// ---- glTF and GLB: every mesh's triangle primitives, as the meshes hold
+// them (the nodes' placement is not applied).
+
+struct TGltfFolder {
+  std::filesystem::path Folder;
+};
+
+bool GltfFileExists(const std::string& Path, void* User) {
+  (void)User;
+  struct stat Info;
+  return stat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
+}
+
+std::string AsItIs(const std::string& Path, void*) { return Path; }
+
+// A buffer's file: beside the glTF or below it, a regular file within the
+// size limit. An absolute path or one that climbs out is refused.
+bool ReadGltfBuffer(std::vector<unsigned char>* Out, std::string* Error, const std::string& Path, void* User) {
+  const auto& Folder = static_cast<const TGltfFolder*>(User)->Folder;
+  const std::filesystem::path Wanted(Path);
+  const std::filesystem::path Relative = Wanted.lexically_relative(Folder);
+  const bool Inside = !Relative.empty() && !Relative.is_absolute() &&
+                      std::none_of(Relative.begin(), Relative.end(), [](const auto& Part) { return Part == ".."; });
+  if (!Inside) {
+    if (Error) *Error = "a buffer lies outside the glTF file's folder: " + Path;
+    return false;
+  }
+  try {
+    const std::string Bytes = ReadWhole("glTF buffer", Path);
+    Out->assign(Bytes.begin(), Bytes.end());
+    return true;
+  } catch (const HostError& Failure) {
+    if (Error) *Error = Failure.what();
+    return false;
+  }
+}
+
+bool WriteNothing(std::string* Error, const std::string&, const std::vector<unsigned char>&, void*) {
+  if (Error) *Error = "grelt writes no file while reading a mesh";
+  return false;
+}
+
+// Images are not decoded: the relief needs none.
+bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
+  return true;
+}
+
+// The bytes of element I of Accessor, checked against its view and buffer.
+struct TAccessorReader {
+  const tinygltf::Model& Model;
+  const tinygltf::Accessor& Accessor;
+  const unsigned char* Data = nullptr;
+  std::size_t Stride = 0, Size = 0;
+
+  TAccessorReader(const tinygltf::Model& M, int Index, int Components, const std::string& Path, const char* What)
+      : Model(M), Accessor(At(M.accessors, Index, Path, What)) {
+    if (Accessor.sparse.isSparse) Refuse(Path, std::string("its ") + What + " accessor is sparse, which grelt does not read");
+    if (Accessor.bufferView < 0) Refuse(Path, std::string("its ") + What + " accessor has no buffer view");
+    const tinygltf::BufferView& View = At(M.bufferViews, Accessor.bufferView, Path, What);
+    const tinygltf::Buffer& Buffer = At(M.buffers, View.buffer, Path, What);
+    const int ComponentSize = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(Accessor.componentType));
+    const int Count = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(Accessor.type));
+    if (ComponentSize <= 0 || Count != Components) Refuse(Path, std::string("its ") + What + " accessor has the wrong type");
+    Size = static_cast<std::size_t>(ComponentSize) * Count;
+    Stride = View.byteStride != 0 ? View.byteStride : Size;
+    const std::uint64_t Last = Accessor.count == 0 ? 0 : Accessor.byteOffset + Stride * (Accessor.count - 1) + Size;
+    if (Stride < Size || Last > View.byteLength || View.byteOffset + View.byteLength > Buffer.data.size() ||
+        Accessor.count > static_cast<std::size_t>(MeshMaxCorners))
+      Refuse(Path, std::string("its ") + What + " accessor reaches beyond its buffer");
+    Data = Buffer.data.data() + View.byteOffset + Accessor.byteOffset;
+  }
+
+  template <class T>
+  static const T& At(const std::vector<T>& List, int Index, const std::string& Path, const char* What) {
+    if (Index < 0 || static_cast<std::size_t>(Index) >= List.size())
+      Refuse(Path, std::string("its ") + What + " names an item the file does not have");
+    return List[static_cast<std::size_t>(Index)];
+  }
+
+  // Component C of element I as a double: floats as they are, normalised
+  // unsigned integers scaled to [0, 1], other integers as they are.
+  double Get(std::size_t I, int C) const {
+    const unsigned char* P = Data + I * Stride;
+    switch (Accessor.componentType) {
+      case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+        float F;
+        std::memcpy(&F, P + 4 * C, 4);
+        return F;
+      }
+      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return Accessor.normalized ? P[C] / 255.0 : P[C];
+      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+        std::uint16_t S;
+        std::memcpy(&S, P + 2 * C, 2);
+        return Accessor.normalized ? S / 65535.0 : S;
+      }
+      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
+        std::uint32_t U;
+        std::memcpy(&U, P + 4 * C, 4);
+        return U;
+      }
+      default: return std::numeric_limits<double>::quiet_NaN();  // refused by the caller's finite checks
+    }
+  }
+  std::size_t Count() const { return Accessor.count; }
+};
+
+TMeshFile ReadGltf(const std::string& Path, bool Binary) {
+  const std::string Bytes = ReadWhole("mesh", Path);
+  tinygltf::TinyGLTF Loader;
+  TGltfFolder Folder{std::filesystem::path(Path).parent_path().lexically_normal()};
+  if (Folder.Folder.empty()) Folder.Folder = ".";
+  Loader.SetFsCallbacks({GltfFileExists, AsItIs, ReadGltfBuffer, WriteNothing, &Folder});
+  Loader.SetImageLoader(SkipImage, nullptr);
+  tinygltf::Model Model;
+  std::string Error, Warning;
+  const std::string Base = Folder.Folder.string();
+  const bool Read = Binary ? Loader.LoadBinaryFromMemory(&Model, &Error, &Warning,
+                                                         reinterpret_cast<const unsigned char*>(Bytes.data()),
+                                                         static_cast<unsigned>(Bytes.size()), Base)
+                           : Loader.LoadASCIIFromString(&Model, &Error, &Warning, Bytes.data(),
+                                                        static_cast<unsigned>(Bytes.size()), Base);
+  if (!Read) Refuse(Path, Error.empty() ? "it is not a glTF file" : Error.substr(0, Error.find('\n')));
+  TMeshFile Mesh;
+  Mesh.Format = Binary ? "GLB" : "glTF";
+  bool AllUvs = true, AllNormals = true;
+  std::vector<TUv> Uvs;
+  std::vector<TDbl3D> Normals;
+  for (const tinygltf::Mesh& Part : Model.meshes)
+    for (const tinygltf::Primitive& Primitive : Part.primitives) {
+      if (Primitive.mode != TINYGLTF_MODE_TRIANGLES) {
+        ++Mesh.SkippedElements;
+        continue;
+      }
+      const auto Attribute = [&](const char* Name) {
+        const auto Found = Primitive.attributes.find(Name);
+        return Found == Primitive.attributes.end() ? -1 : Found->second;
+      };
+      if (Attribute("POSITION") < 0) Refuse(Path, "a primitive has no POSITION");
+      const TAccessorReader Points(Model, Attribute("POSITION"), 3, Path, "POSITION");
+      const std::int64_t Base = static_cast<std::int64_t>(Mesh.Positions.size());
+      if (Base + static_cast<std::int64_t>(Points.Count()) > MeshMaxVertices)
+        Refuse(Path, "it has more than " + std::to_string(MeshMaxVertices) + " vertices");
+      for (std::size_t I = 0; I < Points.Count(); ++I)
+        Mesh.Positions.push_back(FromYUp(Points.Get(I, 0), Points.Get(I, 1), Points.Get(I, 2)));
+      const int UvIndex = Attribute("TEXCOORD_0"), NormalIndex = Attribute("NORMAL");
+      AllUvs &= UvIndex >= 0;
+      AllNormals &= NormalIndex >= 0;
+      std::optional<TAccessorReader> UvReader, NormalReader;
+      if (AllUvs) UvReader.emplace(Model, UvIndex, 2, Path, "TEXCOORD_0");
+      if (AllNormals) NormalReader.emplace(Model, NormalIndex, 3, Path, "NORMAL");
+      for (const auto* Reader : {UvReader ? &*UvReader : nullptr, NormalReader ? &*NormalReader : nullptr})
+        if (Reader && Reader->Count() != Points.Count()) Refuse(Path, "an attribute's count is not POSITION's");
+      std::vector<std::int64_t> Corners;
+      if (Primitive.indices >= 0) {
+        const TAccessorReader Indices(Model, Primitive.indices, 1, Path, "indices");
+        for (std::size_t I = 0; I < Indices.Count(); ++I) Corners.push_back(static_cast<std::int64_t>(Indices.Get(I, 0)));
+      } else {
+        for (std::size_t I = 0; I < Points.Count(); ++I) Corners.push_back(static_cast<std::int64_t>(I));
+      }
+      if (Corners.size() % 3 != 0) Refuse(Path, "a triangle primitive's corner count is not a multiple of 3");
+      for (std::size_t C = 0; C < Corners.size(); C += 3) {
+        AddFace(Mesh, 3);
+        for (std::size_t K = C; K < C + 3; ++K) {
+          const std::int64_t Vertex = Base + Corners[K];
+          CheckCorner(Mesh, Corners[K], static_cast<std::int64_t>(Points.Count()), Path);
+          Mesh.CornerVertex.push_back(static_cast<std::int32_t>(Vertex));
+          const std::size_t Own = static_cast<std::size_t>(Corners[K]);
+          if (AllUvs) Uvs.push_back({UvReader->Get(Own, 0), 1.0 - UvReader->Get(Own, 1)});
+          if (AllNormals) Normals.push_back(FromYUp(NormalReader->Get(Own, 0), NormalReader->Get(Own, 1), NormalReader->Get(Own, 2)));
+        }
+        CheckCounts(Mesh, Path);
+      }
+    }
+  if (AllUvs) Mesh.CornerUvs = std::move(Uvs);
+  if (AllNormals) Mesh.CornerNormals = std::move(Normals);
+  return Mesh;
+}
+
+}  // namespace
+
+TMeshFile ReadMeshFile(const std::string& Path) {
+  const std::string Extension = Lower(std::filesystem::path(Path).extension().string());
+  TMeshFile Mesh;
+  if (Extension == ".obj")
+    Mesh = ReadObj(Path);
+  else if (Extension == ".ply")
+    Mesh = ReadPly(Path);
+  else if (Extension == ".gltf" || Extension == ".glb")
+    Mesh = ReadGltf(Path, Extension == ".glb");
+  else
+    UsageError("grelt apply mesh reads OBJ, PLY, glTF and GLB files (.obj, .ply, .gltf, .glb), not " + Path);
+  return Mesh;
+}
