@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -85,6 +86,55 @@ void CheckCorner(const TMeshFile& Mesh, std::int64_t Index, std::int64_t Count, 
 
 // ---- OBJ: every v, each face's corners with their vt and vn.
 
+// tinyobjloader (2.0.0rc10) reads decimals to within a unit in the last
+// place ("0.75" as 0.75000000000000011), which would move a vertex of our own
+// exact OBJ files: the numbers of every v, vt and vn line are read again
+// here, correctly rounded, the faces and indices left to the library.
+struct TObjNumbers {
+  std::vector<double> Vertices, TexCoords, Normals;  // 3, 2 and 3 per line, as tinyobjloader keeps them
+  bool Read = true;  // every number read
+};
+
+TObjNumbers ExactObjNumbers(const std::string& Bytes) {
+  TObjNumbers Numbers;
+  std::size_t At = 0;
+  while (At < Bytes.size()) {
+    std::size_t End = Bytes.find('\n', At);
+    if (End == std::string::npos) End = Bytes.size();
+    const char* P = Bytes.data() + At;
+    const char* Last = Bytes.data() + End;
+    At = End + 1;
+    const auto Blank = [](char C) { return C == ' ' || C == '\t' || C == '\r'; };
+    while (P < Last && Blank(*P)) ++P;
+    const char* Tag = P;
+    while (P < Last && !Blank(*P)) ++P;
+    const std::string_view Name(Tag, static_cast<std::size_t>(P - Tag));
+    std::vector<double>* Into = Name == "v" ? &Numbers.Vertices : Name == "vt" ? &Numbers.TexCoords
+                                : Name == "vn"                   ? &Numbers.Normals
+                                                                 : nullptr;
+    if (Into == nullptr) continue;
+    const int Wanted = Name == "vt" ? 2 : 3;
+    for (int K = 0; K < Wanted; ++K) {
+      while (P < Last && Blank(*P)) ++P;
+      if (P < Last && *P == '+') ++P;
+      double Value = 0;
+      const auto [Past, Error] = std::from_chars(P, Last, Value);
+      // A missing vt v is 0, as the library has it.
+      if (Error != std::errc()) {
+        if (Name == "vt" && K == 1 && (P == Last || *P == '#')) {
+          Into->push_back(0.0);
+          break;
+        }
+        Numbers.Read = false;
+        return Numbers;
+      }
+      Into->push_back(Value);
+      P = Past;
+    }
+  }
+  return Numbers;
+}
+
 TMeshFile ReadObj(const std::string& Path) {
   const std::string Bytes = ReadWhole("mesh", Path);
   std::istringstream Stream(Bytes);
@@ -95,6 +145,14 @@ TMeshFile ReadObj(const std::string& Path) {
   // No material reader: a mesh's .mtl files are not opened.
   if (!tinyobj::LoadObj(&Attributes, &Shapes, &Materials, &Warning, &Error, &Stream, nullptr, false))
     Refuse(Path, Error.empty() ? "it is not an OBJ file" : Error.substr(0, Error.find('\n')));
+  // The library's numbers give way to exact ones where both read the same lines.
+  const TObjNumbers Exact = ExactObjNumbers(Bytes);
+  if (Exact.Read && Exact.Vertices.size() == Attributes.vertices.size() &&
+      Exact.TexCoords.size() == Attributes.texcoords.size() && Exact.Normals.size() == Attributes.normals.size()) {
+    Attributes.vertices = Exact.Vertices;
+    Attributes.texcoords = Exact.TexCoords;
+    Attributes.normals = Exact.Normals;
+  }
   TMeshFile Mesh;
   Mesh.Format = "OBJ";
   const std::size_t Vertices = Attributes.vertices.size() / 3;
@@ -204,10 +262,20 @@ struct TGltfFolder {
   std::filesystem::path Folder;
 };
 
+// Whether Path lies in the glTF file's folder or below it, by its words: no
+// absolute path elsewhere, no "..".
+bool InsideFolder(const std::string& Path, void* User) {
+  const auto& Folder = static_cast<const TGltfFolder*>(User)->Folder;
+  const std::filesystem::path Relative = std::filesystem::path(Path).lexically_relative(Folder);
+  return !Relative.empty() && !Relative.is_absolute() &&
+         std::none_of(Relative.begin(), Relative.end(), [](const auto& Part) { return Part == ".."; });
+}
+
+// A path outside the folder is taken as there, so that the read refuses it
+// in words rather than as a file not found.
 bool GltfFileExists(const std::string& Path, void* User) {
-  (void)User;
   struct stat Info;
-  return stat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
+  return !InsideFolder(Path, User) || (stat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode));
 }
 
 std::string AsItIs(const std::string& Path, void*) { return Path; }
@@ -215,12 +283,7 @@ std::string AsItIs(const std::string& Path, void*) { return Path; }
 // A buffer's file: beside the glTF or below it, a regular file within the
 // size limit. An absolute path or one that climbs out is refused.
 bool ReadGltfBuffer(std::vector<unsigned char>* Out, std::string* Error, const std::string& Path, void* User) {
-  const auto& Folder = static_cast<const TGltfFolder*>(User)->Folder;
-  const std::filesystem::path Wanted(Path);
-  const std::filesystem::path Relative = Wanted.lexically_relative(Folder);
-  const bool Inside = !Relative.empty() && !Relative.is_absolute() &&
-                      std::none_of(Relative.begin(), Relative.end(), [](const auto& Part) { return Part == ".."; });
-  if (!Inside) {
+  if (!InsideFolder(Path, User)) {
     if (Error) *Error = "a buffer lies outside the glTF file's folder: " + Path;
     return false;
   }
