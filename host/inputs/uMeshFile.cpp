@@ -1,9 +1,5 @@
 #include "inputs/uMeshFile.h"
 
-#include <assimp/Importer.hpp>
-#include <assimp/mesh.h>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
 #include <tiny_gltf.h>
 #include <tiny_obj_loader.h>
 #include <unistd.h>
@@ -19,6 +15,7 @@
 
 #include "base/uHostError.h"
 #include "inputs/uInputFile.h"
+#include "inputs/uPlyFile.h"
 
 namespace {
 
@@ -135,8 +132,7 @@ TObjNumbers ExactObjNumbers(const std::string& Bytes) {
   return Numbers;
 }
 
-TMeshFile ReadObj(const std::string& Path) {
-  const std::string Bytes = ReadWhole("mesh", Path);
+TMeshFile ReadObj(const std::string& Bytes, const std::string& Path) {
   std::istringstream Stream(Bytes);
   tinyobj::attrib_t Attributes;
   std::vector<tinyobj::shape_t> Shapes;
@@ -190,66 +186,6 @@ TMeshFile ReadObj(const std::string& Path) {
     Mesh.SkippedElements += static_cast<int>(Shape.lines.num_line_vertices.size() + Shape.points.indices.size());
   }
   // A corner without its vt leaves the map incomplete: no map at all.
-  if (AllUvs) Mesh.CornerUvs = std::move(Uvs);
-  if (AllNormals) Mesh.CornerNormals = std::move(Normals);
-  return Mesh;
-}
-
-// ---- PLY: the header's counts first, so that a hostile header cannot make
-// the reader allocate beyond what the file could hold.
-
-void CheckPlyHeader(const std::string& Bytes, const std::string& Path) {
-  const std::size_t End = Bytes.find("end_header");
-  if (Bytes.compare(0, 3, "ply") != 0 || End == std::string::npos) Refuse(Path, "it is not a PLY file");
-  std::istringstream Header(Bytes.substr(0, End));
-  const std::uint64_t Body = Bytes.size() - End;
-  std::string Line;
-  while (std::getline(Header, Line)) {
-    std::istringstream Words(Line);
-    std::string Word, Name;
-    std::uint64_t Count = 0;
-    if (!(Words >> Word) || Word != "element") continue;
-    if (!(Words >> Name >> Count)) Refuse(Path, "its header has an element without a count: " + Line);
-    // Every element takes at least one byte of the body.
-    const std::uint64_t Most = Name == "vertex" ? MeshMaxVertices : Name == "face" ? MeshMaxCorners / 3 : Body;
-    if (Count > Body || Count > Most)
-      Refuse(Path, "its header declares " + std::to_string(Count) + " " + Name + " elements, more than " +
-                       (Count > Body ? "the file holds" : "the tool reads"));
-  }
-}
-
-TMeshFile ReadPly(const std::string& Path) {
-  const std::string Bytes = ReadWhole("mesh", Path);
-  CheckPlyHeader(Bytes, Path);
-  Assimp::Importer Importer;
-  const aiScene* Scene = Importer.ReadFileFromMemory(Bytes.data(), Bytes.size(), 0, "ply");
-  if (Scene == nullptr) Refuse(Path, Importer.GetErrorString());
-  TMeshFile Mesh;
-  Mesh.Format = "PLY";
-  bool AllUvs = true, AllNormals = true;
-  std::vector<TUv> Uvs;
-  std::vector<TDbl3D> Normals;
-  for (unsigned M = 0; M < Scene->mNumMeshes; ++M) {
-    const aiMesh& Part = *Scene->mMeshes[M];
-    const std::int64_t Base = static_cast<std::int64_t>(Mesh.Positions.size());
-    if (Base + Part.mNumVertices > MeshMaxVertices) Refuse(Path, "it has more than " + std::to_string(MeshMaxVertices) + " vertices");
-    for (unsigned I = 0; I < Part.mNumVertices; ++I)
-      Mesh.Positions.push_back({Part.mVertices[I].x, Part.mVertices[I].y, Part.mVertices[I].z});
-    AllUvs &= Part.HasTextureCoords(0);
-    AllNormals &= Part.HasNormals();
-    for (unsigned F = 0; F < Part.mNumFaces; ++F) {
-      const aiFace& Face = Part.mFaces[F];
-      if (!AddFace(Mesh, Face.mNumIndices)) continue;
-      for (unsigned C = 0; C < Face.mNumIndices; ++C) {
-        const unsigned Index = Face.mIndices[C];
-        CheckCorner(Mesh, Index, Part.mNumVertices, Path);
-        Mesh.CornerVertex.push_back(static_cast<std::int32_t>(Base + Index));
-        if (AllUvs) Uvs.push_back({Part.mTextureCoords[0][Index].x, Part.mTextureCoords[0][Index].y});
-        if (AllNormals) Normals.push_back({Part.mNormals[Index].x, Part.mNormals[Index].y, Part.mNormals[Index].z});
-      }
-      CheckCounts(Mesh, Path);
-    }
-  }
   if (AllUvs) Mesh.CornerUvs = std::move(Uvs);
   if (AllNormals) Mesh.CornerNormals = std::move(Normals);
   return Mesh;
@@ -366,8 +302,7 @@ struct TAccessorReader {
   std::size_t Count() const { return Accessor.count; }
 };
 
-TMeshFile ReadGltf(const std::string& Path, bool Binary) {
-  const std::string Bytes = ReadWhole("mesh", Path);
+TMeshFile ReadGltf(const std::string& Bytes, const std::string& Path, bool Binary) {
   tinygltf::TinyGLTF Loader;
   TGltfFolder Folder{std::filesystem::path(Path).parent_path().lexically_normal()};
   if (Folder.Folder.empty()) Folder.Folder = ".";
@@ -415,6 +350,10 @@ TMeshFile ReadGltf(const std::string& Path, bool Binary) {
       std::vector<std::int64_t> Corners;
       if (Primitive.indices >= 0) {
         const TAccessorReader Indices(Model, Primitive.indices, 1, Path, "indices");
+        const int Type = Indices.Accessor.componentType;
+        if (Type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE && Type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+            Type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
+          Refuse(Path, "its indices are not unsigned integers");
         for (std::size_t I = 0; I < Indices.Count(); ++I) Corners.push_back(static_cast<std::int64_t>(Indices.Get(I, 0)));
       } else {
         for (std::size_t I = 0; I < Points.Count(); ++I) Corners.push_back(static_cast<std::int64_t>(I));
@@ -440,16 +379,26 @@ TMeshFile ReadGltf(const std::string& Path, bool Binary) {
 
 }  // namespace
 
-TMeshFile ReadMeshFile(const std::string& Path) {
+TMeshFormat MeshFormatOf(const std::string& Path) {
   const std::string Extension = Lower(std::filesystem::path(Path).extension().string());
-  TMeshFile Mesh;
-  if (Extension == ".obj")
-    Mesh = ReadObj(Path);
-  else if (Extension == ".ply")
-    Mesh = ReadPly(Path);
-  else if (Extension == ".gltf" || Extension == ".glb")
-    Mesh = ReadGltf(Path, Extension == ".glb");
-  else
-    UsageError("grelt apply mesh reads OBJ, PLY, glTF and GLB files (.obj, .ply, .gltf, .glb), not " + Path);
-  return Mesh;
+  if (Extension == ".obj") return TMeshFormat::Obj;
+  if (Extension == ".ply") return TMeshFormat::Ply;
+  if (Extension == ".gltf") return TMeshFormat::Gltf;
+  if (Extension == ".glb") return TMeshFormat::Glb;
+  UsageError("grelt apply mesh reads OBJ, PLY, glTF and GLB files (.obj, .ply, .gltf, .glb), not " + Path);
+}
+
+TMeshFile ReadMeshBytes(const std::string& Bytes, TMeshFormat Format, const std::string& Path) {
+  switch (Format) {
+    case TMeshFormat::Obj: return ReadObj(Bytes, Path);
+    case TMeshFormat::Ply: return ReadPly(Bytes, Path);
+    case TMeshFormat::Gltf: return ReadGltf(Bytes, Path, false);
+    case TMeshFormat::Glb: return ReadGltf(Bytes, Path, true);
+  }
+  UsageError("unknown mesh format");
+}
+
+TMeshFile ReadMeshFile(const std::string& Path) {
+  const TMeshFormat Format = MeshFormatOf(Path);
+  return ReadMeshBytes(ReadWhole("mesh", Path), Format, Path);
 }

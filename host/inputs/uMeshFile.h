@@ -1,7 +1,7 @@
 // A mesh read from a file for grelt apply mesh: Wavefront OBJ (through
-// tinyobjloader, in double precision), PLY (through Assimp), glTF 2.0 and
-// binary glTF (through tinygltf, as the writer), told apart by the file's
-// extension. The faces keep the file's own vertices and corners; each corner
+// tinyobjloader, in double precision), PLY (our own reader, uPlyFile.h, as
+// the writer is our own), glTF 2.0 and binary glTF (through tinygltf, as the
+// writer), told apart by the file's extension. The faces keep the file's own vertices and corners; each corner
 // carries its UV and, where the file has them, its normal.
 #pragma once
 
@@ -40,3 +40,12 @@ struct TMeshFile {
 // reads its buffers from files beside it alone (no absolute path, no "..",
 // regular files within the size limit) and decodes no image.
 TMeshFile ReadMeshFile(const std::string& Path);
+
+enum class TMeshFormat { Obj, Ply, Gltf, Glb };
+
+// The format of Path by its extension, or the usage HostError above.
+TMeshFormat MeshFormatOf(const std::string& Path);
+
+// The mesh in Bytes, a file's whole content, as ReadMeshFile reads it (a
+// glTF's buffers from files beside Path).
+TMeshFile ReadMeshBytes(const std::string& Bytes, TMeshFormat Format, const std::string& Path);

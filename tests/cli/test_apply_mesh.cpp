@@ -1,6 +1,6 @@
-// grelt apply mesh: one small mesh with a UV seam written as OBJ, PLY, glTF
-// and GLB, each read to the same vertices, faces and UVs and relieved to the
-// bits the C library gives the same arrays; the vertices a file splits at
+// grelt apply mesh: one small mesh with a UV seam written as OBJ, binary and
+// ASCII PLY, glTF and GLB, each read to the same vertices, faces and UVs and
+// relieved to the bits the C library gives the same arrays; the vertices a file splits at
 // the seam move together; and every refusal, with its message and nothing
 // written.
 #include <gtest/gtest.h>
@@ -99,6 +99,29 @@ std::string StripPly() {
          "\nproperty float x\nproperty float y\nproperty float z\nproperty float s\nproperty float t\n"
          "element face " + std::to_string(Strip::QuadCount()) + "\nproperty list uchar int vertex_indices\nend_header\n" +
          Body;
+}
+
+// ASCII PLY with one vertex per position and each face's corner UVs in its
+// own texcoord list, as MeshLab writes them.
+std::string StripAsciiPly() {
+  const Strip S;
+  std::string Text = "ply\nformat ascii 1.0\ncomment a strip\nelement vertex " + std::to_string(S.Points.size()) +
+                     "\nproperty double x\nproperty double y\nproperty double z\nelement face " +
+                     std::to_string(Strip::QuadCount()) +
+                     "\nproperty list uchar int vertex_indices\nproperty list uchar float texcoord\nend_header\n";
+  for (const TVec3& P : S.Points) Text += Number(P.x) + " " + Number(P.y) + " " + Number(P.z) + "\n";
+  for (int Q = 0; Q < Strip::QuadCount(); ++Q) {
+    std::string Uvs;
+    Text += "4";
+    for (int K = 0; K < 4; ++K) {
+      const auto [C, R] = Strip::Corner(Q, K);
+      Text += " " + std::to_string(Strip::Vertex(C, R));
+      const auto [U, V] = Strip::Uv(C, R);
+      Uvs += " " + Number(U) + " " + Number(V);
+    }
+    Text += " 8" + Uvs + "\n";
+  }
+  return Text;
 }
 
 // glTF's vertices split at the seam, +Y up, v turned over, triangles; the
@@ -214,12 +237,13 @@ class ApplyMesh : public cli::Tool {
 TEST_F(ApplyMesh, EveryFormatGivesTheLibrarysBitsOnTheSameArrays) {
   cli::WriteFile(Dir / "strip.obj", StripObj());
   cli::WriteFile(Dir / "strip.ply", StripPly());
+  cli::WriteFile(Dir / "ascii.ply", StripAsciiPly());
   int Vertices = 0, Indices = 0;
   const std::string Buffer = StripGltfBuffer(Vertices, Indices);
   cli::WriteFile(Dir / "strip.bin", Buffer);
   cli::WriteFile(Dir / "strip.gltf", StripGltfJson("strip.bin", Buffer.size(), Vertices, Indices));
   cli::WriteFile(Dir / "strip.glb", Glb(StripGltfJson("", Buffer.size(), Vertices, Indices), Buffer));
-  for (const char* Name : {"strip.obj", "strip.ply", "strip.gltf", "strip.glb"}) {
+  for (const char* Name : {"strip.obj", "strip.ply", "ascii.ply", "strip.gltf", "strip.glb"}) {
     SCOPED_TRACE(Name);
     const fs::path Out = Dir / (std::string(Name) + ".out.obj");
     const cli::TRun R = Apply((Dir / Name).string(), {"--obj", Out.string()});
