@@ -63,8 +63,8 @@ std::string StripObj(bool WithUvs = true, const std::string& Extra = "") {
     Text += "f";
     for (int K = 0; K < 4; ++K) {
       const auto [C, R] = Strip::Corner(Q, K);
-      Text += " " + std::to_string(Strip::Vertex(C, R) + 1);
-      if (WithUvs) Text += "/" + std::to_string(C * Strip::Rows + R + 1);
+      Text.append(" ").append(std::to_string(Strip::Vertex(C, R) + 1));
+      if (WithUvs) Text.append("/").append(std::to_string(C * Strip::Rows + R + 1));
     }
     Text += "\n";
   }
@@ -115,9 +115,9 @@ std::string StripAsciiPly() {
     Text += "4";
     for (int K = 0; K < 4; ++K) {
       const auto [C, R] = Strip::Corner(Q, K);
-      Text += " " + std::to_string(Strip::Vertex(C, R));
+      Text.append(" ").append(std::to_string(Strip::Vertex(C, R)));
       const auto [U, V] = Strip::Uv(C, R);
-      Uvs += " " + Number(U) + " " + Number(V);
+      Uvs.append(" ").append(Number(U)).append(" ").append(Number(V));
     }
     Text += " 8" + Uvs + "\n";
   }
