@@ -71,6 +71,21 @@ double TakeCoordinate(InputReader& In, double Lattice) { return fuzz::TakeCoordi
 
 TSurfaceGrid* Record = nullptr;
 
+// Settings anywhere, in range or not, seeded; the seamless mode one time in
+// SeamlessEvery.
+grelt_settings TakeSettings(InputReader& In, int SeamlessEvery) {
+  grelt_settings S;
+  grelt_settings_defaults(&S);
+  S.height = In.Take<std::int16_t>() % 140;
+  S.offset = In.Take<std::int16_t>() % 140;
+  S.scale = In.Take<std::int8_t>() % 22;
+  S.persistence = In.Take<std::uint8_t>() / 250.0;
+  S.seamless = In.Take<std::uint8_t>() % SeamlessEvery == SeamlessEvery - 1 ? 1 : 0;
+  S.seeded = 1;
+  S.seed = In.Take<std::uint32_t>();
+  return S;
+}
+
 // An array of Count elements of Width doubles, packed ([i][k]) or planar
 // ([k][i]), in a buffer of exactly its bytes, filled with the pattern.
 struct Vectors {
@@ -100,15 +115,7 @@ int FuzzMesh(InputReader& In, std::uint8_t Mode) {
   const int Vertices = 1 + In.Take<std::uint8_t>() % 48;
   const int Faces = In.Take<std::uint8_t>() % 40;
   const int Threads = In.Take<std::uint8_t>() % 9;
-  grelt_settings S;
-  grelt_settings_defaults(&S);
-  S.height = In.Take<std::int16_t>() % 140;
-  S.offset = In.Take<std::int16_t>() % 140;
-  S.scale = In.Take<std::int8_t>() % 22;
-  S.persistence = In.Take<std::uint8_t>() / 250.0;
-  S.seamless = In.Take<std::uint8_t>() % 7 == 6 ? 1 : 0;
-  S.seeded = 1;
-  S.seed = In.Take<std::uint32_t>();
+  const grelt_settings S = TakeSettings(In, 7);
   bool Valid = grelt_settings_check(&S) == GRELT_OK && S.seamless == 0;
   const auto Density = [&In] {
     const std::uint8_t Selector = In.Take<std::uint8_t>();
@@ -239,15 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const int NumU = 2 + In.Take<std::uint8_t>() % 32, NumV = 2 + In.Take<std::uint8_t>() % 32;
   const int Threads = In.Take<std::uint8_t>() % 9;
 
-  grelt_settings S;
-  grelt_settings_defaults(&S);
-  S.height = In.Take<std::int16_t>() % 140;
-  S.offset = In.Take<std::int16_t>() % 140;
-  S.scale = In.Take<std::int8_t>() % 22;
-  S.persistence = In.Take<std::uint8_t>() / 250.0;
-  S.seamless = In.Take<std::uint8_t>() % 3 == 2 ? 1 : 0;
-  S.seeded = 1;
-  S.seed = In.Take<std::uint32_t>();
+  const grelt_settings S = TakeSettings(In, 3);
   const int SettingsStatus = grelt_settings_check(&S);
 
   std::memset(static_cast<void*>(Record), 0, SurfaceGridKnownSize);

@@ -45,12 +45,6 @@ TRange64 BandOf(int B, int Bands, std::int64_t Count) {
   return {Count * B / Bands, Count * (B + 1) / Bands};
 }
 
-template <class TBodyFn>
-void RunPieces(const TTeam& Team, int Count, TBodyFn& Body) {
-  Team.Run(Team.Self, Count, [](void* Context, int Piece, int Slot) { (*static_cast<TBodyFn*>(Context))(Piece, Slot); },
-           &Body);
-}
-
 bool Finite(const TDbl3D& P) { return std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z); }
 
 // Whether a UV's grid coordinates are within what the noise takes.

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "displace/uFpuGuard.h"
 #include "grelt_relief.h"
 #include "reference/uLiteralMesh.h"
 #include "support/bits.h"
@@ -24,6 +23,7 @@
 #include "support/emulated.h"
 #include "support/library_call.h"
 #include "support/mesh_call.h"
+#include "support/odd_controls.h"
 #include "support/sanitizers.h"
 
 namespace {
@@ -430,21 +430,7 @@ TEST(LibraryMeshCall, LeavesTheCallersFloatingPointControlsAsTheyWere) {
   const grelt_settings Settings = LibrarySettings(R.Settings, false);
   MeshCall Plain(R.Mesh, false), Odd(R.Mesh, false);
   ASSERT_EQ(Plain.Run(Settings, 0), GRELT_OK);
-  const FpuControls Before = FpuControls::Current();
-  FpuControls Single = Before;
-  Single.X87Control = static_cast<std::uint16_t>((Before.X87Control & ~0x0F00) | 0x0C00);  // single, toward zero
-#if defined(__SSE__)
-  Single.Mxcsr = (Before.Mxcsr & ~0x6000u) | 0x6000u | 0x8040u;  // toward zero, flush to zero
-#endif
-  Single.Apply();
-  const int Status = Odd.Run(Settings, 0);
-  const FpuControls After = FpuControls::Current();
-  Before.Apply();
-  ASSERT_EQ(Status, GRELT_OK);
-  EXPECT_EQ(After.X87Control, Single.X87Control);
-#if defined(__SSE__)
-  EXPECT_EQ(After.Mxcsr & 0xFFC0u, Single.Mxcsr & 0xFFC0u);
-#endif
+  ASSERT_EQ(RunUnderOddControls([&] { return Odd.Run(Settings, 0); }), GRELT_OK);
   EXPECT_EQ(Plain.Moved, Odd.Moved);
 #endif
 }
