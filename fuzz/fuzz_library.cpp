@@ -141,7 +141,7 @@ int FuzzMesh(InputReader& In, std::uint8_t Mode) {
   const auto TakeUv = [&](int I) { return TUv{TakeCoordinate(In, I / 7.0), TakeCoordinate(In, I / 11.0)}; };
   const auto UvTaken = [&](const TUv& Uv) {
     if (!std::isfinite(Uv.U) || !std::isfinite(Uv.V)) return false;
-    const auto Within = [](double U, double D) { return std::fabs(static_cast<double>(static_cast<long double>(U) * D)) < 16777216.0; };
+    const auto Within = [](double U, double D) { return std::fabs(static_cast<long double>(U) * D) < 16777216.0L; };
     return Within(Uv.U, M.DensityU) && Within(Uv.V, M.DensityV);
   };
   for (int F = 0; F < Faces; ++F) {

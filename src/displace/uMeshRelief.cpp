@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
 #include <vector>
@@ -47,10 +47,13 @@ TRange64 BandOf(int B, int Bands, std::int64_t Count) {
 
 bool Finite(const TDbl3D& P) { return std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z); }
 
-// Whether a UV's grid coordinates are within what the noise takes.
+// Whether a UV's grid coordinates are within what the noise takes. The
+// products are judged in extended precision, where no product of finite
+// doubles overflows: a caller's overflow trap is never raised by the check.
 bool InNoiseRange(const TUv& Uv, const TMeshArrays& Mesh) {
-  return std::fabs(MeshCoordinate(Uv.U, Mesh.DensityU)) < MeshCoordinateLimit &&
-         std::fabs(MeshCoordinate(Uv.V, Mesh.DensityV)) < MeshCoordinateLimit;
+  using Ext = long double;
+  return std::fabs(Ext(Uv.U) * Mesh.DensityU) < MeshCoordinateLimit &&
+         std::fabs(Ext(Uv.V) * Mesh.DensityV) < MeshCoordinateLimit;
 }
 
 // The first of two faults met in bands, in the order of the checks.

@@ -15,8 +15,9 @@
 #include "kernels/uRoadKernels.h"
 #include "settings/uSettings.h"
 
-// The largest UV times density the noise takes, in size: its sixth octave's
-// coordinate then stays well inside the 32-bit lattice coordinates.
+// The bound on a UV times its density, in size (the exact product, as
+// extended precision holds it): the sixth octave's coordinate then stays well
+// inside the 32-bit lattice coordinates.
 inline constexpr double MeshCoordinateLimit = 16777216.0;  // 2^24
 
 // A grid coordinate of a UV: U * Density in extended precision, rounded to
