@@ -371,8 +371,8 @@ const MeshRefusal MeshRefusals[] = {
        C.Mesh.uvs = C.Uvs.data(), C.Mesh.uvs_stride = 16, C.Mesh.uvs_stride_uv = 8;
      },
      GRELT_ERROR_UV_NOT_FINITE},
-    {"UvBeyondTheNoise", [](MeshCall& C, grelt_settings&) { C.CornerUvs[3] = 16777216.0 / 96; }, GRELT_ERROR_UV_RANGE},
-    {"UvBeyondTheNoiseNegative",
+    {"UvBeyondTheNoise", [](MeshCall& C, grelt_settings&) { C.CornerUvs[3] = -2e5; }, GRELT_ERROR_UV_RANGE},
+    {"DensityTakesAUvBeyondTheNoise",
      [](MeshCall& C, grelt_settings&) { C.Mesh.density_v = 1e9; }, GRELT_ERROR_UV_RANGE},
     {"DensityZero", [](MeshCall& C, grelt_settings&) { C.Mesh.density_u = 0; }, GRELT_ERROR_DENSITY},
     {"DensityNegative", [](MeshCall& C, grelt_settings&) { C.Mesh.density_v = -96; }, GRELT_ERROR_DENSITY},
