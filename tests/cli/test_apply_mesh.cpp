@@ -327,6 +327,14 @@ TEST_P(ApplyMeshRefused, WithItsMessageAndNothingWritten) {
 INSTANTIATE_TEST_SUITE_P(Table, ApplyMeshRefused, testing::ValuesIn(MeshRefusals()),
                          [](const testing::TestParamInfo<MeshRefusal>& Info) { return std::string(Info.param.Name); });
 
+TEST_F(ApplyMesh, AnOutputThatCannotBeWrittenLeavesNoneWritten) {
+  cli::WriteFile(Dir / "strip.obj", StripObj());
+  const cli::TRun R = Apply((Dir / "strip.obj").string(),
+                            {"--obj", (Dir / "o.obj").string(), "--png", (Dir / "missing" / "o.png").string()});
+  EXPECT_EQ(R.ExitCode, 1) << R.Err;
+  EXPECT_FALSE(fs::exists(Dir / "o.obj"));
+}
+
 TEST_F(ApplyMesh, DensityIsAMeshsAlone) {
   const cli::TRun R = Run({"apply", "sheet", "--density", "4"});
   EXPECT_EQ(R.ExitCode, 2);
