@@ -1,13 +1,11 @@
 // The mesh relief's passes, each cut into bands a team shares out:
-//   1. the noise table and lattice (one piece), the face corners counted at
-//      each vertex (bands of faces, where normals or UVs come from the
-//      faces), and the vertices' points, normals and UVs read and checked
-//      (bands of vertices);
-//   2. the face corners placed at their vertices, and every face's vector
-//      area (bands of faces);
-//   3. every vertex's noise, with the range of the movable ones (bands);
-//   4. every vertex's corners put in order, its normal and its move (bands).
-// Nothing is written before the last pass, which runs only once every face
+//   1. the noise table and lattice (one piece), the corners at each vertex
+//      (one piece, where normals or UVs come from the faces), and the
+//      vertices' points, normals and UVs read and checked (bands);
+//   2. every face's vector area (bands, where normals come from the faces),
+//      and every vertex's noise with the range of the movable ones (bands);
+//   3. every vertex's normal and move (bands).
+// Nothing is written before the third pass, which runs only once every face
 // vector is known, so a vertex may move in place while another band reads
 // the faces around it; a mesh refused on its values is refused before it.
 #include "displace/uMeshRelief.h"
@@ -16,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -85,14 +84,14 @@ struct TMeshCall {
   double* Smoothed;
   bool MadeNormals, CornerUvs;
   TVertexCorners Around;
-  std::vector<std::int64_t> NextCorner;  // where each vertex's next corner goes
   std::vector<TExtVector> Faces;
   std::vector<double> Noise;
   // Whether each vertex moves: movable, and with a UV.
   std::vector<std::uint8_t> Moving;
+  bool CornersFailed = false;  // no memory for them
   TPointNoise PointNoiseAt;
   std::vector<TAxisCache> Caches;  // one per thread slot
-  int VertexPieces, FacePieces;  // FacePieces 0 where the faces serve nothing
+  int VertexPieces, FacePieces;
   TMeshFault Faults[MaxPieces] = {};
   NoiseRange Ranges[MaxPieces];
 
@@ -101,15 +100,12 @@ struct TMeshCall {
       : Mesh(M), Out(O), Settings(S), Kernels(K), Table(reinterpret_cast<double*>(Block)),
         Smoothed(reinterpret_cast<double*>(Block + RoundUp64(NoiseTableSize * sizeof(double)))),
         MadeNormals(M.Normals.Data == nullptr), CornerUvs(M.Uvs.Data == nullptr),
-        VertexPieces(PiecesFor(T, M.Vertices)), FacePieces(MadeNormals || CornerUvs ? PiecesFor(T, M.Faces) : 0) {
+        VertexPieces(PiecesFor(T, M.Vertices)), FacePieces(MadeNormals ? PiecesFor(T, M.Faces) : 0) {
     Noise.resize(static_cast<std::size_t>(M.Vertices));
     Moving.resize(static_cast<std::size_t>(M.Vertices));
     if (MadeNormals) Faces.resize(static_cast<std::size_t>(M.Faces));
-    if (FacePieces > 0) SizeVertexCorners(M, Around, NextCorner);
     Caches.resize(static_cast<std::size_t>(T.Bands));
   }
-
-  TRange64 FacesOf(int B) const { return BandOf(B, FacePieces, Mesh.Faces); }
 
   void NoiseLattice() {
     const TNoiseParameters Parameters = NoiseParametersOf(Settings);
@@ -136,12 +132,9 @@ struct TMeshCall {
     Faults[B] = Fault;
   }
 
-  // Band B's corners placed, and its faces' vector areas where normals are made.
   void FaceBand(int B) {
-    const TRange64 Band = FacesOf(B);
-    PlaceCorners(Mesh, Band.First, Band.End, NextCorner, Around);
-    if (MadeNormals)
-      for (std::int64_t F = Band.First; F < Band.End; ++F) Faces[F] = FaceVector(Mesh, F);
+    const TRange64 Band = BandOf(B, FacePieces, Mesh.Faces);
+    for (std::int64_t F = Band.First; F < Band.End; ++F) Faces[F] = FaceVector(Mesh, F);
   }
 
   // Band B's noise, and the range of its movable vertices' noise.
@@ -180,12 +173,7 @@ struct TMeshCall {
     for (std::int64_t I = Band.First; I < Band.End; ++I) {
       const bool Moves = Moving[I] != 0;
       TDbl3D Normal{0.0, 0.0, 0.0};
-      if (MadeNormals && (Moves || NormalsWanted)) {
-        SortCorners(Around, I);  // the faces summed in their order
-        Normal = MadeNormal(Around, Faces.data(), I);
-      } else if (Moves || NormalsWanted) {
-        Normal = Mesh.Normals.Load(I);
-      }
+      if (Moves || NormalsWanted) Normal = MadeNormals ? MadeNormal(Around, Faces.data(), I) : Mesh.Normals.Load(I);
       const double D = Moves ? Displacement(Noise[I], Range, Settings.Height, Settings.Offset) : 0.0;
       if (Moves)
         Out.Moved.Store(I, MovedPoint(Mesh.Points.Load(I), Normal, D));
@@ -225,33 +213,40 @@ std::size_t MeshTableBytes() { return 2 * RoundUp64(NoiseTableSize * sizeof(doub
 TMeshFault MeshRelief(const TMeshArrays& Mesh, const TMeshOut& Out, const TSettings& Settings,
                       const TRoadKernels& Kernels, char* Block, const TTeam& Team) {
   TMeshCall Call(Mesh, Out, Settings, Kernels, Team, Block);
+  const bool NeedsCorners = Call.MadeNormals || Call.CornerUvs;
 
-  // The table and lattice as a piece of its own beside the bands.
-  auto First = [&Call](int Piece, int) {
+  // The table and lattice, and the corners at each vertex, as pieces of
+  // their own beside the bands of checks.
+  constexpr int Serial = 2;
+  auto First = [&Call, NeedsCorners](int Piece, int) {
     if (Piece == 0)
       Call.NoiseLattice();
-    else if (Piece <= Call.FacePieces) {
-      const TRange64 Band = Call.FacesOf(Piece - 1);
-      CountCorners(Call.Mesh, Band.First, Band.End, Call.Around);
-    } else {
-      Call.CheckBand(Piece - 1 - Call.FacePieces);
-    }
+    else if (Piece == 1) {
+      // A body never throws: a want of memory is thrown once the pass is over.
+      try {
+        if (NeedsCorners) Call.Around = VertexCorners(Call.Mesh);
+      } catch (const std::bad_alloc&) {
+        Call.CornersFailed = true;
+      }
+    } else
+      Call.CheckBand(Piece - Serial);
   };
-  RunPieces(Team, 1 + Call.FacePieces + Call.VertexPieces, First);
+  RunPieces(Team, Call.VertexPieces + Serial, First);
+  if (Call.CornersFailed) throw std::bad_alloc();
   if (const TMeshFault Fault = Call.FirstFault(Call.VertexPieces); Fault != TMeshFault::None) return Fault;
-  if (Call.FacePieces > 0) {
-    SumCorners(Call.Around, Call.NextCorner);
-    auto Second = [&Call](int B, int) { Call.FaceBand(B); };
-    RunPieces(Team, Call.FacePieces, Second);
-  }
 
-  auto Third = [&Call](int B, int Slot) { Call.NoiseBand(B, Slot); };
-  RunPieces(Team, Call.VertexPieces, Third);
+  auto Second = [&Call](int Piece, int Slot) {
+    if (Piece < Call.FacePieces)
+      Call.FaceBand(Piece);
+    else
+      Call.NoiseBand(Piece - Call.FacePieces, Slot);
+  };
+  RunPieces(Team, Call.FacePieces + Call.VertexPieces, Second);
   if (const TMeshFault Fault = Call.FirstFault(Call.VertexPieces); Fault != TMeshFault::None) return Fault;
   NoiseRange Range;
   for (int B = 0; B < Call.VertexPieces; ++B) Range = JoinedRange(Range, Call.Ranges[B]);
 
-  auto Fourth = [&Call, &Range](int B, int) { Call.MoveBand(B, Range); };
-  RunPieces(Team, Call.VertexPieces, Fourth);
+  auto Third = [&Call, &Range](int B, int) { Call.MoveBand(B, Range); };
+  RunPieces(Team, Call.VertexPieces, Third);
   return TMeshFault::None;
 }

@@ -44,8 +44,8 @@ std::size_t MeshTableBytes();
 // into Out, the passes shared out by Team, the table and lattice in Block
 // (MeshTableBytes). Returns the fault, with nothing written, when a value
 // of the mesh is refused. Allocates the mesh's working memory (a noise per
-// vertex; the corners at each vertex where normals or UVs come from the
-// faces, and a vector per face where normals do) before the passes: may
-// throw std::bad_alloc, before anything is written.
+// vertex; the corners at each vertex and a vector per face where normals or
+// UVs come from the faces): may throw std::bad_alloc before anything is
+// written.
 TMeshFault MeshRelief(const TMeshArrays& Mesh, const TMeshOut& Out, const TSettings& Settings,
                       const TRoadKernels& Kernels, char* Block, const TTeam& Team);

@@ -1,8 +1,6 @@
 #include "normals/uMeshNormals.h"
 
-#include <atomic>
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -22,62 +20,26 @@ void Add(TExtVector& Sum, const TExtVector& Term) {
 
 }  // namespace
 
-void SizeVertexCorners(const TMeshArrays& Mesh, TVertexCorners& Around, std::vector<std::int64_t>& Next) {
-  std::int64_t Corners = 0;
-  for (std::int64_t F = 0; F < Mesh.Faces; ++F) Corners += Mesh.Face(F).Count;
+// A counting sort of the face corners by vertex, which keeps their order.
+TVertexCorners VertexCorners(const TMeshArrays& Mesh) {
+  TVertexCorners Around;
   Around.Start.assign(static_cast<std::size_t>(Mesh.Vertices) + 1, 0);
-  Around.Corner.resize(static_cast<std::size_t>(Corners));
-  Around.Face.resize(static_cast<std::size_t>(Corners));
-  Next.resize(static_cast<std::size_t>(Mesh.Vertices));
-}
-
-void CountCorners(const TMeshArrays& Mesh, std::int64_t First, std::int64_t End, TVertexCorners& Around) {
-  for (std::int64_t F = First; F < End; ++F) {
+  for (std::int64_t F = 0; F < Mesh.Faces; ++F) {
     const TFaceCorners Face = Mesh.Face(F);
-    for (std::int64_t C = Face.First; C < Face.First + Face.Count; ++C)
-      std::atomic_ref<std::int64_t>(Around.Start[Mesh.CornerVertex[C] + 1]).fetch_add(1, std::memory_order_relaxed);
+    for (std::int64_t C = Face.First; C < Face.First + Face.Count; ++C) ++Around.Start[Mesh.CornerVertex[C] + 1];
   }
-}
-
-void SumCorners(TVertexCorners& Around, std::vector<std::int64_t>& Next) {
-  for (std::size_t I = 0; I < Next.size(); ++I) {
-    Around.Start[I + 1] += Around.Start[I];
-    Next[I] = Around.Start[I];
-  }
-}
-
-void PlaceCorners(const TMeshArrays& Mesh, std::int64_t First, std::int64_t End, std::vector<std::int64_t>& Next,
-                  TVertexCorners& Around) {
-  for (std::int64_t F = First; F < End; ++F) {
+  for (std::int64_t I = 0; I < Mesh.Vertices; ++I) Around.Start[I + 1] += Around.Start[I];
+  Around.Corner.resize(static_cast<std::size_t>(Around.Start.back()));
+  Around.Face.resize(Around.Corner.size());
+  std::vector<std::int64_t> Next(Around.Start.begin(), Around.Start.end() - 1);
+  for (std::int64_t F = 0; F < Mesh.Faces; ++F) {
     const TFaceCorners Face = Mesh.Face(F);
     for (std::int64_t C = Face.First; C < Face.First + Face.Count; ++C) {
-      const std::int64_t At =
-          std::atomic_ref<std::int64_t>(Next[Mesh.CornerVertex[C]]).fetch_add(1, std::memory_order_relaxed);
+      const std::int64_t At = Next[Mesh.CornerVertex[C]]++;
       Around.Corner[At] = static_cast<std::int32_t>(C);
       Around.Face[At] = static_cast<std::int32_t>(F);
     }
   }
-}
-
-// By insertion: a vertex has a few corners.
-void SortCorners(TVertexCorners& Around, std::int64_t I) {
-  const std::int64_t First = Around.Start[I], End = Around.Start[I + 1];
-  for (std::int64_t A = First + 1; A < End; ++A)
-    for (std::int64_t B = A; B > First; --B) {
-      const std::int32_t F0 = Around.Face[B - 1], F1 = Around.Face[B];
-      if (F0 < F1 || (F0 == F1 && Around.Corner[B - 1] < Around.Corner[B])) break;
-      std::swap(Around.Face[B - 1], Around.Face[B]);
-      std::swap(Around.Corner[B - 1], Around.Corner[B]);
-    }
-}
-
-TVertexCorners VertexCorners(const TMeshArrays& Mesh) {
-  TVertexCorners Around;
-  std::vector<std::int64_t> Next;
-  SizeVertexCorners(Mesh, Around, Next);
-  CountCorners(Mesh, 0, Mesh.Faces, Around);
-  SumCorners(Around, Next);
-  PlaceCorners(Mesh, 0, Mesh.Faces, Next, Around);
   return Around;
 }
 

@@ -31,20 +31,6 @@ struct TVertexCorners {
 // std::bad_alloc.
 TVertexCorners VertexCorners(const TMeshArrays& Mesh);
 
-// The same in three steps that threads may share: Around sized for Mesh
-// (SizeVertexCorners); the corners of faces First .. End - 1 counted into
-// Around.Start[v + 1] (CountCorners, atomic adds); Start summed into offsets
-// and Next set to them (SumCorners, one thread); those faces' corners placed
-// at Next (PlaceCorners, atomic claims, so in no particular order); then each
-// vertex's corners put in the order of the faces and of their corners
-// (SortCorners), which is VertexCorners' order whatever the threads did.
-void SizeVertexCorners(const TMeshArrays& Mesh, TVertexCorners& Around, std::vector<std::int64_t>& Next);
-void CountCorners(const TMeshArrays& Mesh, std::int64_t First, std::int64_t End, TVertexCorners& Around);
-void SumCorners(TVertexCorners& Around, std::vector<std::int64_t>& Next);
-void PlaceCorners(const TMeshArrays& Mesh, std::int64_t First, std::int64_t End, std::vector<std::int64_t>& Next,
-                  TVertexCorners& Around);
-void SortCorners(TVertexCorners& Around, std::int64_t I);
-
 // The vector area of face F: with P0 .. Pk-1 its corners' points, the sum of
 // (Pj - P0) x (Pj+1 - P0) for j = 1 .. k - 2, in that order, all in extended
 // precision, nothing rounded.
