@@ -3,7 +3,7 @@
 # kinds with one fixed seed, written to out/ (or the folder given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh cmake ninja-build g++ libpng-dev libcli11-dev pkg-config libtinygltf-dev libtbb-dev \
+scripts/deps.sh cmake ninja-build g++ libpng-dev libcli11-dev pkg-config libtinygltf-dev libtinyobjloader-dev libtbb-dev \
   nlohmann-json3-dev libboost-dev libjs-three
 cmake --preset demo >/dev/null
 cmake --build --preset demo

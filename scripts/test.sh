@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev \
   libgtest-dev googletest libbenchmark-dev libpng-dev libcli11-dev libnoise-dev pkg-config libtbb-dev \
-  locales binutils libtinygltf-dev nlohmann-json3-dev dpkg-dev chromium nodejs \
+  locales binutils libtinygltf-dev libtinyobjloader-dev nlohmann-json3-dev dpkg-dev chromium nodejs \
   libboost-dev libjs-three qemu-user python3 python3-numpy python3-pytest blender xvfb
 # Debian's npm, unless the installed nodejs brings its own.
 command -v npm >/dev/null || scripts/deps.sh npm

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "call/uMeshApply.h"
 #include "call/uShapeCollapse.h"
 #include "call/uPluginLoader.h"
 #include "call/uResultFiles.h"
@@ -54,10 +55,12 @@ int ApplyCommand(const TApplyOptions& Options) {
     FileRead = ReportSettingsFile(Request.Settings.File);
     WarnAboutSettings(Request.Settings.File, FileRead);
   }
-  // The library's call needs no plug-in loaded.
+  // The library's call needs no plug-in loaded; a mesh is the library's alone.
   std::optional<TPluginScope> Scope;
   if (Request.Path == TReliefPath::Plugin) Scope.emplace(Options.PluginPath);
-  const TApplyOutcome Outcome = RunApply(Request, Scope ? Scope->Plugin : TPlugin{}, Outputs);
+  const TApplyOutcome Outcome = !Request.Grid.Mesh.empty()
+                                    ? RunMeshApply(Request, Outputs)
+                                    : RunApply(Request, Scope ? Scope->Plugin : TPlugin{}, Outputs);
   WarnAboutSeamless(Request.Settings, FileRead, Outcome.Kind);
   if (Outcome.Collapse) Warn(ShapeCollapseWarning(*Outcome.Collapse));
   Outputs.Commit();

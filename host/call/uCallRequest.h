@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/uUpAxis.h"
@@ -18,11 +19,16 @@ struct TRect {
 };
 
 // The grid handed to the plug-in: one of a built-in shape, a heightmap or a
-// raw record, then the points locked or disabled.
+// raw record, then the points locked or disabled; or instead a mesh file,
+// relieved through its UV map by the C library.
 struct TGridSource {
-  std::string Shape;            // empty with a record or a heightmap
+  std::string Shape;            // empty with a record, a heightmap or a mesh
   std::string Record;           // empty when a shape is built
   std::string Heightmap;        // the PNG of "apply heightmap FILE.png"
+  std::string Mesh;             // the OBJ, PLY, glTF or GLB of "apply mesh FILE"
+  // Of a mesh: grid steps per UV unit along u and v (default
+  // GRELT_MESH_DENSITY_DEFAULT both ways).
+  std::optional<std::pair<double, double>> Density;
   std::optional<double> Depth;  // of a heightmap; default a quarter of its width
   int NumU = 0;  // 0: the shape's default
   int NumV = 0;

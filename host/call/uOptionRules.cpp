@@ -189,6 +189,25 @@ TOptionValue<double> DepthOption(std::string_view Text) {
   return {Value, {}};
 }
 
+TOptionValue<std::pair<double, double>> DensityOption(std::string_view Text) {
+  const auto Number = [](std::string_view Part) -> std::optional<double> {
+    double Value = 0;
+    const auto [End, Error] = std::from_chars(Part.data(), Part.data() + Part.size(), Value, std::chars_format::fixed);
+    if (Part.empty() || Error != std::errc() || End != Part.data() + Part.size() || !(Value > 0) ||
+        !(Value <= MeshDensityMaximum))
+      return std::nullopt;
+    return Value;
+  };
+  const std::size_t Cross = Text.find_first_of("xX");
+  const std::optional<double> U = Number(Text.substr(0, Cross));
+  const std::optional<double> V = Cross == std::string_view::npos ? U : Number(Text.substr(Cross + 1));
+  if (!U || !V)
+    return Refuse<std::pair<double, double>>(
+        "--density wants grid steps per UV unit, D or DUxDV, each a number above 0 and at most 1048576 written "
+        "with a full stop, not " + Quoted(Text));
+  return {std::pair{*U, *V}, {}};
+}
+
 TOptionValue<std::string> ShapeOption(std::string_view Text) {
   if (!FindShape(std::string(Text))) {
     std::vector<std::string> Names = {"heightmap"};

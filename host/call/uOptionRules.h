@@ -70,6 +70,10 @@ TOptionValue<TUpAxis> UpOption(std::string_view Text);
 // A heightmap's depth: a plain decimal number, -HeightmapMaxDepth to
 // HeightmapMaxDepth coordinate units.
 TOptionValue<double> DepthOption(std::string_view Text);
+// A mesh's density, grid steps per UV unit: "D" (both ways) or "DUxDV",
+// plain decimal numbers above 0 and at most MeshDensityMaximum.
+inline constexpr double MeshDensityMaximum = 1048576;
+TOptionValue<std::pair<double, double>> DensityOption(std::string_view Text);
 // Size (as checked by SizeOption) for the built-in shape Shape: a usage
 // message giving the smallest size when the shape cannot be formed with it.
 TOptionValue<TGridSize> ShapeSizeOption(std::string_view Shape, TGridSize Size);

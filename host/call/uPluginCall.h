@@ -13,6 +13,7 @@
 #include "call/uSummary.h"
 #include "formats/uMesh.h"
 #include "grid/uHostRecords.h"
+#include "library/grelt_relief.h"
 
 // A call's grid as its source makes it, with its mesh: made once, it may be
 // handed to any number of calls.
@@ -21,6 +22,11 @@ struct TPreparedGrid {
   std::shared_ptr<const TMesh> Mesh;
   std::string Title;  // GridTitle
 };
+
+// The C library's settings for the request: its values (a setting left out
+// takes the plug-in's default), or what the plug-in's reader makes of the
+// file passed as it is, under this locale.
+grelt_settings LibrarySettings(const TCallSettings& Given);
 
 // PrepareGrid (uGridPrepare.h) and the grid's mesh.
 TPreparedGrid PrepareCallGrid(const TGridSource& Source);

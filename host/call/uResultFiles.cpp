@@ -12,13 +12,8 @@
 #include "formats/uStlWriter.h"
 #include "inputs/uRecordFile.h"
 
-namespace {
-
-// The mesh files and the picture, from one mesh of the result.
-void SetMeshOutputs(const TCallRequest& Request, const TAppliedGrid& Applied, TApplyOutcome& Outcome,
-                    const TOutputSetter& Set) {
-  const TOutputsWanted& Wanted = Request.Outputs;
-  const auto After = std::make_shared<const TColouredMesh>(ResultMesh(Applied));
+void SetMeshFiles(const TOutputsWanted& Wanted, std::shared_ptr<const TColouredMesh> After, const TMesh& Before,
+                  TApplyOutcome& Outcome, const TOutputSetter& Set) {
   const std::string Title = MeshTitle(Outcome.Summary);
   if (!Wanted.Obj.empty())
     Set(Wanted.Obj, [After, Title, Up = Wanted.Up.value_or(ObjUp)](std::FILE* Out) {
@@ -43,21 +38,20 @@ void SetMeshOutputs(const TCallRequest& Request, const TAppliedGrid& Applied, TA
   if (!Wanted.Png.empty()) {
     // A shape that shrank to little or nothing is drawn at the size it had;
     // the ramp's ends in 1/128 of a unit, as the summary gives them.
-    const TMesh Drawn = PictureMesh(After->Mesh, *Applied.BeforeMesh);
+    const TMesh Drawn = PictureMesh(After->Mesh, Before);
     std::vector<TRgb> Colours = After->Colours;
     Colours.resize(Drawn.Positions.size());
     Outcome.Picture = RenderMesh(Drawn, Colours, PictureSize, PictureSize,
-                                 TRampEnds{Applied.Summary.Least * 128, Applied.Summary.Most * 128});
+                                 TRampEnds{Outcome.Summary.Least * 128, Outcome.Summary.Most * 128});
     auto Picture = std::make_shared<const TImage>(*Outcome.Picture);
     Set(Wanted.Png, [Picture, Name = Wanted.Png](std::FILE* Out) { WritePng(Out, *Picture, Name); });
   }
 }
 
-}  // namespace
-
 void ClaimOutputs(const TCallRequest& Request, TOutputSet& Outputs) {
   if (!Request.Grid.Record.empty()) Outputs.AddInput("--record", Request.Grid.Record);
   if (!Request.Grid.Heightmap.empty()) Outputs.AddInput("heightmap", Request.Grid.Heightmap);
+  if (!Request.Grid.Mesh.empty()) Outputs.AddInput("mesh", Request.Grid.Mesh);
   if (!Request.Settings.File.empty()) Outputs.AddInput("--settings", Request.Settings.File);
   const TOutputsWanted& Wanted = Request.Outputs;
   const std::pair<const char*, const std::string*> Named[] = {
@@ -89,6 +83,8 @@ TApplyOutcome ResultOutputs(const TCallRequest& Request, const TAppliedGrid& App
     Set(Wanted.DisplacementPng,
         [Map, Name = Wanted.DisplacementPng](std::FILE* Out) { WriteDisplacementPng(Out, *Map, Name); });
   }
-  if (Wanted.AnyMesh()) SetMeshOutputs(Request, Applied, Outcome, Set);
+  if (Wanted.AnyMesh())
+    SetMeshFiles(Wanted, std::make_shared<const TColouredMesh>(ResultMesh(Applied)), *Applied.BeforeMesh, Outcome,
+                 Set);
   return Outcome;
 }

@@ -9,6 +9,7 @@
 #include "call/uCallRequest.h"
 #include "call/uPluginCall.h"
 #include "call/uPluginLoader.h"
+#include "call/uResultMesh.h"
 #include "call/uSummary.h"
 #include "formats/uRaster.h"
 #include "outputs/uOutputs.h"
@@ -37,3 +38,9 @@ TApplyOutcome RunApply(const TCallRequest& Request, const TPlugin& Plugin, TOutp
 // keeps the bytes itself.
 using TOutputSetter = std::function<void(const std::string& Name, TOutputWriter Writer)>;
 TApplyOutcome ResultOutputs(const TCallRequest& Request, const TAppliedGrid& Applied, const TOutputSetter& Set);
+
+// The OBJ, PLY, STL and glTF files and the picture Wanted, from After (the
+// picture draws a shape that shrank to little or nothing at Before's size,
+// its ramp's ends Outcome.Summary's Least and Most).
+void SetMeshFiles(const TOutputsWanted& Wanted, std::shared_ptr<const TColouredMesh> After, const TMesh& Before,
+                  TApplyOutcome& Outcome, const TOutputSetter& Set);

@@ -190,12 +190,13 @@ class TGrammar {
     TCallRequest& A = Line.Apply.Request;
     Apply = Command("apply", "give one grid the plug-in's relief and write the result", ApplyWords,
                      "grelt apply SHAPE [options]\ngrelt apply heightmap FILE.png [options]\n"
-                     "grelt apply --record FILE [options]",
+                     "grelt apply --record FILE [options]\ngrelt apply mesh FILE [options]",
         "SHAPE is sphere, torus, sheet or tube; heightmap FILE.png builds a sheet from\n"
         "a greyscale PNG (8 or 16 bits, grey in RGB or palette form too; one point per\n"
         "pixel, at most 257 x 257 unless --size resamples it: --size N fits the longer\n"
         "side and keeps the proportions); --record FILE loads a raw host record\n"
-        "(3302882 bytes).");
+        "(3302882 bytes); mesh FILE reads any mesh with a UV map (OBJ, PLY, glTF or\n"
+        "GLB) and relieves it through the C library, its noise following the UV map.");
     // The help page lists the groups in this order.
     DefineApplyGrid(A.Grid, "grid");
     DefineApplySettings(A.Settings, "settings (written to a private settings file for the call)");
@@ -217,6 +218,9 @@ class TGrammar {
           File("--record", A.Record));
     Value(Apply, "--depth", "X", "heightmap: height of white, in units (default: a quarter of the width)", Grid,
           [&A](const std::string& V) { A.Depth = TakeOption(DepthOption(V)); });
+    Value(Apply, "--density", "D[xD]",
+          "mesh: grid steps per UV unit along u and v, so --scale means what it means on a grid (default 96)", Grid,
+          [&A](const std::string& V) { A.Density = TakeOption(DensityOption(V)); });
   }
 
   // The settings file of the call: its values, or a file as it is.
@@ -347,28 +351,56 @@ void RefuseUnknownOptions(const CLI::App& App, const std::string& Command) {
   }
 }
 
+// What a mesh cannot take of apply's options: each a grid's.
+void FinishMeshApply(const TCallRequest& Request, bool OwnSettings, const std::string& PluginPath) {
+  const TGridSource& Grid = Request.Grid;
+  if (!Grid.Record.empty()) UsageError("apply takes a mesh or --record FILE, not both");
+  if (Grid.NumU != 0) UsageError("--size does not apply to a mesh: it keeps its own vertices");
+  if (!Grid.Locks.empty() || !Grid.Disables.empty())
+    UsageError("--lock and --disable name grid points; a mesh has none (every vertex with a UV moves)");
+  if (Grid.Depth) UsageError("--depth applies to a heightmap only");
+  if (!PluginPath.empty())
+    UsageError("a mesh is relieved by the C library: the plug-in takes grids only, so --plugin does not apply");
+  if (Request.Settings.Values.Seamless)
+    UsageError("--seamless wraps the noise around a grid's seams; a mesh's noise follows its UV map");
+  if (!Request.Outputs.DisplacementPng.empty())
+    UsageError("--displacement-png writes a pixel per grid point; a mesh has no grid: write the moved mesh "
+               "(--obj, --ply, --glb) or a picture (--png)");
+  if (!Request.Outputs.SaveRecord.empty())
+    UsageError("--save-record writes the host's grid record; a mesh has none: write the moved mesh (--obj, --ply, --glb)");
+  if (OwnSettings && !Request.Settings.File.empty())
+    UsageError("--settings passes a file as it is; it does not mix with --height, --offset, --scale, --persistence or --seed");
+}
+
 void FinishApply(TCallRequest& Request, const std::vector<std::string>& Words, bool OwnSettings, bool Library,
                  bool ThreadsGiven, const std::string& PluginPath) {
+  TGridSource& Grid = Request.Grid;
+  // "heightmap FILE.png" is a shape with its image; "mesh FILE" no shape at all.
+  for (std::size_t At = 0; At < Words.size(); ++At) {
+    const std::string& Word = Words[At];
+    const std::string Taken = !Grid.Heightmap.empty() ? "heightmap" : !Grid.Mesh.empty() ? "mesh" : Grid.Shape;
+    if (!Taken.empty()) UsageError("apply takes one shape, not '" + Taken + "' and '" + Word + "'");
+    if (Word == "heightmap" || Word == "mesh") {
+      if (At + 1 >= Words.size())
+        UsageError(Word == "mesh" ? "mesh needs a file: grelt apply mesh FILE.obj (or .ply, .gltf, .glb)"
+                                  : "heightmap needs a PNG file: grelt apply heightmap FILE.png");
+      (Word == "mesh" ? Grid.Mesh : Grid.Heightmap) = TakeOption(FileOption(Word, Words[++At]));
+    } else {
+      Grid.Shape = TakeOption(ShapeOption(Word));
+    }
+  }
+  if (!Grid.Mesh.empty()) {
+    FinishMeshApply(Request, OwnSettings, PluginPath);
+    Request.Path = TReliefPath::Library;
+    return;
+  }
+  if (Grid.Density) UsageError("--density applies to a mesh only (grelt apply mesh FILE)");
   if (ThreadsGiven && !Library) UsageError("--threads applies to --library only");
   if (Library && !PluginPath.empty()) UsageError("--library calls the C library; it does not load --plugin PATH");
   Request.Path = Library ? TReliefPath::Library : TReliefPath::Plugin;
-  TGridSource& Grid = Request.Grid;
-  // "heightmap FILE.png" is a shape with its image.
-  for (std::size_t At = 0; At < Words.size(); ++At) {
-    const std::string& Word = Words[At];
-    const std::string Taken = Grid.Heightmap.empty() ? Grid.Shape : "heightmap";
-    if (!Taken.empty()) UsageError("apply takes one shape, not '" + Taken + "' and '" + Word + "'");
-    if (Word != "heightmap") {
-      Grid.Shape = TakeOption(ShapeOption(Word));
-    } else if (At + 1 < Words.size()) {
-      Grid.Heightmap = TakeOption(FileOption("heightmap", Words[++At]));
-    } else {
-      UsageError("heightmap needs a PNG file: grelt apply heightmap FILE.png");
-    }
-  }
   const bool Built = !Grid.Shape.empty() || !Grid.Heightmap.empty();
   if (!Built && Grid.Record.empty())
-    UsageError("apply needs a shape (sphere, torus, sheet or tube), heightmap FILE.png or --record FILE");
+    UsageError("apply needs a shape (sphere, torus, sheet or tube), heightmap FILE.png, mesh FILE or --record FILE");
   if (Built && !Grid.Record.empty())
     UsageError("apply takes a shape or --record FILE, not both");
   if (Grid.Depth && Grid.Heightmap.empty()) UsageError("--depth applies to a heightmap only");

@@ -30,6 +30,8 @@ void WeldPoints(const TSurfaceGrid& Grid, TMesh& Mesh) {
     }
 }
 
+}  // namespace
+
 void AccumulateNormals(TMesh& Mesh) {
   Mesh.Normals.assign(Mesh.Positions.size(), TDbl3D{0.0, 0.0, 0.0});
   for (const auto& Triangle : Mesh.Triangles) {
@@ -40,8 +42,6 @@ void AccumulateNormals(TMesh& Mesh) {
   }
   for (TDbl3D& N : Mesh.Normals) N = VecUnit(N);
 }
-
-}  // namespace
 
 TMesh BuildMesh(const TSurfaceGrid& Grid, const TMesh* Like) {
   TMesh Mesh;

@@ -5,11 +5,15 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "formats/uVector.h"
 #include "grid/uHostRecords.h"
 
+// A mesh read from a file has no grid: its points are its distinct pairs of
+// a vertex and a UV (a vertex on a UV seam has several), and PointUvs gives
+// each point's UV where the grid's (u / (NumU - 1), v / (NumV - 1)) would be.
 struct TMesh {
   std::vector<TDbl3D> Positions;
   std::vector<TDbl3D> Normals;  // unit, area-weighted over the triangles around a vertex
@@ -17,12 +21,16 @@ struct TMesh {
   std::vector<std::array<int, 3>> Corners;    // the grid point [u * NumV + v] at each triangle corner
   std::vector<int> VertexOfPoint;             // [u * NumV + v]
   int NumU = 0, NumV = 0;                     // of the grid it was made from
+  std::vector<std::pair<double, double>> PointUvs;  // a mesh without a grid's: each point's UV
 };
 
 // Like: a mesh made before of a grid of the same size (the grid before a
 // call, say). Where Grid's points weld exactly as Like's did, Like's
 // triangles are taken as they are, not found again: the mesh is the same.
 TMesh BuildMesh(const TSurfaceGrid& Grid, const TMesh* Like = nullptr);
+
+// Sets Normals from Positions and Triangles, as BuildMesh does.
+void AccumulateNormals(TMesh& Mesh);
 
 // A triangle's weight in its corners' normals: the cross product of its two
 // edges from corner A, twice its area along its normal.

@@ -13,8 +13,10 @@
 // replaced by '?', so it stays one comment line in a file's header.
 std::string OneLine(std::string Title);
 
-// Texture coordinates of grid point [u * NumV + v]: u / (NumU - 1), v / (NumV - 1).
+// Texture coordinates of grid point [u * NumV + v]: u / (NumU - 1), v / (NumV - 1)
+// (a mesh without a grid: the point's own).
 inline std::pair<double, double> TexCoord(const TMesh& Mesh, int Point) {
+  if (!Mesh.PointUvs.empty()) return Mesh.PointUvs[Point];
   const int U = Point / Mesh.NumV, V = Point % Mesh.NumV;
   return {static_cast<double>(U) / (Mesh.NumU - 1), static_cast<double>(V) / (Mesh.NumV - 1)};
 }

@@ -46,12 +46,6 @@ TBand BandOf(int B, int Bands, int Count) {
           static_cast<int>(static_cast<long long>(Count) * (B + 1) / Bands)};
 }
 
-template <class TBodyFn>
-void RunPieces(const TTeam& Team, int Count, TBodyFn& Body) {
-  Team.Run(Team.Self, Count, [](void* Context, int Piece, int Slot) { (*static_cast<TBodyFn*>(Context))(Piece, Slot); },
-           &Body);
-}
-
 bool RowFinite(const TDbl3D* Row, int Count) {
   bool Finite = true;
   for (int V = 0; V < Count; ++V)

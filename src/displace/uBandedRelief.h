@@ -35,6 +35,13 @@ struct TTeam {
 // A team of one: the pieces in turn, on the calling thread.
 TTeam CallingThreadOnly();
 
+// Team.Run with a callable Body(Piece, Slot).
+template <class TBodyFn>
+void RunPieces(const TTeam& Team, int Count, TBodyFn& Body) {
+  Team.Run(Team.Self, Count, [](void* Context, int Piece, int Slot) { (*static_cast<TBodyFn*>(Context))(Piece, Slot); },
+           &Body);
+}
+
 // The bytes of working memory BandedRelief needs (aligned to 64 bytes;
 // whatever it held before).
 std::size_t BandedWorkBytes(const TGridArrays& Grid, bool SeamlessMode, int Bands);

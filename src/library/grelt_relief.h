@@ -312,6 +312,150 @@ GRELT_API int grelt_mesh_counts_get(int32_t kind, int32_t nu, int32_t nv, grelt_
 /* Writes the arrays asked for in *arrays. */
 GRELT_API int grelt_mesh_topology(int32_t kind, int32_t nu, int32_t nv, const grelt_mesh_arrays *arrays);
 
+/* ---- The relief of a mesh with a UV map
+
+   Any mesh (a sculpted head, an ico sphere, a subdivided cube) takes the
+   relief through its UV map: each vertex's noise is the grid's six-octave
+   noise at its UV scaled to grid steps, (u * density_u, v * density_v),
+   each product formed in extended precision and rounded to double, so that
+   settings.scale means what it means on a grid (the noise's period in grid
+   steps). The range over the movable vertices and the moves are the grid
+   call's, step for step, and the bits do not depend on the number of
+   threads. A grid's mesh with the grid's UV layout, the grid's normals and
+   density nu - 1 by nv - 1 gives the grid call's bits where the UVs land on
+   the grid indices exactly (docs/library.md says where they do not).
+
+       grelt_mesh mesh;
+       grelt_mesh_packed(&mesh, vertex_count, points, NULL);  // double points[n][3]
+       mesh.face_count = triangle_count;
+       mesh.face_corners = 3;                                 // every face a triangle
+       mesh.corner_count = 3 * triangle_count;
+       mesh.corner_vertex = triangles;                        // int32_t triangles[t][3]
+       grelt_mesh_corner_uvs(&mesh, corner_uvs, 2 * sizeof(double), sizeof(double));
+       grelt_mesh_output out;
+       grelt_mesh_output_packed(&out, moved, NULL, NULL);     // double moved[n][3]
+       int status = grelt_mesh_relief(&mesh, &settings, 0, &out); */
+
+enum {
+  GRELT_ERROR_MESH_SIZE = 17,         /* vertex_count outside 1 .. 2^31 - 1, or face_count or corner_count outside 0 .. 2^31 - 1 */
+  GRELT_ERROR_FACE = 18,              /* a face of fewer than 3 corners, or reaching outside the corners */
+  GRELT_ERROR_INDEX = 19,             /* a corner names a vertex outside 0 .. vertex_count - 1 */
+  GRELT_ERROR_NO_UVS = 20,            /* neither uvs nor corner_uvs with faces */
+  GRELT_ERROR_NO_NORMALS = 21,        /* neither normals nor faces to make them from */
+  GRELT_ERROR_NORMAL_NOT_FINITE = 22, /* a given normal is NaN or infinite */
+  GRELT_ERROR_UV_NOT_FINITE = 23,     /* a UV a moving vertex reads is NaN or infinite */
+  GRELT_ERROR_UV_RANGE = 24,          /* a UV times its density is 2^24 or more in size */
+  GRELT_ERROR_DENSITY = 25,           /* density_u or density_v not a finite number above 0 */
+  GRELT_ERROR_MESH_SEAMLESS = 26      /* settings.seamless is 1: the seamless mode is a grid's */
+};
+
+/* What a mesh call reads. Vertex i's coordinate c (0 = x, 1 = y, 2 = z) is
+   the double at byte offset i * points_stride + c * points_stride_xyz from
+   points, and likewise for normals; its u and v the doubles at
+   i * uvs_stride and i * uvs_stride + uvs_stride_uv from uvs (strides in
+   bytes, as NumPy gives them; elements need not be aligned). A vertex moves
+   when it is enabled and not locked (one byte each, non-zero sets it, at
+   i * stride; null: every vertex enabled, none locked) and it has a UV.
+
+   Faces (optional where normals and uvs are given) are lists of corners:
+   with face_corners >= 3 every face has that many, face f's being corners
+   f * face_corners onwards (an (f, 3) array of triangles); with
+   face_corners = 0, face f's are face_size[f] corners (3 or more) from
+   face_start[f] (a 3-D program's faces and their "loops"). Corner k names
+   vertex corner_vertex[k] and, where a UV map comes per corner, carries the
+   UV at k * corner_uvs_stride (and + corner_uvs_stride_uv) from corner_uvs.
+   The index arrays are packed int32_t.
+
+   normals: null, or each vertex's normal, used as given (the move is d
+   times it: pass unit vectors). Null: made from the faces, area-weighted:
+   each face's vector area (the sum of its fan triangles' cross products
+   (Pj - P0) x (Pj+1 - P0), j = 1 .. k - 2), summed over every face corner
+   at the vertex and divided by its length, all in extended precision and
+   rounded to double once; the zero vector where the faces have no area or
+   no face names the vertex.
+
+   uvs: null, or one UV per vertex (read for the vertices that move alone).
+   Null: corner_uvs gives each vertex the UV of its corners with the least
+   u, and among those the least v (the rule does not depend on the order of
+   faces or corners, and a grid's UV layout gives a seam or pole vertex the
+   UV its grid original has); a vertex no face names has no UV and does not
+   move. grelt_mesh_vertex_uvs writes the UV the rule gives each vertex.
+
+   density_u, density_v: grid steps per UV unit along u and along v, finite
+   and above 0 (GRELT_MESH_DENSITY_DEFAULT, 96: the default sheet's 97 points
+   span its UV map in 96 steps). */
+typedef struct grelt_mesh {
+  int64_t vertex_count;  /* 1 to 2^31 - 1 */
+  const double *points;
+  ptrdiff_t points_stride, points_stride_xyz;
+  const double *normals;
+  ptrdiff_t normals_stride, normals_stride_xyz;
+  const double *uvs;
+  ptrdiff_t uvs_stride, uvs_stride_uv;
+  const uint8_t *enabled;
+  ptrdiff_t enabled_stride;
+  const uint8_t *locked;
+  ptrdiff_t locked_stride;
+  int64_t face_count;    /* 0 to 2^31 - 1 */
+  int32_t face_corners;  /* 3 or more: every face's corner count; 0: face_start and face_size */
+  int32_t reserved;      /* 0 */
+  const int32_t *face_start, *face_size;
+  int64_t corner_count;  /* 0 to 2^31 - 1: the entries of corner_vertex and corner_uvs */
+  const int32_t *corner_vertex;
+  const double *corner_uvs;
+  ptrdiff_t corner_uvs_stride, corner_uvs_stride_uv;
+  double density_u, density_v;
+} grelt_mesh;
+
+#define GRELT_MESH_DENSITY_DEFAULT 96.0
+/* The largest size of u * density_u and v * density_v: 2^24. */
+#define GRELT_MESH_COORDINATE_LIMIT 16777216.0
+
+/* What a mesh call writes, laid out as the points: moved (required), every
+   vertex, the moving ones moved and the others as they were (it may be the
+   points themselves with the same strides: in place, and vertices that do
+   not move are not written); normals (optional), the normal each vertex
+   moves along (given or made); displacement (optional), how far each moved
+   along it, 0 for a vertex that does not move. No other output may share a
+   byte with any array of the call. */
+typedef struct grelt_mesh_output {
+  double *moved;
+  ptrdiff_t moved_stride, moved_stride_xyz;
+  double *normals;
+  ptrdiff_t normals_stride, normals_stride_xyz;
+  double *displacement;
+  ptrdiff_t displacement_stride;
+} grelt_mesh_output;
+
+/* Fills *mesh for packed arrays: double points[vertex_count][3] and, when
+   not null, uvs[vertex_count][2]; no normals, flags or faces; the default
+   density both ways (nothing when mesh is null). */
+GRELT_API void grelt_mesh_packed(grelt_mesh *mesh, int64_t vertex_count, const double *points, const double *uvs);
+
+/* Sets mesh's corner_uvs and their strides, and its uvs to null. */
+GRELT_API void grelt_mesh_corner_uvs(grelt_mesh *mesh, const double *corner_uvs, ptrdiff_t stride, ptrdiff_t stride_uv);
+
+/* Fills *out for packed arrays: double moved[n][3], normals[n][3] and
+   displacement[n]; normals and displacement may be null. */
+GRELT_API void grelt_mesh_output_packed(grelt_mesh_output *out, double *moved, double *normals, double *displacement);
+
+/* Gives the mesh its relief under settings (seamless 0) into out; threads
+   as grelt_relief's, and every count gives the same bits. Returns GRELT_OK,
+   or an error with nothing written: the mesh's counts, faces and indices,
+   its arrays' strides and overlaps (GRELT_ERROR_STRIDE, GRELT_ERROR_OVERLAP),
+   a point, normal or UV not finite, a UV beyond the noise's coordinates, no
+   memory for the call (about 60 bytes a vertex and a few a corner, more
+   where normals or UVs come from the faces). */
+GRELT_API int grelt_mesh_relief(const grelt_mesh *mesh, const grelt_settings *settings, int32_t threads,
+                                const grelt_mesh_output *out);
+
+/* Writes the UV the rule above gives each vertex of mesh from its
+   corner_uvs (NaN, NaN for a vertex no face names) to uvs (u at
+   i * stride, v stride_uv after it): the UV a mesh call takes, for a caller
+   that keeps one UV per vertex. Needs the faces and corner_uvs; every UV a
+   face's corner carries must be finite. */
+GRELT_API int grelt_mesh_vertex_uvs(const grelt_mesh *mesh, double *uvs, ptrdiff_t stride, ptrdiff_t stride_uv);
+
 #ifdef __cplusplus
 }
 #endif

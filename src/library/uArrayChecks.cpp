@@ -57,3 +57,20 @@ bool ElementsApart(const TArrayShape& Array) {
   }
   return true;
 }
+
+TArraysFault CheckCallArrays(const TCallArray* Arrays, int Count, int InPlaceA, int InPlaceB) {
+  constexpr int Most = 16;
+  TByteSpan Spans[Most];
+  if (Count > Most) return TArraysFault::Stride;
+  for (int A = 0; A < Count; ++A) {
+    if (!SpanOf(Arrays[A].Shape, Spans[A])) return TArraysFault::Stride;
+    if (Arrays[A].Output && !ElementsApart(Arrays[A].Shape)) return TArraysFault::Stride;
+  }
+  for (int A = 0; A < Count; ++A)
+    for (int B = A + 1; B < Count; ++B) {
+      if (!Arrays[A].Output && !Arrays[B].Output) continue;
+      if (A == InPlaceA && B == InPlaceB) continue;
+      if (Spans[A].Overlaps(Spans[B])) return TArraysFault::Overlap;
+    }
+  return TArraysFault::None;
+}

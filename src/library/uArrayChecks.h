@@ -28,3 +28,17 @@ bool SpanOf(const TArrayShape& Array, TByteSpan& Span);
 // directions before it span (the layouts arrays are made in; an interleaving
 // that happens not to collide is refused too).
 bool ElementsApart(const TArrayShape& Array);
+
+// An array of a call, read or written.
+struct TCallArray {
+  TArrayShape Shape;
+  bool Output;
+};
+
+enum class TArraysFault { None, Stride, Overlap };
+
+// The arrays of a call checked: each within the address space, each
+// output's elements apart, and no output sharing a byte with another array,
+// but for the pair InPlaceA and InPlaceB (an output written in place over
+// its input, with the same layout) when both are given.
+TArraysFault CheckCallArrays(const TCallArray* Arrays, int Count, int InPlaceA = -1, int InPlaceB = -1);

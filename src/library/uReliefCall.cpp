@@ -1,7 +1,5 @@
 // grelt_relief: the caller's arrays and settings checked, then the banded
 // relief on a team of threads, in working memory kept between calls.
-#include <atomic>
-#include <cmath>
 #include <new>
 
 #include "displace/uBandedRelief.h"
@@ -10,31 +8,12 @@
 #include "displace/uWorkBlock.h"
 #include "library/grelt_relief.h"
 #include "library/uArrayChecks.h"
+#include "library/uCallParts.h"
 #include "library/uThreadTeam.h"
 #include "library/uWorkCache.h"
-#include "settings/uReadReal.h"
 #include "settings/uSettingRules.h"
 
 namespace {
-
-bool InRange(std::int32_t Value, const TIntegerSettingRule& Rule) {
-  return Value >= Rule.Minimum && Value <= Rule.Maximum;
-}
-
-// The settings as the relief takes them, or the status that refuses them.
-int SettingsOf(const grelt_settings& S, TSettings& Out) {
-  if (!InRange(S.height, HeightRule)) return GRELT_ERROR_HEIGHT;
-  if (!InRange(S.offset, OffsetRule)) return GRELT_ERROR_OFFSET;
-  if (!InRange(S.scale, ScaleRule)) return GRELT_ERROR_SCALE;
-  if (!InRange(S.seamless, SeamlessRule)) return GRELT_ERROR_SEAMLESS;
-  if (S.seeded != 0 && S.seeded != 1) return GRELT_ERROR_SEEDED;
-  if (std::isnan(S.persistence)) return GRELT_ERROR_PERSISTENCE;
-  const float Persistence = RoundToSingle(S.persistence);
-  if (PersistenceRule.Clamp(Persistence) != Persistence) return GRELT_ERROR_PERSISTENCE;
-  Out = TSettings{S.height, S.offset, S.scale, Persistence, std::nullopt, S.seamless};
-  if (S.seeded != 0) Out.Seed = static_cast<std::int32_t>(S.seed);
-  return GRELT_OK;
-}
 
 TArrayShape PointShape(const void* Data, std::ptrdiff_t U, std::ptrdiff_t V, std::ptrdiff_t C, int NumU, int NumV) {
   return {Data, {U, V, C}, {NumU, NumV, 3}, sizeof(double)};
@@ -48,14 +27,9 @@ TArrayShape PlaneShape(const void* Data, std::ptrdiff_t U, std::ptrdiff_t V, int
 // unless moved is exactly the points.
 int CheckArrays(const grelt_grid& G, const grelt_output& O) {
   if (G.points == nullptr || O.moved == nullptr) return GRELT_ERROR_NULL_ARGUMENT;
-  struct TEntry {
-    TArrayShape Shape;
-    bool Output;
-    TByteSpan Span;
-  };
-  TEntry Arrays[6];
+  TCallArray Arrays[6];
   int Count = 0;
-  const auto Add = [&](const TArrayShape& Shape, bool Output) { Arrays[Count++] = {Shape, Output, {}}; };
+  const auto Add = [&](const TArrayShape& Shape, bool Output) { Arrays[Count++] = {Shape, Output}; };
   Add(PointShape(G.points, G.points_stride_u, G.points_stride_v, G.points_stride_xyz, G.nu, G.nv), false);
   if (G.enabled) Add(PlaneShape(G.enabled, G.enabled_stride_u, G.enabled_stride_v, G.nu, G.nv, 1), false);
   if (G.locked) Add(PlaneShape(G.locked, G.locked_stride_u, G.locked_stride_v, G.nu, G.nv, 1), false);
@@ -68,17 +42,7 @@ int CheckArrays(const grelt_grid& G, const grelt_output& O) {
   if (O.displacement)
     Add(PlaneShape(O.displacement, O.displacement_stride_u, O.displacement_stride_v, G.nu, G.nv, sizeof(double)),
         true);
-  for (int A = 0; A < Count; ++A) {
-    if (!SpanOf(Arrays[A].Shape, Arrays[A].Span)) return GRELT_ERROR_STRIDE;
-    if (Arrays[A].Output && !ElementsApart(Arrays[A].Shape)) return GRELT_ERROR_STRIDE;
-  }
-  for (int A = 0; A < Count; ++A)
-    for (int B = A + 1; B < Count; ++B) {
-      if (!Arrays[A].Output && !Arrays[B].Output) continue;
-      if (InPlace && A == 0 && B == MovedAt) continue;
-      if (Arrays[A].Span.Overlaps(Arrays[B].Span)) return GRELT_ERROR_OVERLAP;
-    }
-  return GRELT_OK;
+  return ArraysStatus(CheckCallArrays(Arrays, Count, InPlace ? 0 : -1, MovedAt));
 }
 
 TGridArrays ArraysOf(const grelt_grid& G) {
@@ -99,23 +63,6 @@ TReliefOut OutOf(const grelt_output& O) {
   Out.Normals = {reinterpret_cast<char*>(O.normals), O.normals_stride_u, O.normals_stride_v, O.normals_stride_xyz};
   Out.Displacement = {reinterpret_cast<char*>(O.displacement), O.displacement_stride_u, O.displacement_stride_v};
   return Out;
-}
-
-// The roads this process's CPU takes, measured by the first call that gets
-// here; calls racing to it each measure, and one result is kept.
-std::atomic<const TCallMachine*> ProcessMachine{nullptr};
-
-const TCallMachine& MachineFor(char* Scratch) {
-  if (const TCallMachine* Known = ProcessMachine.load(std::memory_order_acquire)) return *Known;
-  auto* Measured = new TCallMachine;
-  Measured->BlockSources = OfferedBlockSources();
-  MeasureOnce(*Measured, Scratch);
-  const TCallMachine* Expected = nullptr;
-  if (!ProcessMachine.compare_exchange_strong(Expected, Measured, std::memory_order_acq_rel)) {
-    delete Measured;
-    return *Expected;
-  }
-  return *Measured;
 }
 
 struct TReliefJob {
@@ -142,13 +89,9 @@ int Relief(const grelt_grid* Grid, const grelt_settings* Settings, std::int32_t 
   Job.Grid = ArraysOf(*Grid);
   Job.Out = OutOf(*Out);
 
-  TWorkBlock* Held = nullptr;
-  Job.Block = TakeLibraryBlock(Held);
-  if (Job.Block == nullptr) return GRELT_ERROR_OUT_OF_MEMORY;
-  struct TGiveBack {
-    TWorkBlock* Held;
-    ~TGiveBack() { ReturnLibraryBlock(Held); }
-  } GiveBack{Held};
+  const TCallBlock Work;
+  if (Work.Block == nullptr) return GRELT_ERROR_OUT_OF_MEMORY;
+  Job.Block = Work.Block;
   Job.Kernels = &MachineFor(Job.Block).Kernels;
   const bool Done = WithTeam(Threads, FpuControls::Current(), RunJob, &Job);
   return Done ? GRELT_OK : GRELT_ERROR_POINT_NOT_FINITE;
@@ -234,17 +177,7 @@ void grelt_output_record(grelt_output* O, void* Record) {
 }
 
 int grelt_relief(const grelt_grid* Grid, const grelt_settings* Settings, std::int32_t Threads, const grelt_output* Out) {
-  // Nothing may unwind into the caller, and its floating-point settings come
-  // back as they were on every way out.
-  FpuControlGuard Guard;
-  Guard.UseExtendedPrecisionRoundToNearest();
-  try {
-    return Relief(Grid, Settings, Threads, Out);
-  } catch (const std::bad_alloc&) {
-    return GRELT_ERROR_OUT_OF_MEMORY;
-  } catch (...) {
-    return GRELT_ERROR_INTERNAL;
-  }
+  return GuardedCall([&] { return Relief(Grid, Settings, Threads, Out); });
 }
 
 void grelt_release_memory(void) { ReleaseLibraryBlocks(); }

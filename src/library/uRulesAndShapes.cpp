@@ -58,9 +58,21 @@ const char* grelt_status_message(int Status) {
     case GRELT_ERROR_SEEDED: return "seeded must be 0 (no seed: the clock) or 1";
     case GRELT_ERROR_SEAMLESS: return "seamless must be 0 or 1";
     case GRELT_ERROR_THREADS: return "threads must be 0 (every core) or a count from 1";
-    case GRELT_ERROR_POINT_NOT_FINITE: return "a point of the grid is not finite";
+    case GRELT_ERROR_POINT_NOT_FINITE: return "a point of the grid or mesh is not finite";
     case GRELT_ERROR_OUT_OF_MEMORY: return "out of memory";
     case GRELT_ERROR_INTERNAL: return "internal error";
+    case GRELT_ERROR_MESH_SIZE:
+      return "the mesh must have 1 to 2,147,483,647 vertices, and 0 to 2,147,483,647 faces and corners";
+    case GRELT_ERROR_FACE: return "a face has fewer than 3 corners or reaches beyond the corners";
+    case GRELT_ERROR_INDEX: return "a face corner names a vertex the mesh does not have";
+    case GRELT_ERROR_NO_UVS: return "the mesh has no UV map (per vertex, or per face corner with the faces)";
+    case GRELT_ERROR_NO_NORMALS: return "the mesh has neither normals nor faces to make them from";
+    case GRELT_ERROR_NORMAL_NOT_FINITE: return "a normal of the mesh is not finite";
+    case GRELT_ERROR_UV_NOT_FINITE: return "a UV of the mesh is not finite";
+    case GRELT_ERROR_UV_RANGE: return "a UV times the density reaches 16,777,216 in size, beyond the noise's coordinates";
+    case GRELT_ERROR_DENSITY: return "the density must be a finite number above 0 each way";
+    case GRELT_ERROR_MESH_SEAMLESS:
+      return "seamless must be 0 for a mesh: the seamless mode wraps a grid's seams, and a mesh's noise follows its UV map";
     default: return "unknown status";
   }
 }

@@ -108,12 +108,19 @@ bool SmoothStripExtended(const double* Table, const TStripNeeded& Needed, double
   return Plain;
 }
 
-// Smooths every lattice point some octave reaches: a column of the octave's
-// columns in a row of the octave's rows. Where the road smooths in integers,
-// a strip whose neighbourhood holds only entries k 2^-53 takes that form;
-// any other strip, and every strip on the other roads, extended precision.
+// One strip: in integers where the road smooths so and the strip's
+// neighbourhood holds only entries k 2^-53, else in extended precision.
 // Returns whether every value formed is plain: an integer strip's always are
 // (+0, or in [2^-57, 1]).
+bool SmoothOneStrip(const double* Table, const TStripNeeded& Needed, double* Smoothed, std::uint32_t R0,
+                    std::uint32_t C0, const TRoadKernels& Kernels) {
+  if (Kernels.SmoothStrip != nullptr && Kernels.SmoothStrip(Table, Needed, Smoothed, R0, C0)) return true;
+  return SmoothStripExtended(Table, Needed, Smoothed, R0, C0);
+}
+
+// Smooths every lattice point some octave reaches: a column of the octave's
+// columns in a row of the octave's rows. Returns whether every value formed
+// is plain.
 bool FillSmoothed(const double* Table, double* Smoothed, const TLatticeStep* Steps, int CountU, int CountV,
                   const TRoadKernels& Kernels) {
   LatticeSet Columns[Octaves], Rows[Octaves];
@@ -121,19 +128,25 @@ bool FillSmoothed(const double* Table, double* Smoothed, const TLatticeStep* Ste
     Columns[i] = Reached(Steps + LatticeIndexCount * i, CountU);
     Rows[i] = Reached(Steps + LatticeIndexCount * i, CountV);
   }
-  const auto SmoothInIntegers = Kernels.SmoothStrip;
   bool Plain = true;
   for (std::uint32_t R0 = 0; R0 < 256; R0 += StripRows)
     for (std::uint32_t C0 = 0; C0 < 256; C0 += StripColumns) {
       TStripNeeded Needed;
-      if (!StripNeeded(Columns, Rows, R0, C0, Needed)) continue;
-      if (SmoothInIntegers != nullptr && SmoothInIntegers(Table, Needed, Smoothed, R0, C0)) continue;
-      Plain &= SmoothStripExtended(Table, Needed, Smoothed, R0, C0);
+      if (StripNeeded(Columns, Rows, R0, C0, Needed)) Plain &= SmoothOneStrip(Table, Needed, Smoothed, R0, C0, Kernels);
     }
   return Plain;
 }
 
 }  // namespace
+
+bool SmoothWholeLattice(const double* Table, double* Smoothed, const TRoadKernels& Kernels) {
+  TStripNeeded Every;
+  std::memset(Every, 0xFF, sizeof Every);
+  bool Plain = true;
+  for (std::uint32_t R0 = 0; R0 < 256; R0 += StripRows)
+    for (std::uint32_t C0 = 0; C0 < 256; C0 += StripColumns) Plain &= SmoothOneStrip(Table, Every, Smoothed, R0, C0, Kernels);
+  return Plain;
+}
 
 void NoiseLatticeInit(TNoiseLattice& Lattice) {
   Lattice.Smoothed.resize(NoiseTableSize);

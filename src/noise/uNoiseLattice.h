@@ -67,6 +67,12 @@ void NoiseLatticeSet(TNoiseLattice& Lattice, const double* Table, const TNoisePa
                      const TRoadKernels& Kernels, int CountU = LatticeIndexCount,
                      int CountV = LatticeIndexCount);
 
+// Smooths every point of the lattice (Smoothed: NoiseTableSize doubles,
+// column-major as TNoiseLattice::Smoothed) from Table, on Kernels' strip
+// kernel where it applies: for noise taken at any real coordinates. Returns
+// whether every value is plain (see TNoiseLattice::PlainValues).
+bool SmoothWholeLattice(const double* Table, double* Smoothed, const TRoadKernels& Kernels);
+
 // Blend(a, b, 0) is (1 - 0) * a + b * 0 = a + (+0) in extended precision,
 // rounded to double: a itself, for every a and b the blends meet in a lattice
 // of plain values (finite, never -0: smoothed values are +0 or positive, and

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "displace/uFpuGuard.h"
 #include "grelt_relief.h"
 #include "shapes/uShapes.h"
 #include "support/bits.h"
+#include "support/odd_controls.h"
 
 namespace {
 
@@ -149,21 +149,7 @@ TEST(LibraryCall, LeavesTheCallersFloatingPointControlsAsTheyWere) {
 #if defined(__i386__) || defined(__x86_64__)
   Call Plain, Odd;
   ASSERT_EQ(Plain.Run(0), GRELT_OK);
-  const FpuControls Before = FpuControls::Current();
-  FpuControls Single = Before;
-  Single.X87Control = static_cast<std::uint16_t>((Before.X87Control & ~0x0F00) | 0x0C00);  // single, toward zero
-#if defined(__SSE__)
-  Single.Mxcsr = (Before.Mxcsr & ~0x6000u) | 0x6000u | 0x8040u;  // toward zero, flush to zero
-#endif
-  Single.Apply();
-  const int Status = Odd.Run(0);
-  const FpuControls After = FpuControls::Current();
-  Before.Apply();
-  ASSERT_EQ(Status, GRELT_OK);
-  EXPECT_EQ(After.X87Control, Single.X87Control);
-#if defined(__SSE__)
-  EXPECT_EQ(After.Mxcsr & 0xFFC0u, Single.Mxcsr & 0xFFC0u);
-#endif
+  ASSERT_EQ(RunUnderOddControls([&] { return Odd.Run(0); }), GRELT_OK);
   EXPECT_EQ(std::memcmp(Plain.Moved.data(), Odd.Moved.data(), 3 * Call::Count * sizeof(double)), 0);
 #endif
 }
