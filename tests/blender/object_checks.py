@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from blender_checks import check, clear_scene, finish, grelt_points, install_addon, positions, same_singles  # noqa: E402
 
 ZIP, PLUGIN, HOST, SCRATCH = sys.argv[sys.argv.index("--") + 1:]
-install_addon(ZIP, PLUGIN)
+install_addon(ZIP)
 from grelt_relief.grelt import apply as grelt_apply, mesh as grid_mesh  # noqa: E402
 
 
@@ -53,7 +53,7 @@ from grelt_relief import relief  # noqa: E402
 fit = relief.grid_of(sphere.data)
 sphere.grelt_relief.seed = 6
 expected = grelt_apply(rest[fit.vertex_at].astype(np.float64), "sphere", height=30, offset=0, scale=3,
-                       persistence="0.5", seed=6, plugin=PLUGIN)
+                       persistence="0.5", seed=6)
 check(same_singles(positions(sphere.data), expected[fit.vertex_u, fit.vertex_v]),
       "an applied UV sphere follows its seed from its unmoved points")
 check(relief.REST in sphere.data.attributes and relief.KIND_KEY not in sphere.data,
@@ -71,7 +71,7 @@ check(sphere.grelt_relief.active and sphere.grelt_relief.seed == 6 and sphere.gr
 check(same_singles(positions(sphere.data), relieved), "reopened: the relief is as saved")
 sphere.grelt_relief.seed = 5
 expected = grelt_apply(rest[fit.vertex_at].astype(np.float64), "sphere", height=30, offset=0, scale=3,
-                       persistence="0.5", seed=5, plugin=PLUGIN)
+                       persistence="0.5", seed=5)
 check(sphere.grelt_relief.message == "" and
       same_singles(positions(sphere.data), expected[fit.vertex_u, fit.vertex_v]),
       "reopened: a change applies the relief again from the kept points")

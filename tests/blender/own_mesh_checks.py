@@ -20,7 +20,7 @@ from blender_checks import (boundary_edges, check, clear_scene, finish, install_
                             positions, same_singles)
 
 ZIP, PLUGIN, HOST, SCRATCH = sys.argv[sys.argv.index("--") + 1:]
-install_addon(ZIP, PLUGIN)
+install_addon(ZIP)
 from grelt_relief import relief  # noqa: E402
 from grelt_relief.grelt import apply as grelt_apply  # noqa: E402
 
@@ -59,7 +59,7 @@ for name, operator, arguments, kind, size in GRIDS:
     result = bpy.ops.mesh.grelt_relief_apply(**SETTINGS)
     check(result == {"FINISHED"}, f"{name}: the relief applied")
     after = positions(mesh)
-    expected = grelt_apply(before[fit.vertex_at].astype(np.float64), kind, plugin=PLUGIN, **SETTINGS)
+    expected = grelt_apply(before[fit.vertex_at].astype(np.float64), kind, **SETTINGS)
     check(same_singles(after, expected[fit.vertex_u, fit.vertex_v]),
           f"{name}: every vertex is grelt's point of its grid rounded to single precision")
     check((len(mesh.vertices), len(mesh.edges), len(mesh.polygons)) == counts and boundary_edges(mesh) == boundary,

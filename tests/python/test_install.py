@@ -1,5 +1,5 @@
 """cmake --install puts the module where Debian's python3 finds it, and the
-installed module finds the installed plug-in by itself, also in a staged or
+installed module finds the installed library by itself, also in a staged or
 moved prefix; the add-on's zip goes beside the documentation."""
 
 import os
@@ -24,7 +24,7 @@ def staged(tmp_path_factory):
 
 
 def run_installed(prefix, script, cwd):
-    env = {k: v for k, v in os.environ.items() if k not in ("GRELT_PLUGIN", "PYTHONPATH")}
+    env = {k: v for k, v in os.environ.items() if k not in ("GRELT_LIBRARY", "PYTHONPATH", "LD_LIBRARY_PATH")}
     env["PYTHONPATH"] = str(prefix / os.environ["GRELT_PYTHON_DIR"])
     return subprocess.run([sys.executable, "-c", script], env=env, cwd=cwd, capture_output=True, text=True,
                           check=False)
@@ -32,21 +32,21 @@ def run_installed(prefix, script, cwd):
 
 SCRIPT = """
 import grelt
-print(grelt.load_plugin().path, grelt.__version__)
+print(grelt.load_library().path, grelt.__version__)
 moved = grelt.apply(grelt.shape("torus", 9, 7), "torus", height=30, seed=5)
 print(moved.shape)
 """
 
 
-def test_installed_module_finds_the_installed_plugin(staged, tmp_path):
+def test_installed_module_finds_the_installed_library(staged, tmp_path):
     package = staged / os.environ["GRELT_PYTHON_DIR"] / "grelt"
-    assert (package / "__init__.py").is_file() and (package / "_installed.py").is_file()
+    assert (package / "__init__.py").is_file() and (package / "_build.py").is_file()
     assert not list(package.glob("**/__pycache__"))
     done = run_installed(staged, SCRIPT, tmp_path)
     assert done.returncode == 0, done.stderr
     found, shape = done.stdout.split("\n")[:2]
     path, version = found.split(" ")
-    assert path.startswith(str(staged / "lib")) and path.endswith("/libGrelt.so")
+    assert path.startswith(str(staged / "lib")) and path.endswith("/libgrelt-relief.so.1")
     assert version == os.environ["GRELT_VERSION"]
     assert shape == "(9, 7, 3)"
 
@@ -63,12 +63,11 @@ def test_addon_zip_beside_the_docs_with_the_module_inside(staged):
     assert name.startswith("grelt") and name.endswith(".zip")
     with zipfile.ZipFile(staged / "share/doc/grelt" / name) as packed:
         names = packed.namelist()
-        defaults = packed.read("grelt_relief/_defaults.py").decode()
-    assert "grelt_relief/__init__.py" in names
-    assert "grelt_relief/grelt/_apply.py" in names and "grelt_relief/grelt/_rules.py" in names
+        built = packed.read("grelt_relief/grelt/_build.py").decode()
+    assert "grelt_relief/__init__.py" in names and "grelt_relief/grelt/_apply.py" in names
     assert not any("__pycache__" in n for n in names)
-    # Where the add-on looks first: the library folder of the prefix installed to.
-    assert 'LIBRARY_DIR = "/usr/lib"' in defaults and 'PLUGIN_FILE = "libGrelt.so"' in defaults
+    # Where the add-on's module looks: the library folder of the prefix installed to.
+    assert 'LIBRARY_DIRS = ["/usr/lib"]' in built and f'VERSION = "{os.environ["GRELT_VERSION"]}"' in built
 
 
 def test_addon_manifest_for_blender_4_2(staged):

@@ -20,9 +20,6 @@ import numpy as np
 
 from .module import grelt
 
-MAX_CELLS = grelt.GRID_MAX - 1
-
-
 class NotAGrid(Exception):
     """The reason a mesh is none of the grids."""
 
@@ -112,7 +109,7 @@ def _walk_round(loops, bottom, sense):
             if (next_bottom, next_sense) != (bottom, sense):
                 raise NotAGrid("its quads do not form a grid")
             return np.array(bottoms), np.array(senses), True
-        if len(bottoms) == MAX_CELLS:
+        if len(bottoms) == grelt.GRID_MAX - 1:
             raise NotAGrid(f"the grid has more than {grelt.GRID_MAX} points along U")
         bottoms.append(next_bottom)
         senses.append(next_sense)
@@ -136,7 +133,7 @@ def _walk_up(loops, bottoms, senses, stop_at_triangles=False):
             if not ((mate == rows[0]).all() and (sense == row_senses[0]).all()):
                 raise NotAGrid("its quads do not form a grid")
             return rows, row_senses, True, None
-        if len(rows) == MAX_CELLS:
+        if len(rows) == grelt.GRID_MAX - 1:
             raise NotAGrid(f"the grid has more than {grelt.GRID_MAX} points along V")
         rows.append(mate)
         row_senses.append(sense)
@@ -225,7 +222,7 @@ def _sphere_grid(loops, face_count, vertex_count):
         ring_vertices.append(next(v for v in neighbours[last] if v != previous))
     if len(set(ring_vertices)) != ring or first not in neighbours[ring_vertices[-1]]:
         raise NotAGrid("its triangles do not fan round two poles")
-    if ring > MAX_CELLS:
+    if ring > grelt.GRID_MAX - 1:
         raise NotAGrid(f"the grid has more than {grelt.GRID_MAX} points along U")
     ring_vertices = np.array(ring_vertices)
     nu = ring + 1
@@ -302,7 +299,7 @@ def _check(kind, at, vertex_count, loop_start, loop_total, loop_vertex):
         grid = grelt.mesh(kind, nu, nv)
     except grelt.GreltError as error:
         raise NotAGrid(f"it is too small for a {kind}: {error}") from None
-    originals = grelt.seam_originals(grelt.KINDS.index(kind), nu, nv)
+    originals = grelt.seam_originals(kind, nu, nv)
     if grid.vertex_u.size != vertex_count or not (at == at[originals[..., 0], originals[..., 1]]).all():
         raise NotAGrid("its quads do not form a grid")
     vertex_of = at[grid.vertex_u, grid.vertex_v]

@@ -22,28 +22,31 @@ def _shape_changed(self, context):
 
 
 class ReliefSettings:
-    """The settings of one call, as operator properties: the redo panel tunes them."""
-
-    __annotations__ = settings.setting_properties()
+    """The settings of one call, as operator properties: the redo panel tunes
+    them. Their annotations are added at registration (add_settings), once
+    the library that gives their ranges is loaded."""
 
     def draw_settings(self, layout):
         settings.draw_settings(layout, self)
 
 
+def add_settings(cls):
+    cls.__annotations__.update(settings.setting_properties())
+
+
 class MESH_OT_grelt_relief_add(ReliefSettings, object_utils.AddObjectHelper, bpy.types.Operator):
-    """Add a sphere, torus, sheet or tube grid with the grelt plug-in's relief"""
+    """Add a sphere, torus, sheet or tube grid with grelt's relief"""
 
     bl_idname = "mesh.grelt_relief_add"
     bl_label = "Grelt Relief"
     bl_options = {"REGISTER", "UNDO"}
 
     __annotations__ = {
-        **ReliefSettings.__annotations__,
         "shape": bpy.props.EnumProperty(name="Shape", items=SHAPES, default="SPHERE", update=_shape_changed),
-        "size_u": bpy.props.IntProperty(name="U", description="Points along U", default=97,
-                                        min=grelt.GRID_MIN, max=grelt.GRID_MAX),
-        "size_v": bpy.props.IntProperty(name="V", description="Points along V", default=49,
-                                        min=grelt.GRID_MIN, max=grelt.GRID_MAX),
+        # 2 to 257 each way: the grid's limits, checked again against the
+        # library's when the operator runs.
+        "size_u": bpy.props.IntProperty(name="U", description="Points along U", default=97, min=2, max=257),
+        "size_v": bpy.props.IntProperty(name="V", description="Points along V", default=49, min=2, max=257),
     }
 
     def draw(self, context):
@@ -63,22 +66,23 @@ class MESH_OT_grelt_relief_add(ReliefSettings, object_utils.AddObjectHelper, bpy
         if self.size_u < least_u or self.size_v < least_v:
             self.size_u, self.size_v = max(self.size_u, least_u), max(self.size_v, least_v)
             self.report({"WARNING"}, f"A {kind} needs at least {least_u} x {least_v} points")
+        shape = (kind, self.size_u, self.size_v)
         try:
-            points = relief.shape_points(kind, self.size_u, self.size_v)
-            moved = relief.relieved(points, kind, None, self, context)
+            grid = grelt.mesh(*shape)
+            kept = relief.Kept(relief.GridFit(kind, grid.vertex_of), relief.shape_points(*shape), None, shape)
+            relief.relieved(kept.rest, kind, None, self, out=kept.moved)
         except grelt.GreltError as error:
             self.report({"ERROR"}, f"Grelt Relief: {relief.message(error)}")
             return {"CANCELLED"}
-        grid = grelt.mesh(kind, self.size_u, self.size_v)
-        mesh = mesh_build.build_mesh(f"Grelt {kind.capitalize()}", grid, grid.vertex_positions(moved))
-        relief.remember_shape(mesh, grid)
+        mesh = mesh_build.build_mesh(f"Grelt {kind.capitalize()}", grid, kept.vertex_positions())
+        relief.remember_shape(mesh, grid, kept)
         obj = object_utils.object_data_add(context, mesh, operator=self)
         relief.take_settings(obj, self)
         return {"FINISHED"}
 
 
 class MESH_OT_grelt_relief_apply(ReliefSettings, bpy.types.Operator):
-    """Give a grid mesh (a grid, an uncapped cylinder, a torus, a UV sphere) the grelt plug-in's relief,
+    """Give a grid mesh (a grid, an uncapped cylinder, a torus, a UV sphere) grelt's relief,
     on its current shape; the settings then stay on the object"""
 
     bl_idname = "mesh.grelt_relief_apply"
@@ -86,7 +90,6 @@ class MESH_OT_grelt_relief_apply(ReliefSettings, bpy.types.Operator):
     bl_options = {"REGISTER", "UNDO"}
 
     __annotations__ = {
-        **ReliefSettings.__annotations__,
         "only_selected": bpy.props.BoolProperty(
             name="Selected Only", description="Move only the selected vertices (the others stay as they are)",
             default=False),
@@ -143,7 +146,7 @@ class MESH_OT_grelt_relief_apply(ReliefSettings, bpy.types.Operator):
             mesh.vertices.foreach_get("select", moving)
         try:
             moved = relief.relieved(positions[fit.vertex_at].astype(np.float64), fit.kind,
-                                    None if moving is None else moving[fit.vertex_at], self, context)
+                                    None if moving is None else moving[fit.vertex_at], self)
         except grelt.GreltError as error:
             self.report({"ERROR"}, f"Grelt Relief: {relief.message(error)}")
             return {"CANCELLED"}
