@@ -48,6 +48,8 @@ def _register_relief():
     bpy.types.VIEW3D_MT_mesh_add.append(_add_menu)
     bpy.types.VIEW3D_MT_object.append(_apply_menu)
     bpy.types.VIEW3D_MT_edit_mesh_vertices.append(_apply_menu)
+    for handlers, handler in relief.HANDLERS:
+        handlers.append(handler)
     _registered.append(True)
 
 
@@ -61,6 +63,9 @@ def register():
 
 def unregister():
     if _registered:
+        for handlers, handler in relief.HANDLERS:
+            if handler in handlers:
+                handlers.remove(handler)
         bpy.types.VIEW3D_MT_edit_mesh_vertices.remove(_apply_menu)
         bpy.types.VIEW3D_MT_object.remove(_apply_menu)
         bpy.types.VIEW3D_MT_mesh_add.remove(_add_menu)

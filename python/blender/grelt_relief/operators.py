@@ -151,6 +151,6 @@ class MESH_OT_grelt_relief_apply(ReliefSettings, bpy.types.Operator):
             self.report({"ERROR"}, f"Grelt Relief: {relief.message(error)}")
             return {"CANCELLED"}
         relief.keep_rest(mesh, positions, moving)
-        mesh_build.set_vertex_positions(mesh, moved[fit.vertex_u, fit.vertex_v])
+        relief.set_positions(mesh, moved[fit.vertex_u, fit.vertex_v])
         relief.take_settings(obj, self)
         return {"FINISHED"}

@@ -77,6 +77,39 @@ def _same_corners(a, b):
     return all(_equal(x, y) for x, y in zip(a, b))
 
 
+def _arrays(mesh):
+    """The mesh's counts and where its corner and face arrays lie: what a
+    change to its faces alters, or an edit whose depsgraph update tells."""
+    counts = (len(mesh.vertices), len(mesh.edges), len(mesh.loops), len(mesh.polygons))
+    where = (mesh.loops[0].as_pointer(), mesh.polygons[0].as_pointer()) if counts[3] else (0, 0)
+    return counts + where
+
+
+# Meshes whose faces were read and fitted and that nothing but this add-on's
+# own changes touched since (their depsgraph updates say so): a change on
+# them reads no face back. Blender's undo, redo and file loading forget all.
+_untouched = set()
+# Meshes whose geometry this add-on changed, until the depsgraph reports it.
+_own_updates = set()
+
+
+@bpy.app.handlers.persistent
+def geometry_updated(scene, depsgraph):
+    for update in depsgraph.updates:
+        if isinstance(update.id, bpy.types.Mesh) and update.is_updated_geometry:
+            key = update.id.original.as_pointer()
+            if key in _own_updates:
+                _own_updates.discard(key)
+            else:
+                _untouched.discard(key)
+
+
+@bpy.app.handlers.persistent
+def forget_untouched(*_):
+    _untouched.clear()
+    _own_updates.clear()
+
+
 def grid_of(mesh):
     """The mesh's GridFit; NotAGrid with the reason when it is none."""
     # Asked on every redraw of a menu or panel: a mesh too big for any grid
@@ -84,21 +117,26 @@ def grid_of(mesh):
     if len(mesh.vertices) > grelt.GRID_MAX * grelt.GRID_MAX or \
             len(mesh.polygons) > (grelt.GRID_MAX - 1) * (grelt.GRID_MAX - 1):
         raise NotAGrid(f"the grid has more than {grelt.GRID_MAX} points along U or V")
-    corners = (_read(mesh.polygons, "loop_start", len(mesh.polygons), np.uint32),
-               _read(mesh.polygons, "loop_total", len(mesh.polygons), np.uint32),
-               _read(mesh.loops, "vertex_index", len(mesh.loops), np.uint32))
     key = mesh.as_pointer()
     known = _fits.get(key)
-    if known is not None and known[0][3] == (len(mesh.vertices), len(mesh.edges)) and \
-            _same_corners(known[0][:3], corners):
-        _fits.move_to_end(key)
+    arrays = _arrays(mesh)
+    if known is not None and key in _untouched and known[0][3] == arrays:
         fit = known[1]
     else:
-        try:
-            fit = fit_grid(len(mesh.vertices), *corners, len(mesh.edges))
-        except NotAGrid as reason:
-            fit = reason
-        remember(mesh, corners, fit)
+        corners = (_read(mesh.polygons, "loop_start", len(mesh.polygons), np.uint32),
+                   _read(mesh.polygons, "loop_total", len(mesh.polygons), np.uint32),
+                   _read(mesh.loops, "vertex_index", len(mesh.loops), np.uint32))
+        if known is not None and known[0][3][:4] == arrays[:4] and _same_corners(known[0][:3], corners):
+            fit = known[1]
+            _fits[key] = (known[0][:3] + (arrays,), fit)
+        else:
+            try:
+                fit = fit_grid(len(mesh.vertices), *corners, len(mesh.edges))
+            except NotAGrid as reason:
+                fit = reason
+            remember(mesh, corners, fit)
+        _untouched.add(key)
+    _fits.move_to_end(key)
     if isinstance(fit, NotAGrid):
         raise NotAGrid(str(fit))  # a fresh one: a raised exception keeps its traceback
     return fit
@@ -106,7 +144,7 @@ def grid_of(mesh):
 
 def remember(mesh, corners, fit):
     corners = tuple(array.copy() for array in corners)  # the reads' arrays are read into again
-    _fits[mesh.as_pointer()] = ((*corners, (len(mesh.vertices), len(mesh.edges))), fit)
+    _fits[mesh.as_pointer()] = ((*corners, _arrays(mesh)), fit)
     while len(_fits) > 8:
         _fits.popitem(last=False)
 
@@ -187,6 +225,9 @@ def remember_shape(mesh, grid, kept):
                grid.loop_vertex.astype(np.uint32))
     remember(mesh, corners, kept.fit)
     _kept[mesh.as_pointer()] = kept
+    # Its faces are the grid's by construction; the update of its making is ours.
+    _untouched.add(mesh.as_pointer())
+    _own_updates.add(mesh.as_pointer())
 
 
 # ---- the arrays a mesh's changes reuse
@@ -283,6 +324,17 @@ def relieved(points, kind, enabled, source, out=None):
     return grelt.apply(points, kind, enabled=enabled, out=out, **settings.call_settings(source))
 
 
+def set_positions(mesh, positions):
+    """Writes the vertex positions, an update of this add-on's own."""
+    mesh_build.set_vertex_positions(mesh, positions)
+    _own_updates.add(mesh.as_pointer())
+
+
+HANDLERS = ((bpy.app.handlers.depsgraph_update_post, geometry_updated),
+            (bpy.app.handlers.undo_post, forget_untouched), (bpy.app.handlers.redo_post, forget_untouched),
+            (bpy.app.handlers.load_post, forget_untouched))
+
+
 def apply_again(obj):
     """Applies the object's relief settings to its mesh from the unmoved
     points; ReliefError, NotAGrid or grelt.GreltError, the mesh unchanged,
@@ -294,7 +346,7 @@ def apply_again(obj):
         raise ReliefError("the relief follows its settings in Object Mode")
     kept = kept_for(mesh, grid_of(mesh))
     relieved(kept.rest, kept.fit.kind, kept.moving, obj.grelt_relief, out=kept.moved)
-    mesh_build.set_vertex_positions(mesh, kept.vertex_positions())
+    set_positions(mesh, kept.vertex_positions())
 
 
 _quiet = [False]
