@@ -19,7 +19,6 @@ _PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
 
 c_int32, c_uint32, c_int64, c_double = ctypes.c_int32, ctypes.c_uint32, ctypes.c_int64, ctypes.c_double
 c_ptrdiff, c_void_p, c_char_p = ctypes.c_ssize_t, ctypes.c_void_p, ctypes.c_char_p
-_int32_p, _float_p, _double_p = ctypes.POINTER(c_int32), ctypes.POINTER(ctypes.c_float), c_void_p
 
 
 class Settings(ctypes.Structure):

@@ -16,7 +16,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from blender_checks import (boundary_edges, check, clear_scene, edge_use, finish, grelt_points,  # noqa: E402
-                            install_addon, operator_error, positions, same_singles, write_record)
+                            install_addon, positions, same_singles, write_record)
 
 ZIP, PLUGIN, HOST, SCRATCH = sys.argv[sys.argv.index("--") + 1:]
 

@@ -31,7 +31,7 @@ check(_build.LIBRARY_DIRS == ["/usr/lib"], f"the zip names the package's library
 # This machine has no grelt installed: nothing where the add-on looks.
 if not any(os.path.exists(os.path.join(folder, LIBRARY)) for folder in ("/usr/lib", "/usr/local/lib")):
     said = preferences._problem[0]
-    check(f"library not found: looked for " in said and f"/usr/lib/{LIBRARY}" in said
+    check("library not found: looked for " in said and f"/usr/lib/{LIBRARY}" in said
           and "set Edit \u25b8 Preferences \u25b8 Add-ons \u25b8 Grelt Relief \u25b8 Library" in said,
           f"not found: the places tried and the preference ({said!r})")
     check(not hasattr(bpy.types, "MESH_OT_grelt_relief_add"), "not found: the operators wait for the library")

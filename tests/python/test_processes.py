@@ -3,15 +3,30 @@ taken, after a daemon's closerange, forked while another thread is inside a
 call, and in a fork-based multiprocessing pool. Each case runs in a Python
 of its own, so what it does to descriptors and threads stays there."""
 
-import os
 import subprocess
 import sys
 import textwrap
 
+# What every script can call: takes the process's every free descriptor
+# (kept open till it ends), with its limit lowered to keep that short.
+TAKE_EVERY_DESCRIPTOR = """
+import os, resource
+
+def take_every_descriptor():
+    resource.setrlimit(resource.RLIMIT_NOFILE, (64, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
+    global held
+    held = []
+    while True:
+        try:
+            held.append(os.open(os.devnull, os.O_RDONLY))
+        except OSError:
+            break
+"""
+
 # What each script starts with: the relief the cases expect, made before
 # anything is done to the process.
-PROLOGUE = """
-import os, sys
+PROLOGUE = TAKE_EVERY_DESCRIPTOR + """
+import sys
 import numpy as np
 import grelt
 
@@ -35,14 +50,7 @@ def test_with_no_free_descriptor_the_call_gives_its_relief():
     # Once loaded, the library needs no descriptor: the call gives the relief
     # asked for, never a default one.
     said = run("""
-        import resource
-        resource.setrlimit(resource.RLIMIT_NOFILE, (64, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
-        held = []
-        while True:
-            try:
-                held.append(os.open(os.devnull, os.O_RDONLY))
-            except OSError:
-                break
+        take_every_descriptor()
         for threads in (0, 1):
             moved = grelt.apply(POINTS, "sheet", threads=threads, **SETTINGS)
             assert same_bits(moved, EXPECTED), threads
@@ -54,23 +62,16 @@ def test_with_no_free_descriptor_the_call_gives_its_relief():
 def test_with_no_free_descriptor_before_loading_a_clear_error():
     # Loading the library takes a descriptor: without one, the error says so.
     run("""
-        import os, resource
         import numpy as np
         import grelt
-        resource.setrlimit(resource.RLIMIT_NOFILE, (64, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
-        held = []
-        while True:
-            try:
-                held.append(os.open(os.devnull, os.O_RDONLY))
-            except OSError:
-                break
+        take_every_descriptor()
         try:
             grelt.apply(np.zeros((9, 9, 3)), "sheet", height=128, offset=-50, seed=5)
         except grelt.LibraryError as error:
             assert "cannot load library" in str(error) or "library not found" in str(error), error
         else:
             raise AssertionError("a call without its library")
-    """, prologue="")
+    """, prologue=TAKE_EVERY_DESCRIPTOR)
 
 
 def test_after_closerange_a_users_file_on_descriptor_3_is_left_alone(tmp_path):

@@ -6,7 +6,7 @@ import numpy as np
 from bpy_extras import object_utils
 
 from . import mesh_build, relief, settings
-from .grid_fit import NotAGrid
+from .grid_fit import GridFit, NotAGrid
 from .module import grelt
 
 SHAPES = [
@@ -69,7 +69,7 @@ class MESH_OT_grelt_relief_add(ReliefSettings, object_utils.AddObjectHelper, bpy
         shape = (kind, self.size_u, self.size_v)
         try:
             grid = grelt.mesh(*shape)
-            kept = relief.Kept(relief.GridFit(kind, grid.vertex_of), relief.shape_points(*shape), None, shape)
+            kept = relief.Kept(GridFit(kind, grid.vertex_of), relief.shape_points(*shape), None, shape)
             relief.relieved(kept.rest, kind, None, self, out=kept.moved)
         except grelt.GreltError as error:
             self.report({"ERROR"}, f"Grelt Relief: {relief.message(error)}")

@@ -22,7 +22,7 @@ import bpy
 import numpy as np
 
 from . import mesh_build, settings
-from .grid_fit import GridFit, NotAGrid, fit_grid
+from .grid_fit import NotAGrid, fit_grid
 from .module import grelt
 from .preferences import PREFERENCE
 
