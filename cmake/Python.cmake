@@ -2,25 +2,23 @@
 # Blender add-on built on it (python/blender/grelt_relief/): the add-on's zip,
 # their installation, and their tests.
 #
-#   <prefix>/lib/python3.X/dist-packages/grelt/  (lib/python3/dist-packages under /usr)
+#   <prefix>/<GRELT_PYTHON_MODULE_DIR>/grelt/, chosen at install time from the prefix
 #   <prefix>/share/doc/grelt/grelt-relief-VERSION.zip, for Blender's Install add-on
 
 # Debian's interpreter by its path: another python3 may come first on PATH.
 set(GRELT_PYTHON /usr/bin/python3 CACHE FILEPATH "Debian's python3 (with python3-numpy and python3-pytest)")
-
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-  set(GRELT_PYTHON_DEFAULT_DIR lib/python3/dist-packages)
-else()
-  set(GRELT_PYTHON_DEFAULT_DIR lib/python3/dist-packages)
-  if(EXISTS ${GRELT_PYTHON})
-    execute_process(COMMAND ${GRELT_PYTHON} -c "import sys; print(f'{sys.version_info[0]}.{sys.version_info[1]}')"
-                    OUTPUT_VARIABLE GRELT_PYTHON_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(GRELT_PYTHON_VERSION)
-      set(GRELT_PYTHON_DEFAULT_DIR lib/python${GRELT_PYTHON_VERSION}/dist-packages)
-    endif()
-  endif()
+set(GRELT_PYTHON_VERSION 3)
+if(EXISTS ${GRELT_PYTHON})
+  execute_process(COMMAND ${GRELT_PYTHON} -c "import sys; print(f'{sys.version_info[0]}.{sys.version_info[1]}')"
+                  OUTPUT_VARIABLE GRELT_PYTHON_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE)
 endif()
-set(GRELT_PYTHON_DIR ${GRELT_PYTHON_DEFAULT_DIR} CACHE PATH "Where the grelt module is installed, below the prefix")
+# Empty: the folder Python reads for the prefix the module is installed to,
+# decided when it is (cmake --install --prefix, or the .deb's /usr): Debian's
+# python3 reads lib/python3/dist-packages under /usr and
+# lib/python3.X/dist-packages under /usr/local; any other prefix is read as
+# lib/python3.X/site-packages (the user site for ~/.local, PYTHONUSERBASE,
+# a virtual environment).
+set(GRELT_PYTHON_MODULE_DIR "" CACHE PATH "Where the grelt module is installed, below the prefix (empty: by the prefix)")
 
 # The module is its sources plus _build.py, which the build writes: the
 # project's version and the folders where the library lies, relative to the
@@ -61,15 +59,27 @@ add_custom_command(
 add_custom_target(grelt_addon ALL DEPENDS ${GRELT_ADDON_ZIP})
 
 # The installed module finds the installed library from its own location:
-# the way from its package folder to the library folder.
-file(RELATIVE_PATH GRELT_LIBRARY_FROM_PACKAGE /prefix/${GRELT_PYTHON_DIR}/grelt /prefix/${CMAKE_INSTALL_LIBDIR})
-file(WRITE ${CMAKE_BINARY_DIR}/python-install/_build.py
-  "# Written by the build: the project's version, and where the library lies from this package.\n"
-  "VERSION = \"${PROJECT_VERSION}\"\n"
-  "LIBRARY_DIRS = [\"${GRELT_LIBRARY_FROM_PACKAGE}\"]\n")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/grelt DESTINATION ${GRELT_PYTHON_DIR}
+# _build.py names the way from its package folder to the library folder.
+install(CODE "
+  set(GRELT_PYTHON_MODULE_DIR \"${GRELT_PYTHON_MODULE_DIR}\")
+  if(NOT GRELT_PYTHON_MODULE_DIR)
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      set(GRELT_PYTHON_MODULE_DIR lib/python3/dist-packages)
+    elseif(CMAKE_INSTALL_PREFIX STREQUAL \"/usr/local\")
+      set(GRELT_PYTHON_MODULE_DIR lib/python${GRELT_PYTHON_VERSION}/dist-packages)
+    else()
+      set(GRELT_PYTHON_MODULE_DIR lib/python${GRELT_PYTHON_VERSION}/site-packages)
+    endif()
+  endif()
+  file(RELATIVE_PATH GRELT_LIBRARY_FROM_PACKAGE /prefix/\${GRELT_PYTHON_MODULE_DIR}/grelt /prefix/${CMAKE_INSTALL_LIBDIR})
+  file(WRITE \"${CMAKE_BINARY_DIR}/python-install/_build.py\"
+    \"# Written by the build: the project's version, and where the library lies from this package.\\n\"
+    \"VERSION = \\\"${PROJECT_VERSION}\\\"\\n\"
+    \"LIBRARY_DIRS = [\\\"\${GRELT_LIBRARY_FROM_PACKAGE}\\\"]\\n\")
+")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/grelt DESTINATION "\${GRELT_PYTHON_MODULE_DIR}"
         FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
-install(FILES ${CMAKE_BINARY_DIR}/python-install/_build.py DESTINATION ${GRELT_PYTHON_DIR}/grelt)
+install(FILES ${CMAKE_BINARY_DIR}/python-install/_build.py DESTINATION "\${GRELT_PYTHON_MODULE_DIR}/grelt")
 # The add-on's zip is packed again at install time, so that it names the
 # library folder of the prefix it is installed with (cmake --install
 # --prefix, the .deb's /usr).
@@ -123,7 +133,7 @@ foreach(SUITE shapes apply mesh errors processes install)
   set_tests_properties(python_${SUITE} PROPERTIES ENVIRONMENT "${GRELT_PYTHON_ENV}" TIMEOUT 300)
 endforeach()
 set_tests_properties(python_install PROPERTIES ENVIRONMENT
-  "${GRELT_PYTHON_ENV};GRELT_BUILD_DIR=${CMAKE_BINARY_DIR};GRELT_CMAKE=${CMAKE_COMMAND};GRELT_PYTHON_DIR=${GRELT_PYTHON_DIR};GRELT_ADDON_ZIP=${GRELT_ADDON_ZIP};GRELT_VERSION=${PROJECT_VERSION}")
+  "${GRELT_PYTHON_ENV};GRELT_BUILD_DIR=${CMAKE_BINARY_DIR};GRELT_CMAKE=${CMAKE_COMMAND};GRELT_PYTHON_VERSION=${GRELT_PYTHON_VERSION};GRELT_ADDON_ZIP=${GRELT_ADDON_ZIP};GRELT_VERSION=${PROJECT_VERSION}")
 
 # The add-on in Blender itself, where Blender is installed: the shapes it
 # adds, Blender's own meshes it is applied to, the relief that lives on the
