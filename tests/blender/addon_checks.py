@@ -16,7 +16,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from blender_checks import (boundary_edges, check, clear_scene, edge_use, finish, grelt_points,  # noqa: E402
-                            install_addon, positions, same_singles, write_record)
+                            install_addon, operator_error, positions, same_singles, write_record)
 
 ZIP, PLUGIN, HOST, SCRATCH = sys.argv[sys.argv.index("--") + 1:]
 
@@ -108,8 +108,12 @@ grid = grid_mesh("sphere", nu, nv)
 before = positions(mesh).copy()
 record_path = os.path.join(SCRATCH, "current.rec")
 write_record(record_path, 0, before[grid.vertex_of].astype(np.float64), np.ones((nu, nv), dtype=bool))
-result = bpy.ops.mesh.grelt_relief_apply(height=12, offset=-4, scale=6, persistence=0.7, seed=99)
-check(result == {"FINISHED"}, "applied again")
+said = operator_error(lambda: bpy.ops.mesh.grelt_relief_apply(height=12, seed=99))
+check("The mesh already carries a Grelt Relief: change its settings" in said and same_singles(positions(mesh), before),
+      f"applied again as it is: refused, with what to do ({said!r})")
+result = bpy.ops.mesh.grelt_relief_apply(height=12, offset=-4, scale=6, persistence=0.7, seed=99,
+                                         on_relief="SURFACE")
+check(result == {"FINISHED"}, "applied again on the current surface")
 expected = grelt_points(HOST, PLUGIN, ["--record", record_path, "--height", "12", "--offset", "-4", "--scale", "6",
                                        "--persistence", "0.7", "--seed", "99"], nu, nv, SCRATCH)
 check(same_singles(positions(mesh), expected[grid.vertex_u, grid.vertex_v]),
@@ -120,7 +124,7 @@ before = positions(mesh).copy()
 selected = grid.vertex_v < nv // 2
 mesh.vertices.foreach_set("select", selected)
 write_record(record_path, 0, before[grid.vertex_of].astype(np.float64), selected[grid.vertex_of])
-result = bpy.ops.mesh.grelt_relief_apply(height=20, scale=3, seed=4, only_selected=True)
+result = bpy.ops.mesh.grelt_relief_apply(height=20, scale=3, seed=4, only_selected=True, on_relief="SURFACE")
 check(result == {"FINISHED"}, "applied to the selection")
 expected = grelt_points(HOST, PLUGIN, ["--record", record_path, "--height", "20", "--offset", "0", "--scale", "3",
                                        "--persistence", "0.5", "--seed", "4"], nu, nv, SCRATCH)

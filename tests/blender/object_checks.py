@@ -16,11 +16,12 @@ import bpy
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from blender_checks import check, clear_scene, finish, grelt_points, install_addon, positions, same_singles  # noqa: E402
+from blender_checks import (check, clear_scene, finish, grelt_points, install_addon, operator_error,  # noqa: E402
+                            positions, same_singles)
 
 ZIP, PLUGIN, HOST, SCRATCH = sys.argv[sys.argv.index("--") + 1:]
 install_addon(ZIP)
-from grelt_relief.grelt import apply as grelt_apply, mesh as grid_mesh  # noqa: E402
+from grelt_relief.grelt import apply as grelt_apply, mesh as grid_mesh, shape as grelt_shape  # noqa: E402
 
 
 def words(kind, nu, nv, height, offset, scale, persistence, seed, seamless=False):
@@ -82,6 +83,7 @@ check(sphere.grelt_relief.message == "" and
 clear_scene()
 bpy.ops.mesh.grelt_relief_add(shape="SHEET", size_u=12, size_v=9, seed=3)
 sheet = bpy.context.active_object
+sheet_grid = grid_mesh("sheet", 12, 9)
 mesh = sheet.data
 before = positions(mesh).copy()
 HOSTILE = [
@@ -112,12 +114,63 @@ sheet.grelt_relief.height += 1
 check("is not a FLOAT_VECTOR per vertex" in sheet.grelt_relief.message, "a rest attribute of the wrong type is refused")
 mesh.attributes.remove(mesh.attributes[relief.REST])
 
-# In Edit Mode the mesh is the editor's: the panel says so and nothing moves.
+# In Edit Mode the mesh is the editor's: the panel says so and nothing
+# moves; back in Object Mode the relief follows the settings shown.
 bpy.context.view_layer.objects.active = sheet
+before = positions(mesh).copy()
 bpy.ops.object.mode_set(mode="EDIT")
-sheet.grelt_relief.height += 1
-check("Object Mode" in sheet.grelt_relief.message, "in Edit Mode the relief waits for Object Mode")
+sheet.grelt_relief.height = 80
+check("when Object Mode returns" in sheet.grelt_relief.message, "in Edit Mode the relief waits for Object Mode")
 bpy.ops.object.mode_set(mode="OBJECT")
+bpy.context.view_layer.update()
+expected = grelt_apply(grelt_shape("sheet", 12, 9), "sheet", height=80, offset=0, scale=4, persistence=0.5,
+                       seed=3)
+check(sheet.grelt_relief.message == "" and same_singles(positions(mesh), expected[sheet_grid.vertex_u,
+                                                                                     sheet_grid.vertex_v]),
+      "back in Object Mode: the relief of the height set in Edit Mode")
+
+# One mesh, one relief. Apply on a mesh that carries one says so and does
+# nothing; From Unmoved Points makes it anew, also for an object that shares
+# the mesh (Alt+D), whose relief then never stacks on the other's.
+clear_scene()
+bpy.ops.mesh.primitive_uv_sphere_add(segments=24, ring_count=12)
+first = bpy.context.active_object
+rest = positions(first.data).copy()
+bpy.ops.mesh.grelt_relief_apply(height=30, scale=3, seed=5)
+fit = relief.grid_of(first.data)
+once = positions(first.data).copy()
+apply_tip = bpy.types.MESH_OT_grelt_relief_apply.description(bpy.context, None)
+said = operator_error(lambda: bpy.ops.mesh.grelt_relief_apply(height=30, scale=3, seed=5))
+check("already carries a Grelt Relief: change its settings" in said and same_singles(positions(first.data), once)
+      and "already carries a Grelt Relief" in apply_tip, f"applied twice: refused with what to do ({said!r})")
+
+
+def fresh(height, seed):
+    moved = grelt_apply(rest[fit.vertex_at].astype(np.float64), "sphere", height=height, scale=3, persistence=0.5,
+                        seed=seed)
+    return moved[fit.vertex_u, fit.vertex_v]
+
+
+bpy.ops.object.duplicate(linked=True)
+second = bpy.context.active_object
+check(second.data == first.data and second != first, "a linked duplicate shares the mesh")
+second.grelt_relief.active = False  # as a duplicate made before the relief would have it
+said = operator_error(lambda: bpy.ops.mesh.grelt_relief_apply(height=90, seed=8))
+check("of another object that shares it" in said and same_singles(positions(first.data), once),
+      f"applied on the duplicate: refused ({said!r})")
+bpy.ops.mesh.grelt_relief_apply(height=90, scale=3, seed=8, on_relief="REST")
+check(second.grelt_relief.active and same_singles(positions(first.data), fresh(90, 8)),
+      "From Unmoved Points on the duplicate: the shared relief made anew")
+first.grelt_relief.height = 40
+check(same_singles(positions(first.data), fresh(40, 5)), "a change on the first object: its relief, not stacked")
+
+# An object that is no mesh but carries the settings: a message, no error.
+empty = bpy.data.objects.new("Empty", None)
+bpy.context.scene.collection.objects.link(empty)
+empty.grelt_relief.active = True
+empty.grelt_relief.height = 7
+check("needs a mesh; this object is an empty" in empty.grelt_relief.message, "an empty with a relief: a message")
+check("\n" not in bpy.types.MESH_OT_grelt_relief_apply.bl_description, "the Apply tooltip is one line")
 
 # The panel is registered in the object's properties.
 check(hasattr(bpy.types, "OBJECT_PT_grelt_relief") and bpy.types.OBJECT_PT_grelt_relief.bl_context == "object",

@@ -80,7 +80,7 @@ mesh = obj.data
 rest = np.empty(len(mesh.vertices) * 3, dtype=np.float32)
 mesh.attributes[relief.REST].data.foreach_get("vector", rest)
 mesh.vertices.foreach_set("co", rest)
-bpy.ops.mesh.grelt_relief_apply(**SETTINGS)
+bpy.ops.mesh.grelt_relief_apply(**SETTINGS, on_relief="SURFACE")
 check(same_singles(positions(mesh), first), "the same torus twice: the same relief")
 
 # Faces wound either way and vertices numbered at random: still the grids.

@@ -33,6 +33,7 @@ def _add_menu(self, context):
 
 
 def _apply_menu(self, context):
+    self.layout.separator()
     self.layout.operator(operators.MESH_OT_grelt_relief_apply.bl_idname, text="Apply Grelt Relief")
 
 

@@ -82,10 +82,12 @@ class MESH_OT_grelt_relief_add(ReliefSettings, object_utils.AddObjectHelper, bpy
 
 
 class MESH_OT_grelt_relief_apply(ReliefSettings, bpy.types.Operator):
-    """Give a grid mesh (a grid, an uncapped cylinder, a torus, a UV sphere) grelt's relief,
-    on its current shape; the settings then stay on the object"""
+    """Apply Grelt Relief on a mesh whose faces form one of the four grids"""
 
     bl_idname = "mesh.grelt_relief_apply"
+    # The tooltip, one line (a docstring's line break would show in it).
+    bl_description = ("Give a grid mesh (a grid, an uncapped cylinder, a torus, a UV sphere) grelt's relief, "
+                      "on its current shape; the settings then stay on the object")
     bl_label = "Apply Grelt Relief"
     bl_options = {"REGISTER", "UNDO"}
 
@@ -93,7 +95,26 @@ class MESH_OT_grelt_relief_apply(ReliefSettings, bpy.types.Operator):
         "only_selected": bpy.props.BoolProperty(
             name="Selected Only", description="Move only the selected vertices (the others stay as they are)",
             default=False),
+        # A mesh carries one relief: applying on one that has it asks which.
+        "on_relief": bpy.props.EnumProperty(
+            name="On a Relief", default="ASK", items=[
+                ("ASK", "Ask", "On a mesh that carries a relief, do nothing and say so"),
+                ("REST", "From Unmoved Points",
+                 "Make the mesh's relief anew from its unmoved points with these settings (the vertices it "
+                 "moves stay those it moved), for every object that shares the mesh"),
+                ("SURFACE", "On Current Surface",
+                 "Take the surface as it is now, relief and edits included, as the new unmoved points and give "
+                 "it a relief on top"),
+            ]),
     }
+
+    @classmethod
+    def description(cls, context, properties):
+        obj = context.active_object
+        if obj is not None and obj.type == "MESH" and relief.carries_relief(obj.data):
+            return (f"{relief.why_carried(obj)}. Apply asks whether to make it anew from its unmoved points "
+                    "or to give the surface as it is a relief on top")
+        return cls.bl_description
 
     @classmethod
     def poll(cls, context):
@@ -112,14 +133,22 @@ class MESH_OT_grelt_relief_apply(ReliefSettings, bpy.types.Operator):
 
     def invoke(self, context, event):
         # The redo panel starts from the settings the object already has.
-        carried = context.active_object.grelt_relief
-        if carried.active:
-            settings.copy_settings(carried, self)
+        obj = context.active_object
+        if obj.grelt_relief.active:
+            settings.copy_settings(obj.grelt_relief, self)
+        if relief.carries_relief(obj.data) and self.on_relief == "ASK":
+            # Say so, and offer the two ways on: anew, the safe one, first.
+            self.on_relief = "REST"
+            return context.window_manager.invoke_props_dialog(self, width=420)
         return self.execute(context)
 
     def draw(self, context):
-        self.draw_settings(self.layout)
-        self.layout.prop(self, "only_selected")
+        layout = self.layout
+        if relief.carries_relief(context.active_object.data):
+            layout.label(text=relief.why_carried(context.active_object) + ".", icon="INFO")
+            layout.prop(self, "on_relief", expand=True)
+        self.draw_settings(layout)
+        layout.prop(self, "only_selected")
 
     def execute(self, context):
         obj = context.active_object
@@ -134,6 +163,21 @@ class MESH_OT_grelt_relief_apply(ReliefSettings, bpy.types.Operator):
 
     def _apply(self, context, obj):
         mesh = obj.data
+        # One mesh, one relief: applied again as it is, a relief would stack
+        # on the relief, and on a mesh shared with another object overwrite
+        # its unmoved points; so only where asked to.
+        if relief.carries_relief(mesh) and self.on_relief != "SURFACE":
+            if self.on_relief == "ASK":
+                self.report({"ERROR"}, f"Grelt Relief: {relief.why_carried(obj)}: change its settings in Object "
+                                       "Properties \u25b8 Grelt Relief, or apply with On a Relief set to From "
+                                       "Unmoved Points or On Current Surface")
+                return {"CANCELLED"}
+            relief.take_settings(obj, self)
+            relief.follow(obj)
+            if obj.grelt_relief.message:
+                self.report({"ERROR"}, f"Grelt Relief: {obj.grelt_relief.message}")
+                return {"CANCELLED"}
+            return {"FINISHED"}
         try:
             fit = relief.grid_of(mesh)
         except NotAGrid as reason:

@@ -94,7 +94,8 @@ _own_updates = set()
 
 
 @bpy.app.handlers.persistent
-def geometry_updated(scene, depsgraph):
+def depsgraph_updated(scene, depsgraph):
+    returned = []
     for update in depsgraph.updates:
         if isinstance(update.id, bpy.types.Mesh) and update.is_updated_geometry:
             key = update.id.original.as_pointer()
@@ -102,6 +103,12 @@ def geometry_updated(scene, depsgraph):
                 _own_updates.discard(key)
             else:
                 _untouched.discard(key)
+        elif isinstance(update.id, bpy.types.Object) and update.id.original.grelt_relief.pending:
+            returned.append(update.id.original)
+    # Objects whose settings changed in Edit Mode, back in Object Mode.
+    for obj in returned:
+        if obj.type != "MESH" or not obj.data.is_editmode:
+            follow(obj)
 
 
 @bpy.app.handlers.persistent
@@ -330,7 +337,7 @@ def set_positions(mesh, positions):
     _own_updates.add(mesh.as_pointer())
 
 
-HANDLERS = ((bpy.app.handlers.depsgraph_update_post, geometry_updated),
+HANDLERS = ((bpy.app.handlers.depsgraph_update_post, depsgraph_updated),
             (bpy.app.handlers.undo_post, forget_untouched), (bpy.app.handlers.redo_post, forget_untouched),
             (bpy.app.handlers.load_post, forget_untouched))
 
@@ -342,27 +349,53 @@ def apply_again(obj):
     mesh = obj.data
     if mesh.library is not None:
         raise ReliefError("the mesh is linked from another file")
-    if mesh.is_editmode:
-        raise ReliefError("the relief follows its settings in Object Mode")
     kept = kept_for(mesh, grid_of(mesh))
     relieved(kept.rest, kept.fit.kind, kept.moving, obj.grelt_relief, out=kept.moved)
     set_positions(mesh, kept.vertex_positions())
 
 
 _quiet = [False]
+EDIT_MODE = "In Edit Mode: the relief follows these settings when Object Mode returns"
+
+
+def follow(obj):
+    """Applies obj's relief settings again, or says in its message why not
+    (on an object that is no mesh, or a mesh in Edit Mode, which the relief
+    then follows when Object Mode returns)."""
+    carried = obj.grelt_relief
+    said = ""
+    if obj.type != "MESH":
+        said = f"a Grelt Relief needs a mesh; this object is a{'n' if obj.type[0] in 'AEIOU' else ''} " \
+               f"{obj.type.lower()}"
+    elif obj.data.is_editmode:
+        carried.pending, said = True, EDIT_MODE
+    else:
+        carried.pending = False
+        try:
+            apply_again(obj)
+        except (ReliefError, NotAGrid, grelt.GreltError) as error:
+            said = message(error)
+            print(f"Grelt Relief: {said}")
+    if carried.message != said:
+        carried.message = said
 
 
 def _changed(self, context):
-    if _quiet[0] or not self.active:
-        return
-    try:
-        apply_again(self.id_data)
-    except (ReliefError, NotAGrid, grelt.GreltError) as error:
-        self.message = message(error)
-        print(f"Grelt Relief: {self.message}")
-    else:
-        if self.message:
-            self.message = ""
+    if not _quiet[0] and self.active:
+        follow(self.id_data)
+
+
+def carries_relief(mesh):
+    """Whether mesh already carries a relief: grelt's shape or kept unmoved
+    points (the one relief of every object that shares the mesh)."""
+    return KIND_KEY in mesh or REST in mesh.attributes
+
+
+def why_carried(obj):
+    """What Apply says on obj, whose mesh carries a relief."""
+    if obj.grelt_relief.active:
+        return "The mesh already carries a Grelt Relief"
+    return "The mesh already carries the Grelt Relief of another object that shares it"
 
 
 class GreltReliefSettings(bpy.types.PropertyGroup):
@@ -376,6 +409,9 @@ class GreltReliefSettings(bpy.types.PropertyGroup):
             default=False),
         "message": bpy.props.StringProperty(
             name="Message", description="Why the relief could not follow the last change"),
+        "pending": bpy.props.BoolProperty(
+            name="Pending", description="Settings changed in Edit Mode, to follow when Object Mode returns",
+            default=False),
     }
 
 
@@ -391,5 +427,6 @@ def take_settings(obj, source):
         settings.copy_settings(source, obj.grelt_relief)
         obj.grelt_relief.active = True
         obj.grelt_relief.message = ""
+        obj.grelt_relief.pending = False
     finally:
         _quiet[0] = False

@@ -53,6 +53,13 @@ def copy_settings(source, target):
         setattr(target, name, getattr(source, name))
 
 
+# The unit beside the names of the settings that are lengths.
+_LABELS = {"height": "Height (1/128 unit)", "offset": "Offset (1/128 unit)"}
+
+
 def draw_settings(layout, source):
     for name in NAMES:
-        layout.prop(source, name)
+        if name in _LABELS:
+            layout.prop(source, name, text=_LABELS[name])
+        else:
+            layout.prop(source, name)
