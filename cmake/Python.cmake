@@ -125,7 +125,7 @@ if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
        ASAN_OPTIONS=detect_leaks=0:abort_on_error=1)
 endif()
 
-foreach(SUITE shapes apply mesh errors processes install)
+foreach(SUITE shapes apply mesh errors processes grid_fit install)
   add_test(NAME python_${SUITE}
            COMMAND ${GRELT_PYTHON} -m pytest -q -p no:cacheprovider
                    ${PROJECT_SOURCE_DIR}/tests/python/test_${SUITE}.py

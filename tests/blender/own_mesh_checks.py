@@ -119,12 +119,17 @@ check(np.dot(np.cross(u_step, v_step), normal) > 0, "U x V is the faces' own nor
 obj = make(bpy.ops.mesh.primitive_cone_add, dict(vertices=16, end_fill_type="TRIFAN"))
 fit = relief.grid_of(obj.data)
 check((fit.kind, fit.nu, fit.nv) == ("sphere", 17, 3), "a cone with a fan at its base is a 17 x 3 sphere grid")
+# So is a cylinder whose caps are triangle fans: the caps' centres its poles.
+obj = make(bpy.ops.mesh.primitive_cylinder_add, dict(vertices=16, end_fill_type="TRIFAN"))
+fit = relief.grid_of(obj.data)
+check((fit.kind, fit.nu, fit.nv) == ("sphere", 17, 4),
+      "a cylinder capped with triangle fans is a 17 x 4 sphere grid")
 
 # Meshes that are none of the grids: the menu item is disabled and says why.
 REFUSED = [
     ("ico sphere", bpy.ops.mesh.primitive_ico_sphere_add, dict(), "triangles do not fan round two poles"),
-    ("cube", bpy.ops.mesh.primitive_cube_add, dict(), "quads do not form a grid"),
-    ("capped cylinder", bpy.ops.mesh.primitive_cylinder_add, dict(), "more than four corners"),
+    ("cube", bpy.ops.mesh.primitive_cube_add, dict(), "neighbouring quads do not share their corners"),
+    ("cylinder capped with n-gons", bpy.ops.mesh.primitive_cylinder_add, dict(), "more than four corners"),
     ("grid of 301 points", bpy.ops.mesh.primitive_grid_add, dict(x_subdivisions=300, y_subdivisions=3),
      "more than 257 points"),
     ("open cone", bpy.ops.mesh.primitive_cone_add, dict(end_fill_type="NOTHING"),
