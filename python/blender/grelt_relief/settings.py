@@ -53,13 +53,9 @@ def copy_settings(source, target):
         setattr(target, name, getattr(source, name))
 
 
-# The unit beside the names of the settings that are lengths.
-_LABELS = {"height": "Height (1/128 unit)", "offset": "Offset (1/128 unit)"}
-
-
 def draw_settings(layout, source):
     for name in NAMES:
-        if name in _LABELS:
-            layout.prop(source, name, text=_LABELS[name])
-        else:
-            layout.prop(source, name)
+        layout.prop(source, name)
+        if name == "offset":
+            # Their unit, on a line of its own: a panel's labels are too narrow for it.
+            layout.label(text="Height and offset in 1/128 of a unit")
