@@ -148,7 +148,7 @@ def find_library(library=None):
     GRELT_LIBRARY when set and not empty (a name that is not a file is an
     error, not passed over), else the first of library_places() that is a
     file; None when the dynamic linker is to look for LIBRARY_FILE."""
-    if library is not None and os.fspath(library) not in ("", b""):
+    if library is not None and (not isinstance(library, (str, bytes, os.PathLike)) or os.fspath(library)):
         return _given_path(library, "")
     from_environment = os.environ.get("GRELT_LIBRARY", "")
     if from_environment:

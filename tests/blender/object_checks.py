@@ -129,6 +129,20 @@ check(sheet.grelt_relief.message == "" and same_singles(positions(mesh), expecte
                                                                                      sheet_grid.vertex_v]),
       "back in Object Mode: the relief of the height set in Edit Mode")
 
+# Its vertices renumbered in Edit Mode (counts and faces alike): the next
+# change finds the grid again instead of using the one kept.
+bpy.ops.object.mode_set(mode="EDIT")
+bpy.ops.mesh.select_all(action="SELECT")
+bpy.ops.mesh.sort_elements(type="RANDOMIZE", elements={"VERT"}, seed=5)
+bpy.ops.object.mode_set(mode="OBJECT")
+bpy.context.view_layer.update()
+sheet.grelt_relief.height = 50
+fit = relief.grid_of(mesh, read=True)
+expected = grelt_apply(grelt_shape("sheet", 12, 9), "sheet", height=50, offset=0, scale=4, persistence=0.5,
+                       seed=3)
+check(sheet.grelt_relief.message == "" and same_singles(positions(mesh)[fit.vertex_at], expected),
+      "vertices renumbered in Edit Mode: the next change finds the grid again")
+
 # One mesh, one relief. Apply on a mesh that carries one says so and does
 # nothing; From Unmoved Points makes it anew, also for an object that shares
 # the mesh (Alt+D), whose relief then never stacks on the other's.

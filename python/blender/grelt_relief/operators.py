@@ -179,7 +179,7 @@ class MESH_OT_grelt_relief_apply(ReliefSettings, bpy.types.Operator):
                 return {"CANCELLED"}
             return {"FINISHED"}
         try:
-            fit = relief.grid_of(mesh)
+            fit = relief.grid_of(mesh, read=True)
         except NotAGrid as reason:
             self.report({"ERROR"}, f"Grelt Relief: the mesh is none of the four grids: {reason}")
             return {"CANCELLED"}

@@ -117,8 +117,10 @@ def forget_untouched(*_):
     _own_updates.clear()
 
 
-def grid_of(mesh):
-    """The mesh's GridFit; NotAGrid with the reason when it is none."""
+def grid_of(mesh, read=False):
+    """The mesh's GridFit; NotAGrid with the reason when it is none. read:
+    its faces read back even if nothing reported a change (a mesh made since
+    the last depsgraph update may lie where a removed one lay)."""
     # Asked on every redraw of a menu or panel: a mesh too big for any grid
     # is told so before its faces are read.
     if len(mesh.vertices) > grelt.GRID_MAX * grelt.GRID_MAX or \
@@ -127,7 +129,7 @@ def grid_of(mesh):
     key = mesh.as_pointer()
     known = _fits.get(key)
     arrays = _arrays(mesh)
-    if known is not None and key in _untouched and known[0][3] == arrays:
+    if known is not None and key in _untouched and known[0][3] == arrays and not read:
         fit = known[1]
     else:
         corners = (_read(mesh.polygons, "loop_start", len(mesh.polygons), np.uint32),
