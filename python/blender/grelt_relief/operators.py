@@ -32,6 +32,11 @@ class ReliefSettings:
 
 def add_settings(cls):
     cls.__annotations__.update(settings.setting_properties())
+    if cls is MESH_OT_grelt_relief_add:
+        for name, axis, default in (("size_u", "U", 97), ("size_v", "V", 49)):
+            cls.__annotations__[name] = bpy.props.IntProperty(
+                name=axis, description=f"Points along {axis}", default=default, min=grelt.GRID_MIN,
+                max=grelt.GRID_MAX)
 
 
 class MESH_OT_grelt_relief_add(ReliefSettings, object_utils.AddObjectHelper, bpy.types.Operator):
@@ -43,10 +48,7 @@ class MESH_OT_grelt_relief_add(ReliefSettings, object_utils.AddObjectHelper, bpy
 
     __annotations__ = {
         "shape": bpy.props.EnumProperty(name="Shape", items=SHAPES, default="SPHERE", update=_shape_changed),
-        # 2 to 257 each way: the grid's limits, checked again against the
-        # library's when the operator runs.
-        "size_u": bpy.props.IntProperty(name="U", description="Points along U", default=97, min=2, max=257),
-        "size_v": bpy.props.IntProperty(name="V", description="Points along V", default=49, min=2, max=257),
+        # and size_u, size_v, within the library's grid limits (add_settings)
     }
 
     def draw(self, context):
