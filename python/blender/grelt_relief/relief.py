@@ -372,7 +372,8 @@ def follow(obj):
     elif obj.data.is_editmode:
         carried.pending, said = True, EDIT_MODE
     else:
-        carried.pending = False
+        if carried.pending:  # a write is an update of the object: only when it changes
+            carried.pending = False
         try:
             apply_again(obj)
         except (ReliefError, NotAGrid, grelt.GreltError) as error:
