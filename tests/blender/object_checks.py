@@ -21,6 +21,7 @@ from blender_checks import (check, clear_scene, finish, grelt_points, install_ad
 
 ZIP, PLUGIN, HOST, SCRATCH = sys.argv[sys.argv.index("--") + 1:]
 install_addon(ZIP)
+from grelt_relief import relief  # noqa: E402
 from grelt_relief.grelt import apply as grelt_apply, mesh as grid_mesh, shape as grelt_shape  # noqa: E402
 
 
@@ -44,14 +45,19 @@ for name, value, text in (("height", 60, "60"), ("offset", -20, "-20"), ("scale"
     check(carried.message == "" and same_singles(positions(obj.data), expected[grid.vertex_u, grid.vertex_v]),
           f"changing {name} applies the relief again: grelt's points for the new settings")
 
+def applied_uv_sphere():
+    """A UV sphere given the relief (height 30, scale 3, seed 5): the object,
+    its unmoved points and its grid."""
+    clear_scene()
+    bpy.ops.mesh.primitive_uv_sphere_add(segments=24, ring_count=12)
+    obj = bpy.context.active_object
+    rest = positions(obj.data).copy()
+    bpy.ops.mesh.grelt_relief_apply(height=30, scale=3, seed=5)
+    return obj, rest, relief.grid_of(obj.data)
+
+
 # A mesh the relief was applied to follows its settings from the unmoved points.
-clear_scene()
-bpy.ops.mesh.primitive_uv_sphere_add(segments=24, ring_count=12)
-sphere = bpy.context.active_object
-rest = positions(sphere.data).copy()
-bpy.ops.mesh.grelt_relief_apply(height=30, scale=3, seed=5)
-from grelt_relief import relief  # noqa: E402
-fit = relief.grid_of(sphere.data)
+sphere, rest, fit = applied_uv_sphere()
 sphere.grelt_relief.seed = 6
 expected = grelt_apply(rest[fit.vertex_at].astype(np.float64), "sphere", height=30, offset=0, scale=3,
                        persistence="0.5", seed=6)
@@ -146,12 +152,7 @@ check(sheet.grelt_relief.message == "" and same_singles(positions(mesh)[fit.vert
 # One mesh, one relief. Apply on a mesh that carries one says so and does
 # nothing; From Unmoved Points makes it anew, also for an object that shares
 # the mesh (Alt+D), whose relief then never stacks on the other's.
-clear_scene()
-bpy.ops.mesh.primitive_uv_sphere_add(segments=24, ring_count=12)
-first = bpy.context.active_object
-rest = positions(first.data).copy()
-bpy.ops.mesh.grelt_relief_apply(height=30, scale=3, seed=5)
-fit = relief.grid_of(first.data)
+first, rest, fit = applied_uv_sphere()
 once = positions(first.data).copy()
 apply_tip = bpy.types.MESH_OT_grelt_relief_apply.description(bpy.context, None)
 said = operator_error(lambda: bpy.ops.mesh.grelt_relief_apply(height=30, scale=3, seed=5))
