@@ -56,11 +56,12 @@ class GreltReliefPreferences(bpy.types.AddonPreferences):
         layout = self.layout
         layout.prop(self, "library_path")
         if _problem[0]:
-            # The whole message, wrapped to the panel's width.
-            width = max(20, int(context.region.width / (10 * context.preferences.system.ui_scale))
+            # The whole message, wrapped to the panel's width (about 7 pixels
+            # a character, less the icon's column).
+            width = max(20, int((context.region.width - 60) / (7 * context.preferences.system.ui_scale))
                         if context.region else 80)
             column = layout.column(align=True)
-            for number, line in enumerate(textwrap.wrap(_problem[0], width)):
+            for number, line in enumerate(textwrap.wrap(_problem[0], width, break_on_hyphens=False)):
                 column.label(text=line, icon="ERROR" if number == 0 else "BLANK1")
         else:
             loaded = grelt.load_library(bpy.path.abspath(self.library_path.strip()) or None)
