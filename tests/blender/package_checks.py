@@ -22,6 +22,8 @@ ZIP = os.path.join(ROOT, "usr/share/doc/grelt/grelt-relief-1.0.zip")
 LIBRARY = "libgrelt-relief.so.1"
 check(os.path.isfile(ZIP), "the package holds the add-on's zip")
 check(os.path.isfile(os.path.join(ROOT, "usr/lib", LIBRARY)), "the package holds the library")
+check(os.path.isfile(os.path.join(ROOT, "usr/lib/python3/dist-packages/grelt/__init__.py")),
+      "the package's Python module lies where Debian's python3 reads it, as docs/blender.md says")
 prefs = install_addon(ZIP)
 check(prefs.library_path == "" and "GRELT_LIBRARY" not in os.environ, "no preference and no GRELT_LIBRARY")
 from grelt_relief import preferences  # noqa: E402
