@@ -1,83 +1,85 @@
-# The Python module grelt (python/grelt/, ctypes over the plug-in) and the
+# The Python module grelt (python/grelt/, ctypes over the C library) and the
 # Blender add-on built on it (python/blender/grelt_relief/): the add-on's zip,
 # their installation, and their tests.
 #
-#   <prefix>/lib/python3.X/dist-packages/grelt/  (lib/python3/dist-packages under /usr)
+#   <prefix>/<GRELT_PYTHON_MODULE_DIR>/grelt/, chosen at install time from the prefix
 #   <prefix>/share/doc/grelt/grelt-relief-VERSION.zip, for Blender's Install add-on
 
 # Debian's interpreter by its path: another python3 may come first on PATH.
 set(GRELT_PYTHON /usr/bin/python3 CACHE FILEPATH "Debian's python3 (with python3-numpy and python3-pytest)")
-
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-  set(GRELT_PYTHON_DEFAULT_DIR lib/python3/dist-packages)
-else()
-  set(GRELT_PYTHON_DEFAULT_DIR lib/python3/dist-packages)
-  if(EXISTS ${GRELT_PYTHON})
-    execute_process(COMMAND ${GRELT_PYTHON} -c "import sys; print(f'{sys.version_info[0]}.{sys.version_info[1]}')"
-                    OUTPUT_VARIABLE GRELT_PYTHON_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(GRELT_PYTHON_VERSION)
-      set(GRELT_PYTHON_DEFAULT_DIR lib/python${GRELT_PYTHON_VERSION}/dist-packages)
-    endif()
-  endif()
+set(GRELT_PYTHON_VERSION 3)
+if(EXISTS ${GRELT_PYTHON})
+  execute_process(COMMAND ${GRELT_PYTHON} -c "import sys; print(f'{sys.version_info[0]}.{sys.version_info[1]}')"
+                  OUTPUT_VARIABLE GRELT_PYTHON_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE)
 endif()
-set(GRELT_PYTHON_DIR ${GRELT_PYTHON_DEFAULT_DIR} CACHE PATH "Where the grelt module is installed, below the prefix")
+# Empty: the folder Python reads for the prefix the module is installed to,
+# decided when it is (cmake --install --prefix, or the .deb's /usr): Debian's
+# python3 reads lib/python3/dist-packages under /usr and
+# lib/python3.X/dist-packages under /usr/local; any other prefix is read as
+# lib/python3.X/site-packages (the user site for ~/.local, PYTHONUSERBASE,
+# a virtual environment).
+set(GRELT_PYTHON_MODULE_DIR "" CACHE PATH "Where the grelt module is installed, below the prefix (empty: by the prefix)")
 
-# The rules the module and the add-on share with the plug-in and the stand-in
-# host (setting keys, defaults and ranges, the record's layout, the shapes)
-# are printed at build time by a small program that includes their headers
-# and links the host's shape table; the staged package in the build's
-# python/ folder is the source files plus that generated _rules.py.
-if(NOT (TARGET grelt_host AND CMAKE_SIZEOF_VOID_P EQUAL 8))
+# The module is its sources plus _build.py, which the build writes: the
+# project's version and the folders where the library lies, relative to the
+# package (the build's bin/ for the copy staged in the build's python/
+# folder, the prefix's library folder for an installed one).
+if(NOT (TARGET grelt_relief AND CMAKE_SIZEOF_VOID_P EQUAL 8))
   return()
 endif()
-add_executable(grelt_python_rules ${PROJECT_SOURCE_DIR}/python/rules/grelt_rules.cpp)
-target_link_libraries(grelt_python_rules PRIVATE grelt_host)
-target_compile_definitions(grelt_python_rules PRIVATE GRELT_VERSION="${PROJECT_VERSION}")
-set_target_properties(grelt_python_rules PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python-rules)
-set(GRELT_PYTHON_RULES ${CMAKE_BINARY_DIR}/python-rules/_rules.py)
-add_custom_command(
-  OUTPUT ${GRELT_PYTHON_RULES}
-  COMMAND grelt_python_rules > ${GRELT_PYTHON_RULES}.new
-  COMMAND ${CMAKE_COMMAND} -E rename ${GRELT_PYTHON_RULES}.new ${GRELT_PYTHON_RULES}
-  DEPENDS grelt_python_rules
-  COMMENT "Writing the Python module's rules")
-
 file(GLOB GRELT_MODULE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/python/grelt/*.py)
 set(GRELT_PYTHON_STAGE ${CMAKE_BINARY_DIR}/python)
+file(RELATIVE_PATH GRELT_BIN_FROM_STAGE ${GRELT_PYTHON_STAGE}/grelt ${CMAKE_BINARY_DIR}/bin)
+file(WRITE ${CMAKE_BINARY_DIR}/python-stage/_build.py
+  "# Written by the build: the project's version, and where the library lies from this package.\n"
+  "VERSION = \"${PROJECT_VERSION}\"\n"
+  "LIBRARY_DIRS = [\"${GRELT_BIN_FROM_STAGE}\"]\n")
 add_custom_command(
-  OUTPUT ${GRELT_PYTHON_STAGE}/grelt/_rules.py
+  OUTPUT ${GRELT_PYTHON_STAGE}/grelt/_build.py
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${GRELT_PYTHON_STAGE}/grelt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${GRELT_PYTHON_STAGE}/grelt
-  COMMAND ${CMAKE_COMMAND} -E copy ${GRELT_MODULE_SOURCES} ${GRELT_PYTHON_RULES} ${GRELT_PYTHON_STAGE}/grelt/
-  DEPENDS ${GRELT_MODULE_SOURCES} ${GRELT_PYTHON_RULES}
+  COMMAND ${CMAKE_COMMAND} -E copy ${GRELT_MODULE_SOURCES} ${CMAKE_BINARY_DIR}/python-stage/_build.py
+          ${GRELT_PYTHON_STAGE}/grelt/
+  DEPENDS ${GRELT_MODULE_SOURCES} ${CMAKE_BINARY_DIR}/python-stage/_build.py
   COMMENT "Staging the Python module")
-add_custom_target(grelt_python ALL DEPENDS ${GRELT_PYTHON_STAGE}/grelt/_rules.py)
+add_custom_target(grelt_python ALL DEPENDS ${GRELT_PYTHON_STAGE}/grelt/_build.py)
 
-# The Blender add-on's zip, in the build's dist/ folder.
+# The Blender add-on's zip, in the build's dist/ folder: its grelt module
+# finds the build's library.
 set(GRELT_ADDON_ZIP ${CMAKE_BINARY_DIR}/dist/grelt-relief-${PROJECT_VERSION}.zip)
 file(GLOB GRELT_ADDON_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/python/blender/grelt_relief/*.py ${PROJECT_SOURCE_DIR}/python/blender/grelt_relief/*.toml)
 add_custom_command(
   OUTPUT ${GRELT_ADDON_ZIP}
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTAGE=${CMAKE_BINARY_DIR}/addon
-          -DZIP=${GRELT_ADDON_ZIP} -DRULES=${GRELT_PYTHON_RULES} -DVERSION=${PROJECT_VERSION}
-          -DLIBRARY_DIR=${CMAKE_INSTALL_FULL_LIBDIR} -DPLUGIN_NAME=$<TARGET_FILE_NAME:Grelt>
+          -DZIP=${GRELT_ADDON_ZIP} -DVERSION=${PROJECT_VERSION} -DLIBRARY_DIR=${CMAKE_BINARY_DIR}/bin
           -P ${PROJECT_SOURCE_DIR}/cmake/AddonZip.cmake
-  DEPENDS ${GRELT_ADDON_SOURCES} ${GRELT_MODULE_SOURCES} ${GRELT_PYTHON_RULES}
-          ${PROJECT_SOURCE_DIR}/cmake/AddonZip.cmake
+  DEPENDS ${GRELT_ADDON_SOURCES} ${GRELT_MODULE_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/AddonZip.cmake
   COMMENT "Packing the Blender add-on")
 add_custom_target(grelt_addon ALL DEPENDS ${GRELT_ADDON_ZIP})
 
-# The module finds the installed plug-in from its own location: the way from
-# its package folder to the library folder.
-file(RELATIVE_PATH GRELT_LIBRARY_FROM_PACKAGE /prefix/${GRELT_PYTHON_DIR}/grelt /prefix/${CMAKE_INSTALL_LIBDIR})
-file(WRITE ${CMAKE_BINARY_DIR}/python-install/_installed.py
-  "# Written by the build: the way from this package to the installed plug-in's folder.\n"
-  "LIBRARY_FROM_PACKAGE = \"${GRELT_LIBRARY_FROM_PACKAGE}\"\n")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/grelt DESTINATION ${GRELT_PYTHON_DIR}
+# The installed module finds the installed library from its own location:
+# _build.py names the way from its package folder to the library folder.
+install(CODE "
+  set(GRELT_PYTHON_MODULE_DIR \"${GRELT_PYTHON_MODULE_DIR}\")
+  if(NOT GRELT_PYTHON_MODULE_DIR)
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      set(GRELT_PYTHON_MODULE_DIR lib/python3/dist-packages)
+    elseif(CMAKE_INSTALL_PREFIX STREQUAL \"/usr/local\")
+      set(GRELT_PYTHON_MODULE_DIR lib/python${GRELT_PYTHON_VERSION}/dist-packages)
+    else()
+      set(GRELT_PYTHON_MODULE_DIR lib/python${GRELT_PYTHON_VERSION}/site-packages)
+    endif()
+  endif()
+  file(RELATIVE_PATH GRELT_LIBRARY_FROM_PACKAGE /prefix/\${GRELT_PYTHON_MODULE_DIR}/grelt /prefix/${CMAKE_INSTALL_LIBDIR})
+  file(WRITE \"${CMAKE_BINARY_DIR}/python-install/_build.py\"
+    \"# Written by the build: the project's version, and where the library lies from this package.\\n\"
+    \"VERSION = \\\"${PROJECT_VERSION}\\\"\\n\"
+    \"LIBRARY_DIRS = [\\\"\${GRELT_LIBRARY_FROM_PACKAGE}\\\"]\\n\")
+")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/grelt DESTINATION "\${GRELT_PYTHON_MODULE_DIR}"
         FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
-install(FILES ${CMAKE_BINARY_DIR}/python-install/_installed.py ${GRELT_PYTHON_RULES}
-        DESTINATION ${GRELT_PYTHON_DIR}/grelt)
+install(FILES ${CMAKE_BINARY_DIR}/python-install/_build.py DESTINATION "\${GRELT_PYTHON_MODULE_DIR}/grelt")
 # The add-on's zip is packed again at install time, so that it names the
 # library folder of the prefix it is installed with (cmake --install
 # --prefix, the .deb's /usr).
@@ -88,8 +90,8 @@ install(CODE "
   set(GRELT_ADDON_ZIP \"\${GRELT_ADDON_STAGE}/grelt-relief-${PROJECT_VERSION}.zip\")
   execute_process(
     COMMAND \"${CMAKE_COMMAND}\" -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DSTAGE=\${GRELT_ADDON_STAGE}/stage
-            -DZIP=\${GRELT_ADDON_ZIP} -DRULES=${GRELT_PYTHON_RULES} -DVERSION=${PROJECT_VERSION}
-            \"-DLIBRARY_DIR=\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}\" -DPLUGIN_NAME=$<TARGET_FILE_NAME:Grelt>
+            -DZIP=\${GRELT_ADDON_ZIP} -DVERSION=${PROJECT_VERSION}
+            \"-DLIBRARY_DIR=\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}\"
             -P ${PROJECT_SOURCE_DIR}/cmake/AddonZip.cmake
     RESULT_VARIABLE GRELT_ADDON_PACKED)
   if(NOT GRELT_ADDON_PACKED EQUAL 0)
@@ -99,20 +101,21 @@ install(CODE "
   file(REMOVE_RECURSE \${GRELT_ADDON_STAGE})
 ")
 
-# The tests load the plug-in into Python, so they need the stand-in host to
-# compare with and a 64-bit build (the module calls the 64-bit library).
+# The tests compare the module's results with the plug-in's through the
+# stand-in host.
 if(NOT (GRELT_BUILD_TESTS AND TARGET grelt))
   return()
 endif()
 
-# An ASan build of the plug-in loads only into a process that starts with
+# An ASan build of the library loads only into a process that starts with
 # the ASan runtime: Python gets it preloaded (without leak checks: the
 # interpreter keeps memory to the end by design).
 set(GRELT_PYTHON_ENV
   PYTHONPATH=${GRELT_PYTHON_STAGE}
   PYTHONPYCACHEPREFIX=${CMAKE_BINARY_DIR}/pycache
   GRELT_TEST_HOST=$<TARGET_FILE:grelt>
-  GRELT_TEST_PLUGIN=$<TARGET_FILE:Grelt>)
+  GRELT_TEST_PLUGIN=$<TARGET_FILE:Grelt>
+  GRELT_TEST_LIBRARY=$<TARGET_FILE:grelt_relief>)
 set(GRELT_SANITIZED OFF)
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
   set(GRELT_SANITIZED ON)
@@ -122,7 +125,7 @@ if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
        ASAN_OPTIONS=detect_leaks=0:abort_on_error=1)
 endif()
 
-foreach(SUITE shapes apply mesh errors settings install)
+foreach(SUITE shapes apply mesh errors processes grid_fit install)
   add_test(NAME python_${SUITE}
            COMMAND ${GRELT_PYTHON} -m pytest -q -p no:cacheprovider
                    ${PROJECT_SOURCE_DIR}/tests/python/test_${SUITE}.py
@@ -130,7 +133,7 @@ foreach(SUITE shapes apply mesh errors settings install)
   set_tests_properties(python_${SUITE} PROPERTIES ENVIRONMENT "${GRELT_PYTHON_ENV}" TIMEOUT 300)
 endforeach()
 set_tests_properties(python_install PROPERTIES ENVIRONMENT
-  "${GRELT_PYTHON_ENV};GRELT_BUILD_DIR=${CMAKE_BINARY_DIR};GRELT_CMAKE=${CMAKE_COMMAND};GRELT_PYTHON_DIR=${GRELT_PYTHON_DIR};GRELT_ADDON_ZIP=${GRELT_ADDON_ZIP};GRELT_VERSION=${PROJECT_VERSION}")
+  "${GRELT_PYTHON_ENV};GRELT_BUILD_DIR=${CMAKE_BINARY_DIR};GRELT_CMAKE=${CMAKE_COMMAND};GRELT_PYTHON_VERSION=${GRELT_PYTHON_VERSION};GRELT_ADDON_ZIP=${GRELT_ADDON_ZIP};GRELT_VERSION=${PROJECT_VERSION}")
 
 # The add-on in Blender itself, where Blender is installed: the shapes it
 # adds, Blender's own meshes it is applied to, the relief that lives on the

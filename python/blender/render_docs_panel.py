@@ -4,7 +4,7 @@ screenshot needs a window, so Blender runs with one, on a virtual display:
 
     T=$(mktemp -d) && BLENDER_USER_SCRIPTS=$T BLENDER_USER_CONFIG=$T xvfb-run -s "-screen 0 1600x900x24" \\
       blender --factory-startup --window-geometry 0 0 1600 900 --python python/blender/render_docs_panel.py -- \\
-      build/demo/dist/grelt-relief-1.0.zip build/demo/bin/libGrelt.so docs/images/blender-panel.png
+      build/demo/dist/grelt-relief-1.0.zip docs/images/blender-panel.png
 """
 
 import os
@@ -12,11 +12,10 @@ import sys
 
 import bpy
 
-ZIP, PLUGIN, OUT = (os.path.abspath(path) for path in sys.argv[sys.argv.index("--") + 1:])
+ZIP, OUT = (os.path.abspath(path) for path in sys.argv[sys.argv.index("--") + 1:])
 
 bpy.ops.preferences.addon_install(filepath=ZIP)
 bpy.ops.preferences.addon_enable(module="grelt_relief")
-bpy.context.preferences.addons["grelt_relief"].preferences.plugin_path = PLUGIN
 bpy.context.preferences.view.show_splash = False
 
 for obj in list(bpy.data.objects):

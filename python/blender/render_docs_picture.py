@@ -3,7 +3,7 @@ them, in Blender's own Workbench renderer.
 
     T=$(mktemp -d) && BLENDER_USER_SCRIPTS=$T BLENDER_USER_CONFIG=$T \\
       blender -b --factory-startup --python python/blender/render_docs_picture.py -- \\
-      build/demo/dist/grelt-relief-1.0.zip build/demo/bin/libGrelt.so docs/images/blender-relief.png
+      build/demo/dist/grelt-relief-1.0.zip docs/images/blender-relief.png
 """
 
 import math
@@ -12,11 +12,10 @@ import sys
 
 import bpy
 
-ZIP, PLUGIN, OUT = sys.argv[sys.argv.index("--") + 1:]
+ZIP, OUT = sys.argv[sys.argv.index("--") + 1:]
 
 bpy.ops.preferences.addon_install(filepath=os.path.abspath(ZIP))
 bpy.ops.preferences.addon_enable(module="grelt_relief")
-bpy.context.preferences.addons["grelt_relief"].preferences.plugin_path = os.path.abspath(PLUGIN)
 
 for obj in list(bpy.data.objects):
     bpy.data.objects.remove(obj)

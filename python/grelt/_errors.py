@@ -5,5 +5,5 @@ class GreltError(ValueError):
     """Anything the module refuses or cannot do; a ValueError, as bad input is."""
 
 
-class PluginError(GreltError, OSError):
-    """The plug-in was not found, did not load, or lacks an entry point."""
+class LibraryError(GreltError, OSError):
+    """The library was not found, did not load, or is not libgrelt-relief 1."""

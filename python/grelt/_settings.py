@@ -1,79 +1,46 @@
-"""The settings file of one call, written as grelt writes it.
+"""The settings of one call as the library's grelt_settings: each argument
+checked against the library's rules, with a message that names it."""
 
-Section [Setup] and one line per value given, in the order height, offset,
-scale, persistence, seed, seamless; a value left out is not written, so the
-plug-in takes its default. The plug-in reads reals with the decimal separator
-of the user's locale, so the persistence goes without one (digits and a
-decimal exponent: 0.65 is written 65E-2), and a seed above 2147483647 goes in
-hexadecimal ($FFFFFFFF), which the plug-in reads as the same 32 bits.
-"""
-
+import fractions
 import numbers
 import re
-import struct
 
 import numpy as np
 
-from . import _rules
 from ._errors import GreltError
+from ._library import Settings
+from ._rules import rules
 
-# (key, minimum, maximum) of the integer settings
-HEIGHT = (_rules.HEIGHT[0], *_rules.HEIGHT[2:])
-OFFSET = (_rules.OFFSET[0], *_rules.OFFSET[2:])
-SCALE = (_rules.SCALE[0], *_rules.SCALE[2:])
-PERSISTENCE_KEY = _rules.PERSISTENCE[0]
-SEED_KEY = _rules.SEED_KEY
-SEAMLESS_KEY = _rules.SEAMLESS[0]
-SEED_MIN = _rules.SEED_MIN
-SEED_MAX = _rules.SEED_MAX
-SECTION = _rules.SETUP_SECTION
-
-# ASCII digits only: the plug-in, grelt and the preview read no others.
-_DECIMAL = re.compile(r"([+-]?)([0-9]*)(?:\.([0-9]*))?(?:[eE]([+-]?[0-9]+))?\Z", re.ASCII)
+# A plain decimal number in ASCII digits (the plug-in, grelt and the preview
+# read no others): optional sign, digits with at most one full stop,
+# optional exponent.
+_DECIMAL = re.compile(r"[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE]([+-]?[0-9]+))?\Z", re.ASCII)
+_EXPONENT_LIMIT = 400  # beyond it no text is a persistence; the check stays cheap
+_PERSISTENCE_STATUS = 10  # GRELT_ERROR_PERSISTENCE
 
 
-def _single(value):
-    """value rounded to single precision; an infinity beyond its range."""
-    try:
-        return struct.unpack("<f", struct.pack("<f", value))[0]
-    except OverflowError:
-        return float("inf") if value > 0 else float("-inf")
+def _rounded(value, bits):
+    """value (a positive Fraction) rounded to bits significant bits, to
+    nearest, ties to even."""
+    exponent = value.numerator.bit_length() - value.denominator.bit_length()
+    if fractions.Fraction(2) ** exponent > value:
+        exponent -= 1
+    unit = fractions.Fraction(2) ** (exponent - bits + 1)
+    return round(value / unit) * unit
 
 
-# The plug-in clamps to the singles nearest the decimal bounds 0.1 and 0.9.
-PERSISTENCE_MIN = _rules.PERSISTENCE[2]
-PERSISTENCE_MAX = _rules.PERSISTENCE[3]
-
-
-def separator_free(decimal):
-    """"0.65" -> "65E-2", "+1.5e3" -> "15E2"; None when the text is no plain
-    decimal number (optional sign, digits with at most one full stop,
-    optional exponent)."""
-    match = _DECIMAL.match(decimal)
-    if not match:
+def read_decimal(text):
+    """The double the plug-in makes of a decimal text in its settings file:
+    the number rounded to the x87's extended format (64 bits), then to
+    double; None when the text is no plain decimal number."""
+    match = _DECIMAL.match(text)
+    if not match or (match.group(1) and abs(int(match.group(1))) > _EXPONENT_LIMIT):
         return None
-    sign, whole, fraction, exponent = match.groups()
-    fraction = fraction or ""
-    digits = whole + fraction
-    if not digits:
-        return None
-    shift = -len(fraction)
-    if exponent is not None:
-        written = int(exponent)
-        if not -400 <= written <= 400:
-            return None
-        shift += written
-    # Zeros in front change nothing; zeros behind move into the exponent.
-    stripped = digits.strip("0")
-    if not stripped:
-        digits, shift = "0", 0
-    else:
-        shift += len(digits) - len(digits.rstrip("0"))
-        digits = stripped
-    if not -400 <= shift <= 400:
-        return None
-    text = ("-" if sign == "-" else "") + digits
-    return text + (f"E{shift}" if shift else "")
+    value = fractions.Fraction(text)
+    if value == 0:
+        return 0.0
+    magnitude = _rounded(_rounded(abs(value), 64), 53)
+    return float(magnitude) if value > 0 else -float(magnitude)
 
 
 def _integer(value, name, low, high):
@@ -84,49 +51,44 @@ def _integer(value, name, low, high):
     return int(value)
 
 
-def persistence_text(value):
-    """The persistence as decimal text with a full stop: a str is taken as
-    written, a real number in its shortest form (repr). GreltError unless it
-    is a plain decimal number whose single-precision value lies in 0.1 to
-    0.9."""
-    bad = f"persistence must be a number from 0.1 to 0.9, not {value!r}"
+def _persistence(value, library):
+    """The persistence as a double: a real number as it is, a text as the
+    plug-in reads it from its file; the library rounds it to single precision
+    and refuses it outside 0.1 to 0.9."""
     if isinstance(value, str):
-        text = value
+        number = read_decimal(value)
     elif isinstance(value, numbers.Real) and not isinstance(value, bool):
-        text = repr(float(value))
+        number = float(value)
     else:
-        raise GreltError(bad)
-    if not text or separator_free(text) is None:
-        raise GreltError(bad)
-    stored = _single(float(text))
-    if not PERSISTENCE_MIN <= stored <= PERSISTENCE_MAX:
-        raise GreltError(bad)
-    return text
+        number = None
+    if number is None:
+        raise GreltError(f"{library.message(_PERSISTENCE_STATUS)}, not {value!r}")
+    return number
 
 
-def seed_bits(seed):
-    """The 32 bits of a seed from -2147483648 to 4294967295."""
-    return _integer(seed, "seed", SEED_MIN, SEED_MAX) & 0xFFFFFFFF
-
-
-def _seed_text(bits):
-    return str(bits) if bits <= 0x7FFFFFFF else f"${bits:08X}"
-
-
-def settings_text(height=None, offset=None, scale=None, persistence=None, seed=None, seamless=False):
-    """The settings file's content for one call, as grelt apply writes it for
-    the same options. None leaves a setting out (the plug-in's default; for
-    the seed, a fresh relief from the clock on every call)."""
-    lines = [f"[{SECTION}]"]
-    for value, (key, low, high) in ((height, HEIGHT), (offset, OFFSET), (scale, SCALE)):
+def call_settings(library, height=None, offset=None, scale=None, persistence=None, seed=None, seamless=False):
+    """A grelt_settings of the arguments; None leaves a setting at the
+    library's default (without a seed every call draws a fresh relief).
+    GreltError naming the argument when one is not in its range."""
+    limits = rules(library)
+    settings = Settings()
+    library.grelt_settings_defaults(settings)
+    for name, value, low, high in (("height", height, limits.height_min, limits.height_max),
+                                   ("offset", offset, limits.offset_min, limits.offset_max),
+                                   ("scale", scale, limits.scale_min, limits.scale_max)):
         if value is not None:
-            lines.append(f"{key}={_integer(value, key, low, high)}")
+            setattr(settings, name, _integer(value, name, low, high))
     if persistence is not None:
-        lines.append(f"{PERSISTENCE_KEY}={separator_free(persistence_text(persistence))}")
+        settings.persistence = _persistence(persistence, library)
     if seed is not None:
-        lines.append(f"{SEED_KEY}={_seed_text(seed_bits(seed))}")
+        settings.seeded = 1
+        settings.seed = _integer(seed, "seed", limits.seed_min, limits.seed_max) & 0xFFFFFFFF
     if not isinstance(seamless, (bool, np.bool_, numbers.Integral)) or seamless not in (0, 1):
         raise GreltError(f"seamless must be True or False, not {seamless!r}")
-    if seamless:
-        lines.append(f"{SEAMLESS_KEY}=1")
-    return "\n".join(lines) + "\n"
+    settings.seamless = int(seamless)
+    status = library.grelt_settings_check(settings)
+    if status == _PERSISTENCE_STATUS:
+        raise GreltError(f"{library.message(status)}, not {persistence!r}")
+    if status != 0:
+        raise GreltError(library.message(status))
+    return settings

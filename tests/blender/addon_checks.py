@@ -16,7 +16,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from blender_checks import (boundary_edges, check, clear_scene, edge_use, finish, grelt_points,  # noqa: E402
-                            install_addon, operator_error, positions, same_singles)
+                            install_addon, operator_error, positions, same_singles, write_record)
 
 ZIP, PLUGIN, HOST, SCRATCH = sys.argv[sys.argv.index("--") + 1:]
 
@@ -50,15 +50,17 @@ CASES = [
       "--seed", "1", "--seamless"]),
 ]
 
-# Installed from the zip, as Edit > Preferences > Add-ons > Install does.
+# Installed from the zip, as Edit > Preferences > Add-ons > Install does: the
+# zip built in a tree finds that tree's library with no preference set.
 prefs = install_addon(ZIP)
-check(prefs.plugin_path == "", "the plug-in preference starts empty: the add-on looks where packages put it")
+check(prefs.library_path == "", "the library preference starts empty: the add-on looks where the build put it")
 import grelt_relief  # noqa: E402
 check(os.path.dirname(grelt_relief.__file__).startswith(os.environ["BLENDER_USER_SCRIPTS"]),
       "the add-on runs from the folder Blender installed it to")
-prefs.plugin_path = PLUGIN
 from grelt_relief import grid_fit, mesh_build  # noqa: E402
-from grelt_relief.grelt import KINDS, _record, mesh as grid_mesh  # noqa: E402
+from grelt_relief.grelt import load_library, mesh as grid_mesh  # noqa: E402
+check(os.path.samefile(os.path.dirname(load_library().path), os.path.dirname(PLUGIN)),
+      f"the library found is the build's ({load_library().path})")
 
 for arguments, words in CASES:
     kind = arguments["shape"].lower()
@@ -105,11 +107,13 @@ mesh = bpy.context.active_object.data
 grid = grid_mesh("sphere", nu, nv)
 before = positions(mesh).copy()
 record_path = os.path.join(SCRATCH, "current.rec")
-with open(record_path, "wb") as file:
-    file.write(bytes(_record.build_record(0, before[grid.vertex_of].astype(np.float64), np.ones((nu, nv)),
-                                          np.zeros((nu, nv)))))
-result = bpy.ops.mesh.grelt_relief_apply(height=12, offset=-4, scale=6, persistence=0.7, seed=99)
-check(result == {"FINISHED"}, "applied again")
+write_record(record_path, 0, before[grid.vertex_of].astype(np.float64), np.ones((nu, nv), dtype=bool))
+said = operator_error(lambda: bpy.ops.mesh.grelt_relief_apply(height=12, seed=99))
+check("The mesh already carries a Grelt Relief: change its settings" in said and same_singles(positions(mesh), before),
+      f"applied again as it is: refused, with what to do ({said!r})")
+result = bpy.ops.mesh.grelt_relief_apply(height=12, offset=-4, scale=6, persistence=0.7, seed=99,
+                                         on_relief="SURFACE")
+check(result == {"FINISHED"}, "applied again on the current surface")
 expected = grelt_points(HOST, PLUGIN, ["--record", record_path, "--height", "12", "--offset", "-4", "--scale", "6",
                                        "--persistence", "0.7", "--seed", "99"], nu, nv, SCRATCH)
 check(same_singles(positions(mesh), expected[grid.vertex_u, grid.vertex_v]),
@@ -119,10 +123,8 @@ check(boundary_edges(mesh) == 0, "applied again: still closed")
 before = positions(mesh).copy()
 selected = grid.vertex_v < nv // 2
 mesh.vertices.foreach_set("select", selected)
-with open(record_path, "wb") as file:
-    file.write(bytes(_record.build_record(0, before[grid.vertex_of].astype(np.float64), selected[grid.vertex_of],
-                                          np.zeros((nu, nv)))))
-result = bpy.ops.mesh.grelt_relief_apply(height=20, scale=3, seed=4, only_selected=True)
+write_record(record_path, 0, before[grid.vertex_of].astype(np.float64), selected[grid.vertex_of])
+result = bpy.ops.mesh.grelt_relief_apply(height=20, scale=3, seed=4, only_selected=True, on_relief="SURFACE")
 check(result == {"FINISHED"}, "applied to the selection")
 expected = grelt_points(HOST, PLUGIN, ["--record", record_path, "--height", "20", "--offset", "0", "--scale", "3",
                                        "--persistence", "0.5", "--seed", "4"], nu, nv, SCRATCH)
@@ -143,14 +145,17 @@ for shape, size in (("TORUS", (129, 49)), ("SHEET", (97, 97)), ("TUBE", (97, 49)
 for operator in (bpy.types.MESH_OT_grelt_relief_add, bpy.types.MESH_OT_grelt_relief_apply):
     check({"REGISTER", "UNDO"} <= operator.bl_options, f"{operator.bl_idname}: undo step and redo panel")
 
-# A plug-in that cannot be loaded: an error report naming the preference, and
-# nothing added.
-prefs.plugin_path = "/nowhere/libGrelt.so"
-count = len(bpy.data.objects)
-reported = operator_error(lambda: bpy.ops.mesh.grelt_relief_add(shape="TORUS", size_u=20, size_v=10))
-check("Grelt Relief: plug-in not found: /nowhere/libGrelt.so" in reported
-      and "Edit \u25b8 Preferences \u25b8 Add-ons \u25b8 Grelt Relief \u25b8 Plug-in" in reported,
-      f"unloadable plug-in reported with where to set it ({reported!r})")
-check(len(bpy.data.objects) == count, "unloadable plug-in: nothing added")
+# A library that cannot be loaded: the preferences say why and where to set
+# it, and the library loaded before goes on serving.
+loaded = load_library().path
+prefs.library_path = "/nowhere/libgrelt-relief.so.1"
+from grelt_relief import preferences  # noqa: E402
+said = preferences._problem[0]
+check("library not found: /nowhere/libgrelt-relief.so.1" in said
+      and "Edit \u25b8 Preferences \u25b8 Add-ons \u25b8 Grelt Relief \u25b8 Library" in said,
+      f"unloadable library reported with where to set it ({said!r})")
+check(bpy.ops.mesh.grelt_relief_add(shape="TORUS", size_u=20, size_v=10) == {"FINISHED"}
+      and load_library().path == loaded, "unloadable library: the one loaded before goes on")
+prefs.library_path = ""
 
 finish()

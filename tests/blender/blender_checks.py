@@ -25,14 +25,14 @@ def finish():
     sys.exit(1 if failures else 0)
 
 
-def install_addon(zip_path, plugin=None):
+def install_addon(zip_path, library=None):
     """The add-on installed from the zip and enabled, as Edit > Preferences >
     Add-ons > Install does; its preferences."""
     bpy.ops.preferences.addon_install(filepath=zip_path)
     bpy.ops.preferences.addon_enable(module="grelt_relief")
     prefs = bpy.context.preferences.addons["grelt_relief"].preferences
-    if plugin is not None:
-        prefs.plugin_path = plugin
+    if library is not None:
+        prefs.library_path = library
     return prefs
 
 
@@ -51,6 +51,26 @@ def grelt_points(host, plugin, words, nu, nv, scratch):
     assert record.size == RECORD_SIZE
     points = np.frombuffer(record.tobytes(), dtype="<f8", count=257 * 257 * 3, offset=POINTS_AT)
     return points.reshape(257, 257, 3)[:nu, :nv]
+
+
+def write_record(path, kind, points, enabled):
+    """A host's record of kind (a number), points (nu, nv, 3) and the
+    Enabled flags (nu, nv), none locked, laid out as the library reads it."""
+    import ctypes
+    from grelt_relief.grelt import _library, load_library
+    nu, nv = enabled.shape
+    record = ctypes.create_string_buffer(RECORD_SIZE)
+    grid = _library.Grid()
+    load_library().grelt_grid_record(ctypes.byref(grid), record)
+    base = ctypes.addressof(record)
+    header = np.ndarray(3, np.int32, buffer=record)
+    header[0], header[1], header[2] = kind, nu, nv  # Kind is the first byte, NumU and NumV follow
+    np.ndarray((nu, nv, 3), np.float64, buffer=record, offset=grid.points - base,
+               strides=(grid.points_stride_u, grid.points_stride_v, grid.points_stride_xyz))[...] = points
+    np.ndarray((nu, nv), np.uint8, buffer=record, offset=grid.enabled - base,
+               strides=(grid.enabled_stride_u, grid.enabled_stride_v))[...] = enabled
+    with open(path, "wb") as file:
+        file.write(record.raw)
 
 
 def positions(mesh):

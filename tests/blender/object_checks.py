@@ -16,11 +16,13 @@ import bpy
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from blender_checks import check, clear_scene, finish, grelt_points, install_addon, positions, same_singles  # noqa: E402
+from blender_checks import (check, clear_scene, finish, grelt_points, install_addon, operator_error,  # noqa: E402
+                            positions, same_singles)
 
 ZIP, PLUGIN, HOST, SCRATCH = sys.argv[sys.argv.index("--") + 1:]
-install_addon(ZIP, PLUGIN)
-from grelt_relief.grelt import apply as grelt_apply, mesh as grid_mesh  # noqa: E402
+install_addon(ZIP)
+from grelt_relief import relief  # noqa: E402
+from grelt_relief.grelt import apply as grelt_apply, mesh as grid_mesh, shape as grelt_shape  # noqa: E402
 
 
 def words(kind, nu, nv, height, offset, scale, persistence, seed, seamless=False):
@@ -43,17 +45,22 @@ for name, value, text in (("height", 60, "60"), ("offset", -20, "-20"), ("scale"
     check(carried.message == "" and same_singles(positions(obj.data), expected[grid.vertex_u, grid.vertex_v]),
           f"changing {name} applies the relief again: grelt's points for the new settings")
 
+def applied_uv_sphere():
+    """A UV sphere given the relief (height 30, scale 3, seed 5): the object,
+    its unmoved points and its grid."""
+    clear_scene()
+    bpy.ops.mesh.primitive_uv_sphere_add(segments=24, ring_count=12)
+    obj = bpy.context.active_object
+    rest = positions(obj.data).copy()
+    bpy.ops.mesh.grelt_relief_apply(height=30, scale=3, seed=5)
+    return obj, rest, relief.grid_of(obj.data)
+
+
 # A mesh the relief was applied to follows its settings from the unmoved points.
-clear_scene()
-bpy.ops.mesh.primitive_uv_sphere_add(segments=24, ring_count=12)
-sphere = bpy.context.active_object
-rest = positions(sphere.data).copy()
-bpy.ops.mesh.grelt_relief_apply(height=30, scale=3, seed=5)
-from grelt_relief import relief  # noqa: E402
-fit = relief.grid_of(sphere.data)
+sphere, rest, fit = applied_uv_sphere()
 sphere.grelt_relief.seed = 6
 expected = grelt_apply(rest[fit.vertex_at].astype(np.float64), "sphere", height=30, offset=0, scale=3,
-                       persistence="0.5", seed=6, plugin=PLUGIN)
+                       persistence="0.5", seed=6)
 check(same_singles(positions(sphere.data), expected[fit.vertex_u, fit.vertex_v]),
       "an applied UV sphere follows its seed from its unmoved points")
 check(relief.REST in sphere.data.attributes and relief.KIND_KEY not in sphere.data,
@@ -71,7 +78,7 @@ check(sphere.grelt_relief.active and sphere.grelt_relief.seed == 6 and sphere.gr
 check(same_singles(positions(sphere.data), relieved), "reopened: the relief is as saved")
 sphere.grelt_relief.seed = 5
 expected = grelt_apply(rest[fit.vertex_at].astype(np.float64), "sphere", height=30, offset=0, scale=3,
-                       persistence="0.5", seed=5, plugin=PLUGIN)
+                       persistence="0.5", seed=5)
 check(sphere.grelt_relief.message == "" and
       same_singles(positions(sphere.data), expected[fit.vertex_u, fit.vertex_v]),
       "reopened: a change applies the relief again from the kept points")
@@ -82,6 +89,7 @@ check(sphere.grelt_relief.message == "" and
 clear_scene()
 bpy.ops.mesh.grelt_relief_add(shape="SHEET", size_u=12, size_v=9, seed=3)
 sheet = bpy.context.active_object
+sheet_grid = grid_mesh("sheet", 12, 9)
 mesh = sheet.data
 before = positions(mesh).copy()
 HOSTILE = [
@@ -112,12 +120,72 @@ sheet.grelt_relief.height += 1
 check("is not a FLOAT_VECTOR per vertex" in sheet.grelt_relief.message, "a rest attribute of the wrong type is refused")
 mesh.attributes.remove(mesh.attributes[relief.REST])
 
-# In Edit Mode the mesh is the editor's: the panel says so and nothing moves.
+# In Edit Mode the mesh is the editor's: the panel says so and nothing
+# moves; back in Object Mode the relief follows the settings shown.
 bpy.context.view_layer.objects.active = sheet
+before = positions(mesh).copy()
 bpy.ops.object.mode_set(mode="EDIT")
-sheet.grelt_relief.height += 1
-check("Object Mode" in sheet.grelt_relief.message, "in Edit Mode the relief waits for Object Mode")
+sheet.grelt_relief.height = 80
+check("when Object Mode returns" in sheet.grelt_relief.message, "in Edit Mode the relief waits for Object Mode")
 bpy.ops.object.mode_set(mode="OBJECT")
+bpy.context.view_layer.update()
+expected = grelt_apply(grelt_shape("sheet", 12, 9), "sheet", height=80, offset=0, scale=4, persistence=0.5,
+                       seed=3)
+check(sheet.grelt_relief.message == "" and same_singles(positions(mesh), expected[sheet_grid.vertex_u,
+                                                                                     sheet_grid.vertex_v]),
+      "back in Object Mode: the relief of the height set in Edit Mode")
+
+# Its vertices renumbered in Edit Mode (counts and faces alike): the next
+# change finds the grid again instead of using the one kept.
+bpy.ops.object.mode_set(mode="EDIT")
+bpy.ops.mesh.select_all(action="SELECT")
+bpy.ops.mesh.sort_elements(type="RANDOMIZE", elements={"VERT"}, seed=5)
+bpy.ops.object.mode_set(mode="OBJECT")
+bpy.context.view_layer.update()
+sheet.grelt_relief.height = 50
+fit = relief.grid_of(mesh, read=True)
+expected = grelt_apply(grelt_shape("sheet", 12, 9), "sheet", height=50, offset=0, scale=4, persistence=0.5,
+                       seed=3)
+check(sheet.grelt_relief.message == "" and same_singles(positions(mesh)[fit.vertex_at], expected),
+      "vertices renumbered in Edit Mode: the next change finds the grid again")
+
+# One mesh, one relief. Apply on a mesh that carries one says so and does
+# nothing; From Unmoved Points makes it anew, also for an object that shares
+# the mesh (Alt+D), whose relief then never stacks on the other's.
+first, rest, fit = applied_uv_sphere()
+once = positions(first.data).copy()
+apply_tip = bpy.types.MESH_OT_grelt_relief_apply.description(bpy.context, None)
+said = operator_error(lambda: bpy.ops.mesh.grelt_relief_apply(height=30, scale=3, seed=5))
+check("already carries a Grelt Relief: change its settings" in said and same_singles(positions(first.data), once)
+      and "already carries a Grelt Relief" in apply_tip, f"applied twice: refused with what to do ({said!r})")
+
+
+def fresh(height, seed):
+    moved = grelt_apply(rest[fit.vertex_at].astype(np.float64), "sphere", height=height, scale=3, persistence=0.5,
+                        seed=seed)
+    return moved[fit.vertex_u, fit.vertex_v]
+
+
+bpy.ops.object.duplicate(linked=True)
+second = bpy.context.active_object
+check(second.data == first.data and second != first, "a linked duplicate shares the mesh")
+second.grelt_relief.active = False  # as a duplicate made before the relief would have it
+said = operator_error(lambda: bpy.ops.mesh.grelt_relief_apply(height=90, seed=8))
+check("of another object that shares it" in said and same_singles(positions(first.data), once),
+      f"applied on the duplicate: refused ({said!r})")
+bpy.ops.mesh.grelt_relief_apply(height=90, scale=3, seed=8, on_relief="REST")
+check(second.grelt_relief.active and same_singles(positions(first.data), fresh(90, 8)),
+      "From Unmoved Points on the duplicate: the shared relief made anew")
+first.grelt_relief.height = 40
+check(same_singles(positions(first.data), fresh(40, 5)), "a change on the first object: its relief, not stacked")
+
+# An object that is no mesh but carries the settings: a message, no error.
+empty = bpy.data.objects.new("Empty", None)
+bpy.context.scene.collection.objects.link(empty)
+empty.grelt_relief.active = True
+empty.grelt_relief.height = 7
+check("needs a mesh; this object is an empty" in empty.grelt_relief.message, "an empty with a relief: a message")
+check("\n" not in bpy.types.MESH_OT_grelt_relief_apply.bl_description, "the Apply tooltip is one line")
 
 # The panel is registered in the object's properties.
 check(hasattr(bpy.types, "OBJECT_PT_grelt_relief") and bpy.types.OBJECT_PT_grelt_relief.bl_context == "object",

@@ -20,7 +20,7 @@ from blender_checks import (boundary_edges, check, clear_scene, finish, install_
                             positions, same_singles)
 
 ZIP, PLUGIN, HOST, SCRATCH = sys.argv[sys.argv.index("--") + 1:]
-install_addon(ZIP, PLUGIN)
+install_addon(ZIP)
 from grelt_relief import relief  # noqa: E402
 from grelt_relief.grelt import apply as grelt_apply  # noqa: E402
 
@@ -59,7 +59,7 @@ for name, operator, arguments, kind, size in GRIDS:
     result = bpy.ops.mesh.grelt_relief_apply(**SETTINGS)
     check(result == {"FINISHED"}, f"{name}: the relief applied")
     after = positions(mesh)
-    expected = grelt_apply(before[fit.vertex_at].astype(np.float64), kind, plugin=PLUGIN, **SETTINGS)
+    expected = grelt_apply(before[fit.vertex_at].astype(np.float64), kind, **SETTINGS)
     check(same_singles(after, expected[fit.vertex_u, fit.vertex_v]),
           f"{name}: every vertex is grelt's point of its grid rounded to single precision")
     check((len(mesh.vertices), len(mesh.edges), len(mesh.polygons)) == counts and boundary_edges(mesh) == boundary,
@@ -80,7 +80,7 @@ mesh = obj.data
 rest = np.empty(len(mesh.vertices) * 3, dtype=np.float32)
 mesh.attributes[relief.REST].data.foreach_get("vector", rest)
 mesh.vertices.foreach_set("co", rest)
-bpy.ops.mesh.grelt_relief_apply(**SETTINGS)
+bpy.ops.mesh.grelt_relief_apply(**SETTINGS, on_relief="SURFACE")
 check(same_singles(positions(mesh), first), "the same torus twice: the same relief")
 
 # Faces wound either way and vertices numbered at random: still the grids.
@@ -119,12 +119,17 @@ check(np.dot(np.cross(u_step, v_step), normal) > 0, "U x V is the faces' own nor
 obj = make(bpy.ops.mesh.primitive_cone_add, dict(vertices=16, end_fill_type="TRIFAN"))
 fit = relief.grid_of(obj.data)
 check((fit.kind, fit.nu, fit.nv) == ("sphere", 17, 3), "a cone with a fan at its base is a 17 x 3 sphere grid")
+# So is a cylinder whose caps are triangle fans: the caps' centres its poles.
+obj = make(bpy.ops.mesh.primitive_cylinder_add, dict(vertices=16, end_fill_type="TRIFAN"))
+fit = relief.grid_of(obj.data)
+check((fit.kind, fit.nu, fit.nv) == ("sphere", 17, 4),
+      "a cylinder capped with triangle fans is a 17 x 4 sphere grid")
 
 # Meshes that are none of the grids: the menu item is disabled and says why.
 REFUSED = [
     ("ico sphere", bpy.ops.mesh.primitive_ico_sphere_add, dict(), "triangles do not fan round two poles"),
-    ("cube", bpy.ops.mesh.primitive_cube_add, dict(), "quads do not form a grid"),
-    ("capped cylinder", bpy.ops.mesh.primitive_cylinder_add, dict(), "more than four corners"),
+    ("cube", bpy.ops.mesh.primitive_cube_add, dict(), "neighbouring quads do not share their corners"),
+    ("cylinder capped with n-gons", bpy.ops.mesh.primitive_cylinder_add, dict(), "more than four corners"),
     ("grid of 301 points", bpy.ops.mesh.primitive_grid_add, dict(x_subdivisions=300, y_subdivisions=3),
      "more than 257 points"),
     ("open cone", bpy.ops.mesh.primitive_cone_add, dict(end_fill_type="NOTHING"),

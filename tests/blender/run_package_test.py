@@ -1,6 +1,6 @@
 """Builds the .deb from the build tree with CPack, unpacks it with dpkg -x
 and runs package_checks.py in headless Blender on what it holds, with a
-scratch user folder and GRELT_PLUGIN unset.
+scratch user folder and GRELT_LIBRARY unset.
 
 Exit 77 (CTest's skip) with the reason where it cannot run here."""
 
@@ -29,7 +29,7 @@ def main():
             return 1
         root = os.path.join(scratch, "root")
         subprocess.run(["dpkg-deb", "-x", packages[0], root], check=True)
-        return run_checks(args.blender, checks, scratch, [root, scratch], drop=("GRELT_PLUGIN", "PYTHONPATH"))
+        return run_checks(args.blender, checks, scratch, [root, scratch], drop=("GRELT_PLUGIN", "GRELT_LIBRARY", "PYTHONPATH"))
 
 
 if __name__ == "__main__":

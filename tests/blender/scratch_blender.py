@@ -52,7 +52,7 @@ def runner_arguments(test, required, optional=None, tools=None):
     return args
 
 
-def scratch_env(scratch, drop=("GRELT_PLUGIN",)):
+def scratch_env(scratch, drop=("GRELT_PLUGIN", "GRELT_LIBRARY")):
     """This process's environment with the variables in drop unset and
     Blender's user folders made under scratch."""
     env = {k: v for k, v in os.environ.items() if k not in drop}
@@ -63,7 +63,7 @@ def scratch_env(scratch, drop=("GRELT_PLUGIN",)):
     return env
 
 
-def run_checks(blender, checks, scratch, arguments, drop=("GRELT_PLUGIN",)):
+def run_checks(blender, checks, scratch, arguments, drop=("GRELT_PLUGIN", "GRELT_LIBRARY")):
     """Blender's exit code after running checks (a path) with arguments after
     "--", its user folders under scratch and the variables in drop unset."""
     env = scratch_env(scratch, drop)

@@ -16,7 +16,7 @@ import blender_checks  # noqa: E402
 from blender_checks import check, install_addon, positions, same_singles  # noqa: E402
 
 ZIP, PLUGIN, RESULT = sys.argv[sys.argv.index("--") + 1:]
-install_addon(ZIP, PLUGIN)
+install_addon(ZIP)
 # Quitting saves the session: into the scratch folder, not the machine's /tmp.
 bpy.context.preferences.filepaths.temporary_directory = os.path.dirname(RESULT)
 NAME = "Grelt Sheet"

@@ -1,7 +1,8 @@
 """What the module's tests share: the built stand-in host and plug-in (named
-by CTest through the environment), grelt's own saved records, and a bitwise
-comparison."""
+by CTest through the environment), grelt's own saved records read through
+the library's layout of the host's record, and a bitwise comparison."""
 
+import ctypes
 import os
 import subprocess
 
@@ -9,7 +10,7 @@ import numpy as np
 import pytest
 
 import grelt
-from grelt import _record
+from grelt import _library
 
 
 def _built(variable):
@@ -29,9 +30,15 @@ def plugin():
     return _built("GRELT_TEST_PLUGIN")
 
 
+@pytest.fixture(scope="session")
+def library():
+    return _built("GRELT_TEST_LIBRARY")
+
+
 @pytest.fixture(autouse=True)
-def no_plugin_variable(monkeypatch):
+def no_library_variable(monkeypatch):
     # The lookup order is under test: nothing from the caller's environment.
+    monkeypatch.delenv("GRELT_LIBRARY", raising=False)
     monkeypatch.delenv("GRELT_PLUGIN", raising=False)
 
 
@@ -41,9 +48,30 @@ def host_env():
     return env
 
 
+class Record:
+    """A host's record as bytes, its arrays laid out as the library reads
+    them (grelt_grid_record): kind, nu, nv, points (nu, nv, 3), enabled and
+    locked (nu, nv)."""
+
+    def __init__(self, data):
+        self.data = ctypes.create_string_buffer(bytes(data), len(data))
+        grid = _library.Grid()
+        grelt.load_library().grelt_grid_record(ctypes.byref(grid), self.data)
+        base = ctypes.addressof(self.data)
+        self.kind, self.nu, self.nv = grid.kind, grid.nu, grid.nv
+
+        def view(address, dtype, shape, strides):
+            return np.ndarray(shape, dtype, buffer=self.data, offset=address - base, strides=strides)
+
+        self.points = view(grid.points, np.float64, (self.nu, self.nv, 3),
+                           (grid.points_stride_u, grid.points_stride_v, grid.points_stride_xyz))
+        self.enabled = view(grid.enabled, np.uint8, (self.nu, self.nv), (grid.enabled_stride_u, grid.enabled_stride_v))
+        self.locked = view(grid.locked, np.uint8, (self.nu, self.nv), (grid.locked_stride_u, grid.locked_stride_v))
+
+
 @pytest.fixture
 def saved_record(host, plugin, tmp_path):
-    """grelt apply SHAPE --size UxV WORDS... --save-record: the record's bytes."""
+    """grelt apply SHAPE --size UxV WORDS... --save-record: the saved Record."""
 
     def run(shape, nu, nv, *words):
         path = tmp_path / f"{shape}-{nu}x{nv}.rec"
@@ -53,9 +81,7 @@ def saved_record(host, plugin, tmp_path):
                    "--save-record", str(path)]
         done = subprocess.run(command, capture_output=True, text=True, env=host_env(), check=False)
         assert done.returncode == 0, done.stderr
-        record = path.read_bytes()
-        assert len(record) == _record.RECORD_SIZE
-        return record
+        return Record(path.read_bytes())
 
     return run
 
@@ -75,7 +101,7 @@ def rect_mask(nu, nv, rects, kind=None):
     for u0, u1, v0, v1 in rects:
         mask[u0:u1 + 1, v0:v1 + 1] = True
     if kind is not None:
-        originals = grelt.seam_originals(grelt.KINDS.index(kind), nu, nv)
+        originals = grelt.seam_originals(kind, nu, nv)
         covered = np.zeros((nu, nv), dtype=bool)
         covered[originals[mask][:, 0], originals[mask][:, 1]] = True
         mask |= covered[originals[..., 0], originals[..., 1]]

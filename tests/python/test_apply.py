@@ -1,12 +1,18 @@
-"""grelt.apply gives the bits of grelt apply ... --save-record: the whole
-record, laid out by the module, equals the one grelt saved."""
+"""grelt.apply gives the bits of grelt apply ... --save-record: the library
+called by the module moves every point as the plug-in called by grelt does,
+whatever the arrays' layout, the output asked for and the thread count."""
 
 import numpy as np
 import pytest
 
 import grelt
-from grelt import _record
 from conftest import rect_mask, same_bits
+
+# A text on which reading it as Python's float() does, then rounding to
+# single precision, gives another persistence than the plug-in's reader
+# (to the x87's 64 bits, then to double, then to single): a hair above the
+# midpoint of two doubles that straddle the midpoint of two singles.
+DOUBLE_ROUNDED = "0.6000000536441803533635607642050813215206517270416952669620513916015625"
 
 # (kind, nu, nv, keyword arguments, the same call's grelt options)
 CASES = [
@@ -32,6 +38,8 @@ CASES = [
     ("sphere", 41, 21, dict(height=30, persistence="2.5e-1", seed=12), ["--height", "30", "--persistence", "2.5e-1", "--seed", "12"]),
     ("torus", 50, 30, dict(height=30, persistence=np.float32(0.75), seed=12),
      ["--height", "30", "--persistence", "0.75", "--seed", "12"]),
+    ("sheet", 40, 40, dict(height=90, persistence=DOUBLE_ROUNDED, seed=12),
+     ["--height", "90", "--persistence", DOUBLE_ROUNDED, "--seed", "12"]),
     # The seamless mode on every closed kind and the sheet.
     ("sphere", 65, 33, dict(height=24, scale=4, seed=7, seamless=True), ["--height", "24", "--scale", "4", "--seed", "7", "--seamless"]),
     ("torus", 65, 33, dict(height=24, scale=5, seed=7, seamless=True), ["--height", "24", "--scale", "5", "--seed", "7", "--seamless"]),
@@ -41,18 +49,26 @@ CASES = [
 
 
 def ids(case):
-    return f"{case[0]}-{case[1]}x{case[2]}-" + "-".join(f"{k}={v}" for k, v in case[3].items())
+    return f"{case[0]}-{case[1]}x{case[2]}-" + "-".join(f"{k}={v}"[:40] for k, v in case[3].items())
 
 
 @pytest.mark.parametrize("kind,nu,nv,settings,options", CASES, ids=[ids(c) for c in CASES])
-def test_apply_equals_grelts_record(saved_record, plugin, kind, nu, nv, settings, options):
+def test_apply_equals_grelts_record(saved_record, kind, nu, nv, settings, options):
     record = saved_record(kind, nu, nv, *options)
     points = grelt.shape(kind, nu, nv)
-    moved = grelt.apply(points, kind, plugin=plugin, **settings)
+    moved = grelt.apply(points, kind, **settings)
     assert moved.dtype == np.float64 and moved.shape == (nu, nv, 3)
     assert not same_bits(moved, points) or settings.get("height") == 0
-    mine = _record.build_record(grelt.KINDS.index(kind), moved, np.ones((nu, nv)), np.zeros((nu, nv)))
-    assert bytes(mine) == record
+    assert (record.kind, record.nu, record.nv) == (grelt.KINDS.index(kind), nu, nv)
+    assert same_bits(moved, record.points)
+
+
+def test_the_persistences_text_is_read_as_the_plugin_reads_it():
+    # The case above holds it to grelt; this one shows it matters.
+    points = grelt.shape("sheet", 40, 40)
+    as_text = grelt.apply(points, "sheet", height=90, persistence=DOUBLE_ROUNDED, seed=12)
+    as_float = grelt.apply(points, "sheet", height=90, persistence=float(DOUBLE_ROUNDED), seed=12)
+    assert not same_bits(as_text, as_float)
 
 
 # Locks and disabled points: grelt flags a built-in shape's rectangle and
@@ -68,7 +84,7 @@ FLAG_CASES = [
 
 
 @pytest.mark.parametrize("kind,nu,nv,locks,disables", FLAG_CASES)
-def test_locked_and_disabled_points_as_grelt_flags_them(saved_record, plugin, kind, nu, nv, locks, disables):
+def test_locked_and_disabled_points_as_grelt_flags_them(saved_record, kind, nu, nv, locks, disables):
     words = ["--height", "50", "--scale", "3", "--seed", "21"]
     for flag, rects in (("--lock", locks), ("--disable", disables)):
         for u0, u1, v0, v1 in rects:
@@ -76,98 +92,82 @@ def test_locked_and_disabled_points_as_grelt_flags_them(saved_record, plugin, ki
     record = saved_record(kind, nu, nv, *words)
     locked = rect_mask(nu, nv, locks, kind)
     enabled = ~rect_mask(nu, nv, disables, kind)
+    assert ((record.locked != 0) == locked).all() and ((record.enabled != 0) == enabled).all()
     points = grelt.shape(kind, nu, nv)
-    moved = grelt.apply(points, kind, enabled=enabled, locked=locked, height=50, scale=3, seed=21, plugin=plugin)
-    mine = _record.build_record(grelt.KINDS.index(kind), moved, enabled, locked)
-    assert bytes(mine) == record
+    moved = grelt.apply(points, kind, enabled=enabled, locked=locked, height=50, scale=3, seed=21)
+    assert same_bits(moved, record.points)
     still = ~enabled | locked
     assert same_bits(moved[still], points[still])
     assert not same_bits(moved[~still], points[~still])
 
 
-def test_flags_take_any_non_zero_value(plugin):
+def test_flags_take_any_non_zero_value():
     points = grelt.shape("sheet", 9, 9)
     as_bool = np.zeros((9, 9), dtype=bool)
     as_bool[2:5, 3:7] = True
-    as_bytes = as_bool.astype(np.uint8) * 255
-    first = grelt.apply(points, "sheet", enabled=as_bool, height=20, seed=3, plugin=plugin)
-    second = grelt.apply(points, "sheet", enabled=as_bytes, height=20, seed=3, plugin=plugin)
-    assert same_bits(first, second)
+    first = grelt.apply(points, "sheet", enabled=as_bool, height=20, seed=3)
+    for flags in (as_bool.astype(np.uint8) * 255, as_bool.astype(np.int64) * -7, np.asfortranarray(as_bool),
+                  np.repeat(as_bool, 2, axis=1)[:, ::2]):
+        assert same_bits(grelt.apply(points, "sheet", enabled=flags, height=20, seed=3), first)
 
 
-def test_float32_points_are_taken_exactly(plugin):
+def test_float32_points_are_taken_exactly():
     points = grelt.shape("torus", 20, 12).astype(np.float32)
-    from_single = grelt.apply(points, "torus", height=20, seed=3, plugin=plugin)
-    from_double = grelt.apply(points.astype(np.float64), "torus", height=20, seed=3, plugin=plugin)
+    from_single = grelt.apply(points, "torus", height=20, seed=3)
+    from_double = grelt.apply(points.astype(np.float64), "torus", height=20, seed=3)
     assert same_bits(from_single, from_double)
 
 
-def test_input_is_left_alone_and_strided_input_is_laid_out(plugin):
-    wide = grelt.shape("sheet", 20, 20)
-    points = wide[::2, ::2]  # not contiguous
-    before = wide.copy()
-    moved = grelt.apply(points, "sheet", height=20, seed=3, plugin=plugin)
-    assert same_bits(wide, before)
-    assert same_bits(moved, grelt.apply(np.ascontiguousarray(points), "sheet", height=20, seed=3, plugin=plugin))
+def layouts(points):
+    """The same points in other layouts: Fortran order, a slice of a larger
+    array, reversed along U, big-endian."""
+    wide = np.zeros((points.shape[0] * 2, points.shape[1] + 3, 4))
+    wide[::2, 1:-2, :3] = points
+    reversed_u = np.ascontiguousarray(points[::-1])[::-1]
+    return {"fortran": np.asfortranarray(points), "slice": wide[::2, 1:-2, :3], "reversed": reversed_u,
+            "big-endian": points.astype(">f8")}
 
 
-def test_without_a_seed_the_clock_draws_the_relief(plugin):
+@pytest.mark.parametrize("layout", ["fortran", "slice", "reversed", "big-endian"])
+def test_any_layout_of_points_and_out_gives_the_same_bits(layout):
+    points = grelt.shape("sphere", 33, 17)
+    expected = grelt.apply(points, "sphere", height=30, seed=4)
+    given = layouts(points)[layout]
+    before = given.copy()
+    assert same_bits(grelt.apply(given, "sphere", height=30, seed=4), expected)
+    assert same_bits(given, before)
+    if layout != "big-endian":
+        out = layouts(np.zeros_like(points))[layout]
+        assert grelt.apply(points, "sphere", height=30, seed=4, out=out) is out
+        assert same_bits(out, expected)
+        # In place: the points themselves, in their own layout.
+        assert grelt.apply(given, "sphere", height=30, seed=4, out=given) is given
+        assert same_bits(given, expected)
+
+
+@pytest.mark.parametrize("threads", [1, 2, 3, 8, 0])
+def test_every_thread_count_gives_the_same_bits(saved_record, threads):
+    record = saved_record("torus", 257, 257, "--height", "60", "--scale", "5", "--seed", "17", "--seamless")
+    moved = grelt.apply(grelt.shape("torus", 257, 257), "torus", height=60, scale=5, seed=17, seamless=True,
+                        threads=threads)
+    assert same_bits(moved, record.points)
+
+
+def test_without_a_seed_the_clock_draws_the_relief():
     points = grelt.shape("sphere", 17, 9)
-    moved = grelt.apply(points, "sphere", height=20, plugin=plugin)
+    moved = grelt.apply(points, "sphere", height=20)
     assert np.isfinite(moved).all() and not same_bits(moved, points)
 
 
-def test_settings_text_as_grelt_writes_it():
-    assert grelt.settings_text() == "[Setup]\n"
-    assert grelt.settings_text(height=24, offset=-3, scale=4, persistence=0.65, seed=-1, seamless=True) == (
-        "[Setup]\nGreltHeight=24\nGreltOffset=-3\nGreltScale=4\nGreltPers=65E-2\nGreltSeed=$FFFFFFFF\n"
-        "GreltSeamless=1\n"
-    )
-
-
-def test_arrays_handed_out_are_never_written_again(plugin):
-    # Shapes and results come from recycled memory: none that is still
-    # referred to, the array itself or any view of it, is handed out again.
-    kept = [grelt.shape("torus", 40, 20)]
-    view = grelt.apply(grelt.shape("sheet", 30, 30), "sheet", height=20, seed=1, plugin=plugin)[3:9]
-    copies = [kept[0].copy(), view.copy()]
-    for seed in range(12):
-        grelt.apply(grelt.shape("sphere", 257, 257), "sphere", height=40, seed=seed, plugin=plugin)
-        kept.append(grelt.shape("tube", 30, 10))
-    assert same_bits(kept[0], copies[0]) and same_bits(view, copies[1])
-    assert all(same_bits(tube, kept[1]) for tube in kept[1:])
-
-
-def test_no_file_is_left_and_none_is_made_per_call(plugin, tmp_path, monkeypatch):
-    monkeypatch.setenv("TMPDIR", str(tmp_path))
-    import tempfile
-    monkeypatch.setattr(tempfile, "tempdir", None)
-    for seed in range(3):
-        grelt.apply(grelt.shape("sheet", 9, 9), "sheet", height=20, seed=seed, plugin=plugin)
-    assert list(tmp_path.iterdir()) == []
-
-
-def test_calls_from_threads_and_a_forked_child_give_the_same_bits(plugin):
-    import os
+def test_calls_from_threads_give_the_same_bits():
     import threading
     points = grelt.shape("torus", 60, 30)
-    alone = {seed: grelt.apply(points, "torus", height=30, seed=seed, plugin=plugin) for seed in range(6)}
+    alone = {seed: grelt.apply(points, "torus", height=30, seed=seed) for seed in range(6)}
     together = {}
     threads = [threading.Thread(target=lambda s=seed: together.__setitem__(
-        s, grelt.apply(points, "torus", height=30, seed=s, plugin=plugin))) for seed in range(6)]
+        s, grelt.apply(points, "torus", height=30, seed=s))) for seed in range(6)]
     for thread in threads:
         thread.start()
     for thread in threads:
         thread.join()
     assert all(same_bits(together[seed], alone[seed]) for seed in alone)
-    reader, writer = os.pipe()
-    child = os.fork()
-    if child == 0:
-        moved = grelt.apply(points, "torus", height=30, seed=4, plugin=plugin)
-        os.write(writer, b"1" if same_bits(moved, alone[4]) else b"0")
-        os._exit(0)
-    os.close(writer)
-    answer = os.read(reader, 1)
-    os.waitpid(child, 0)
-    assert answer == b"1"
-    assert same_bits(grelt.apply(points, "torus", height=30, seed=5, plugin=plugin), alone[5])

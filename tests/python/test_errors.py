@@ -1,5 +1,6 @@
-"""Bad input gets a clear exception before anything reaches the plug-in, and
-a plug-in that cannot be loaded gets one too; nothing crashes."""
+"""Bad input gets a clear exception that names the argument, with nothing
+written, and a library that cannot be found or loaded gets one too; nothing
+crashes."""
 
 import os
 import shutil
@@ -10,6 +11,7 @@ import numpy as np
 import pytest
 
 import grelt
+from conftest import same_bits
 
 SPHERE = grelt.shape("sphere", 9, 5)
 NAN_AT = SPHERE.copy()
@@ -17,7 +19,7 @@ NAN_AT[3, 2, 1] = np.nan
 INF_AT = SPHERE.copy()
 INF_AT[0, 0, 2] = -np.inf
 
-# (what is passed to apply besides plugin=, the message expected in part)
+# (what is passed to apply, the message expected in part)
 BAD_APPLY = [
     (dict(points=np.zeros((1, 5, 3)), kind="sheet"), "grid size 1 x 5 is outside 2 to 257"),
     (dict(points=np.zeros((258, 2, 3)), kind="sheet"), "grid size 258 x 2 is outside 2 to 257"),
@@ -32,12 +34,14 @@ BAD_APPLY = [
     (dict(points=SPHERE, kind=4), "kind must be one of"),
     (dict(points=SPHERE, kind="sphere", enabled=np.ones((5, 9), dtype=bool)), "enabled must have shape (9, 5)"),
     (dict(points=SPHERE, kind="sphere", locked=np.ones((9, 5), dtype=float)), "locked must be an array of booleans or integers"),
-    (dict(points=SPHERE, kind="sphere", height=129), "GreltHeight must be from 0 to 128, not 129"),
-    (dict(points=SPHERE, kind="sphere", height=2.0), "GreltHeight must be an integer"),
-    (dict(points=SPHERE, kind="sphere", offset=-129), "GreltOffset must be from -128 to 128"),
-    (dict(points=SPHERE, kind="sphere", scale=0), "GreltScale must be from 1 to 20"),
-    (dict(points=SPHERE, kind="sphere", scale=True), "GreltScale must be an integer"),
-    (dict(points=SPHERE, kind="sphere", persistence=0.95), "persistence must be a number from 0.1 to 0.9"),
+    (dict(points=SPHERE, kind="sphere", height=129), "height must be from 0 to 128, not 129"),
+    (dict(points=SPHERE, kind="sphere", height=2.0), "height must be an integer from 0 to 128, not 2.0"),
+    (dict(points=SPHERE, kind="sphere", offset=-129), "offset must be from -128 to 128, not -129"),
+    (dict(points=SPHERE, kind="sphere", scale=0), "scale must be from 1 to 20, not 0"),
+    (dict(points=SPHERE, kind="sphere", scale=True), "scale must be an integer from 1 to 20, not True"),
+    (dict(points=SPHERE, kind="sphere", persistence=0.95), "persistence must be a number from 0.1 to 0.9, not 0.95"),
+    (dict(points=SPHERE, kind="sphere", persistence=float("nan")), "persistence must be"),
+    (dict(points=SPHERE, kind="sphere", persistence="1e-999999999"), "persistence must be"),
     (dict(points=SPHERE, kind="sphere", persistence=0.0999), "persistence must be"),
     (dict(points=SPHERE, kind="sphere", persistence="0,5"), "persistence must be"),
     (dict(points=SPHERE, kind="sphere", persistence="nan"), "persistence must be"),
@@ -47,6 +51,17 @@ BAD_APPLY = [
     (dict(points=SPHERE, kind="sphere", seed=-2147483649), "seed must be from"),
     (dict(points=SPHERE, kind="sphere", seed="7"), "seed must be an integer"),
     (dict(points=SPHERE, kind="sphere", seamless=2), "seamless must be True or False"),
+    (dict(points=SPHERE, kind="sphere", threads=-1), "threads must be 0 (every core) or a count from 1, not -1"),
+    (dict(points=SPHERE, kind="sphere", threads=1.5), "threads must be"),
+    # Outputs: the shape and type of the points, writable, no partial overlap.
+    (dict(points=SPHERE, kind="sphere", out=np.empty((9, 5, 3), dtype=np.float32)),
+     "out must be a writable float64 array of shape (9, 5, 3)"),
+    (dict(points=SPHERE, kind="sphere", out=np.empty((5, 9, 3))), "out must be a writable float64 array"),
+    (dict(points=SPHERE, kind="sphere", out=[0.0]), "out must be a writable float64 array"),
+    (dict(points=SPHERE, kind="sphere", out=np.broadcast_to(0.0, (9, 5, 3))), "not a read-only float64 array"),
+    (dict(points=SPHERE, kind="sphere", out=SPHERE[::-1]), "out shares memory with points"),
+    (dict(points=SPHERE.copy(), kind="sphere", out=np.lib.stride_tricks.as_strided(
+        np.empty(3), (9, 5, 3), (0, 0, 8))), "strides: points"),
     # Digits of other scripts: the plug-in, grelt and the preview read ASCII alone.
     (dict(points=SPHERE, kind="sphere", persistence="\u0660.\u0665"), "persistence must be"),
     (dict(points=SPHERE, kind="sphere", persistence="0.\uff15"), "persistence must be"),
@@ -62,11 +77,15 @@ BAD_APPLY = [
 
 
 @pytest.mark.parametrize("arguments,message", BAD_APPLY, ids=[m for _, m in BAD_APPLY])
-def test_bad_apply_input_is_refused(plugin, arguments, message):
+def test_bad_apply_input_is_refused_with_nothing_written(arguments, message):
+    out = arguments.get("out")
+    before = out.copy() if isinstance(out, np.ndarray) else None
     with pytest.raises(grelt.GreltError) as caught:
-        grelt.apply(plugin=plugin, **arguments)
+        grelt.apply(**arguments)
     assert message in str(caught.value)
     assert isinstance(caught.value, ValueError)
+    if before is not None:
+        assert same_bits(out, before)
 
 
 BAD_SHAPES = [
@@ -89,18 +108,17 @@ def test_bad_shape_is_refused(kind, nu, nv, message):
 
 @pytest.fixture
 def unloadable(tmp_path, plugin):
-    """Files that are no loadable 64-bit plug-in, by what is wrong with them."""
+    """Files that are no loadable 64-bit library, by what is wrong with them."""
     text = tmp_path / "notes.txt"
     text.write_text("not a library\n")
-    narrow = tmp_path / "libGrelt32.so"
+    narrow = tmp_path / "libgrelt-relief32.so"
     narrow.write_bytes(b"\x7fELF\x01\x01\x01" + bytes(57))  # the header of a 32-bit ELF file
     broken = tmp_path / "libBroken.so"
     broken.write_bytes(b"\x7fELF\x02\x01\x01" + bytes(57))
-    sanitized = tmp_path / "libGreltAsan.so"
+    sanitized = tmp_path / "libgrelt-reliefAsan.so"
     sanitized.write_bytes(b"\x7fELF\x02\x01\x01" + bytes(57) + b"libasan.so.8\0")
-    stub = os.path.join(os.path.dirname(plugin), "libGreltStubNoExec.so")
     return {"text": str(text), "narrow": str(narrow), "broken": str(broken), "sanitized": str(sanitized),
-            "stub": stub}
+            "plug-in": plugin}
 
 
 def asan_runtime_loaded():
@@ -111,55 +129,76 @@ def asan_runtime_loaded():
 LOAD_FAILURES = [
     ("text", "not a shared library"),
     ("narrow", "a 32-bit library; this module calls the 64-bit build"),
-    ("broken", "cannot load plug-in"),
-    ("stub", "lacks the entry point PluginExecVQ7"),
+    ("broken", "cannot load library"),
+    # The plug-in is a library, but not this one.
+    ("plug-in", "lacks grelt_status_message, grelt_version"),
     # Loading it would end the process: the ASan runtime must come first.
     ("sanitized", "built with AddressSanitizer, whose runtime this process did not start with"),
-    ("folder", "plug-in not found"),
+    ("folder", "library not found"),
 ]
 
 
 @pytest.mark.parametrize("which,message", LOAD_FAILURES)
-def test_plugin_that_cannot_be_loaded(unloadable, tmp_path, which, message):
+def test_library_that_cannot_be_loaded(unloadable, tmp_path, which, message):
     path = str(tmp_path) if which == "folder" else unloadable[which]
-    if which == "stub" and not os.path.isfile(path):
-        pytest.skip("the stub plug-in is built with the stand-in host's tests")
     if which == "sanitized" and asan_runtime_loaded():
         pytest.skip("this Python runs with the ASan runtime preloaded")
-    with pytest.raises(grelt.PluginError) as caught:
-        grelt.apply(SPHERE, "sphere", seed=1, plugin=path)
+    with pytest.raises(grelt.LibraryError) as caught:
+        grelt.apply(SPHERE, "sphere", seed=1, library=path)
     assert message in str(caught.value)
     assert isinstance(caught.value, OSError) and isinstance(caught.value, grelt.GreltError)
+    assert grelt.PluginError is grelt.LibraryError
 
 
-def test_plugin_given_beats_the_variable_and_a_variable_naming_nothing_is_an_error(plugin, monkeypatch, tmp_path):
-    monkeypatch.setenv("GRELT_PLUGIN", "/nowhere/libGrelt.so")
-    assert grelt.find_plugin(plugin) == plugin
-    with pytest.raises(grelt.PluginError, match=r"plug-in not found: /nowhere/libGrelt.so \(from GRELT_PLUGIN\)"):
-        grelt.find_plugin()
-    monkeypatch.setenv("GRELT_PLUGIN", plugin)
-    assert grelt.find_plugin() == plugin
+def test_library_given_beats_the_variable_and_a_variable_naming_nothing_is_an_error(library, monkeypatch,
+                                                                                     tmp_path):
+    monkeypatch.setenv("GRELT_LIBRARY", "/nowhere/libgrelt-relief.so.1")
+    assert grelt.find_library(library) == library
+    with pytest.raises(grelt.LibraryError,
+                       match=r"library not found: /nowhere/libgrelt-relief.so.1 \(from GRELT_LIBRARY\)"):
+        grelt.find_library()
+    monkeypatch.setenv("GRELT_LIBRARY", library)
+    assert grelt.find_library() == library
     monkeypatch.chdir(tmp_path)
-    relative = os.path.relpath(plugin, tmp_path)
-    assert grelt.find_plugin(relative) == os.path.normpath(os.path.join(str(tmp_path), relative))
+    relative = os.path.relpath(library, tmp_path)
+    assert grelt.find_library(relative) == os.path.normpath(os.path.join(str(tmp_path), relative))
 
 
-def test_beside_the_package_when_nothing_names_it(plugin, tmp_path):
-    # A copy of the package with the library beside its modules, and one
-    # without: the second names the files it looked for.
-    package = os.path.dirname(grelt.__file__)
-    for name in ("with", "without"):
-        shutil.copytree(package, tmp_path / name / "grelt", ignore=shutil.ignore_patterns("__pycache__"))
-    shutil.copy(plugin, tmp_path / "with" / "grelt" / "libGrelt.so")
-    script = "import grelt; print(grelt.load_plugin().path)"
-    env = {k: v for k, v in os.environ.items() if k not in ("GRELT_PLUGIN", "PYTHONPATH")}
-    env["GRELT_PLUGIN"] = ""  # empty counts as unset
-    found = subprocess.run([sys.executable, "-c", script], cwd=tmp_path / "with", env=env,
-                           capture_output=True, text=True, check=False)
-    assert found.returncode == 0, found.stderr
-    assert found.stdout.strip() == str(tmp_path / "with" / "grelt" / "libGrelt.so")
-    missing = subprocess.run([sys.executable, "-c", script], cwd=tmp_path / "without", env=env,
-                             capture_output=True, text=True, check=False)
+def lookup(package_dir, build_file=None, with_library=None):
+    """Where a copy of the package at package_dir/grelt finds the library on
+    its own: its _build.py as given (none when None), the library copied
+    beside it when with_library names it. The finished process."""
+    source = os.path.dirname(grelt.__file__)
+    shutil.copytree(source, package_dir / "grelt", ignore=shutil.ignore_patterns("__pycache__", "_build.py"))
+    if build_file is not None:
+        (package_dir / "grelt" / "_build.py").write_text(build_file)
+    if with_library:
+        shutil.copy(with_library, package_dir / "grelt" / "libgrelt-relief.so.1")
+    script = "import grelt; print(grelt.load_library().path); print(grelt.apply(grelt.shape('sheet', 5, 5), 'sheet', seed=1).shape)"
+    env = {k: v for k, v in os.environ.items() if k not in ("GRELT_LIBRARY", "PYTHONPATH", "LD_LIBRARY_PATH")}
+    env["GRELT_LIBRARY"] = ""  # empty counts as unset
+    return subprocess.run([sys.executable, "-c", script], cwd=package_dir, env=env, capture_output=True, text=True,
+                          check=False)
+
+
+def test_beside_the_package_first_then_the_folders_the_build_names(library, tmp_path):
+    beside = lookup(tmp_path / "beside", 'LIBRARY_DIRS = ["/nowhere"]\n', with_library=library)
+    assert beside.returncode == 0, beside.stderr
+    assert beside.stdout.split("\n")[0] == str(tmp_path / "beside" / "grelt" / "libgrelt-relief.so.1")
+    # A build tree: the library in bin/ beside the staged python/ folder.
+    build = tmp_path / "build"
+    (build / "bin").mkdir(parents=True)
+    shutil.copy(library, build / "bin" / "libgrelt-relief.so.1")
+    staged = lookup(build / "python", 'VERSION = "1.0"\nLIBRARY_DIRS = ["../../bin"]\n')
+    assert staged.returncode == 0, staged.stderr
+    assert staged.stdout.split("\n")[:2] == [str(build / "bin" / "libgrelt-relief.so.1"), "(5, 5, 3)"]
+
+
+def test_where_none_is_found_the_places_tried_are_named(tmp_path):
+    missing = lookup(tmp_path / "none", 'LIBRARY_DIRS = ["../lib"]\n')
     assert missing.returncode == 1
-    assert ("grelt._errors.PluginError: plug-in not found: looked for "
-            + str(tmp_path / "without" / "grelt" / "libGrelt.so")) in missing.stderr
+    places = [str(tmp_path / "none" / "grelt" / "libgrelt-relief.so.1"), str(tmp_path / "none" / "lib" / "libgrelt-relief.so.1"),
+              "/usr/local/lib/libgrelt-relief.so.1"]
+    assert ("grelt._errors.LibraryError: library not found: looked for " + ", ".join(places)
+            + " and libgrelt-relief.so.1 on the system's library path (give library=PATH or set GRELT_LIBRARY)") \
+        in missing.stderr

@@ -24,7 +24,7 @@ def test_mesh_is_the_closed_or_open_grid_of_its_kind(kind, nu, nv, boundary, eul
     vertices = grid.vertex_u.size
     assert vertices == np.unique(grid.vertex_of).size
     # Every grid point's vertex stands for its original.
-    originals = grelt.seam_originals(grelt.KINDS.index(kind), nu, nv)
+    originals = grelt.seam_originals(kind, nu, nv)
     assert (grid.vertex_u[grid.vertex_of] == originals[..., 0]).all()
     assert (grid.vertex_v[grid.vertex_of] == originals[..., 1]).all()
     # Faces: quads, triangles at a sphere's poles; edges used once or twice.
@@ -59,7 +59,7 @@ def test_faces_and_triangles_face_outward_on_the_shape(kind):
     elif kind == "torus":
         core = centres.copy()
         core[:, 2] = 0
-        core *= (grelt._shapes.TORUS_MAJOR / np.linalg.norm(core, axis=1))[:, None]
+        core *= (1.0 / np.linalg.norm(core, axis=1))[:, None]  # the core radius, 1
         outward = np.einsum("ij,ij->i", normals, centres - core)
     elif kind == "tube":
         outward = np.einsum("ij,ij->i", normals[:, :2], centres[:, :2])
@@ -72,7 +72,8 @@ def test_faces_as_tuples_and_the_grid_built_once():
     grid = grelt.mesh("sphere", 5, 4)
     faces = grid.faces()
     assert len(faces) == 4 * 3 and faces[0] == (0, 4, 1) and faces[1] == (1, 4, 5, 2) and all(isinstance(v, int) for f in faces for v in f)
-    assert grelt.mesh("Sphere", 5, 4) is grid
+    assert grelt.mesh("Sphere", 5, 4) is grid and grelt.mesh(0, 5, 4) is grid
+    assert (grid.south_pole, grid.north_pole) == (0, 3) and grelt.mesh("torus", 5, 5).south_pole == -1
     with pytest.raises(ValueError):
         grid.loop_vertex[0] = 1
 

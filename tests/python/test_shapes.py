@@ -4,7 +4,6 @@ import numpy as np
 import pytest
 
 import grelt
-from grelt import _record
 from conftest import same_bits
 
 # Each kind at its smallest, at sizes whose turns land on awkward angles, at
@@ -24,14 +23,14 @@ def test_shape_equals_grelts_grid(saved_record, kind, nu, nv):
     record = saved_record(kind, nu, nv, "--disable", f"0:{nu - 1},0:{nv - 1}", "--seed", "1")
     points = grelt.shape(kind, nu, nv)
     assert points.dtype == np.float64 and points.shape == (nu, nv, 3)
-    assert same_bits(points, _record.read_points(record))
+    assert same_bits(points, record.points)
 
 
 @pytest.mark.parametrize("kind", grelt.KINDS)
 def test_twins_are_copies_of_their_originals(kind):
     nu, nv = 9, 7
     points = grelt.shape(kind, nu, nv)
-    originals = grelt.seam_originals(grelt.KINDS.index(kind), nu, nv)
+    originals = grelt.seam_originals(kind, nu, nv)
     assert same_bits(points, points[originals[..., 0], originals[..., 1]])
     copies = np.count_nonzero((originals != np.indices((nu, nv)).transpose(1, 2, 0)).any(axis=2))
     expected = {"sphere": 2 * (nu - 1) + (nv - 2), "torus": nu + nv - 1, "sheet": 0, "tube": nv}[kind]

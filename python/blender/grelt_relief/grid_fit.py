@@ -20,9 +20,6 @@ import numpy as np
 
 from .module import grelt
 
-MAX_CELLS = grelt.GRID_MAX - 1
-
-
 class NotAGrid(Exception):
     """The reason a mesh is none of the grids."""
 
@@ -110,9 +107,9 @@ def _walk_round(loops, bottom, sense):
         next_bottom, next_sense = int(step[0][0]), int(step[1][0])
         if loops.face[next_bottom] == start_face:
             if (next_bottom, next_sense) != (bottom, sense):
-                raise NotAGrid("its quads do not form a grid")
+                raise NotAGrid("a row of its quads closes round on itself twisted or shifted")
             return np.array(bottoms), np.array(senses), True
-        if len(bottoms) == MAX_CELLS:
+        if len(bottoms) == grelt.GRID_MAX - 1:
             raise NotAGrid(f"the grid has more than {grelt.GRID_MAX} points along U")
         bottoms.append(next_bottom)
         senses.append(next_sense)
@@ -127,16 +124,16 @@ def _walk_up(loops, bottoms, senses, stop_at_triangles=False):
         if (mate < 0).all():
             return rows, row_senses, False, None
         if (mate < 0).any():
-            raise NotAGrid("its quads do not form a grid")
+            raise NotAGrid("a row of its quads has quads above some of its cells and a boundary above others")
         if stop_at_triangles and (loops.total[mate] == 3).all():
             return rows, row_senses, False, mate
         if (loops.total[mate] != 4).any():
-            raise NotAGrid("its quads do not form a grid")
+            raise NotAGrid("a row of its quads has triangles above it that fan round no pole")
         if loops.face[mate[0]] == loops.face[rows[0][0]]:
             if not ((mate == rows[0]).all() and (sense == row_senses[0]).all()):
-                raise NotAGrid("its quads do not form a grid")
+                raise NotAGrid("its rows of quads close round onto the first row twisted or shifted")
             return rows, row_senses, True, None
-        if len(rows) == MAX_CELLS:
+        if len(rows) == grelt.GRID_MAX - 1:
             raise NotAGrid(f"the grid has more than {grelt.GRID_MAX} points along V")
         rows.append(mate)
         row_senses.append(sense)
@@ -153,7 +150,7 @@ def _points_of_cells(loops, rows, row_senses):
     at[:-1, -1] = p01[:, -1]
     at[-1, -1] = p11[-1, -1]
     if not ((at[1:, :-1] == p10).all() and (at[1:, 1:] == p11).all() and (at[:-1, 1:] == p01).all()):
-        raise NotAGrid("its quads do not form a grid")
+        raise NotAGrid("neighbouring quads do not share their corners as a grid's do")
     return at
 
 
@@ -182,7 +179,8 @@ def _quad_grid(loops, face_count):
     rows, row_senses, closed_v, _ = _walk_up(loops, bottoms, senses)
     found = {(False, False): "sheet", (True, False): "tube", (True, True): "torus"}.get((closed_u, closed_v))
     if found != kind:
-        raise NotAGrid("its quads do not form a grid")
+        raise NotAGrid(f"its boundary is a {kind}'s, but its rows of quads close as a "
+                       f"{found or 'grid joined along V alone'}'s")
     return kind, _points_of_cells(loops, rows, row_senses)
 
 
@@ -201,7 +199,7 @@ def _sphere_grid(loops, face_count, vertex_count):
                         if not np.isin(loops.face[triangle_loops[loops.vertex[triangle_loops] == p]],
                                        south_faces).any()]
     if not north_candidates:
-        raise NotAGrid("its triangles do not fan round two poles")
+        raise NotAGrid("its triangle fans share faces: there is no second pole apart from the first")
     north = north_candidates[0]
     # Round the south fan. Each triangle joins two neighbours on the first
     # ring; the way round is set by the lowest-numbered triangle of the
@@ -213,7 +211,7 @@ def _sphere_grid(loops, face_count, vertex_count):
         neighbours.setdefault(a, []).append(b)
         neighbours.setdefault(b, []).append(a)
     if len(neighbours) != ring or any(len(pair) != 2 or pair[0] == pair[1] for pair in neighbours.values()):
-        raise NotAGrid("its triangles do not fan round two poles")
+        raise NotAGrid("the triangles round its first pole do not form one fan")
     first = min(neighbours)
     in_first = np.flatnonzero((before == first) | (after == first))
     pick = in_first[np.argmin(south_faces[in_first])]
@@ -224,9 +222,9 @@ def _sphere_grid(loops, face_count, vertex_count):
         last, previous = ring_vertices[-1], ring_vertices[-2]
         ring_vertices.append(next(v for v in neighbours[last] if v != previous))
     if len(set(ring_vertices)) != ring or first not in neighbours[ring_vertices[-1]]:
-        raise NotAGrid("its triangles do not fan round two poles")
-    if ring > MAX_CELLS:
-        raise NotAGrid(f"the grid has more than {grelt.GRID_MAX} points along U")
+        raise NotAGrid("the fan round its first pole does not close into one ring")
+    if ring > grelt.GRID_MAX - 1:
+        raise NotAGrid(f"its poles' fans have more than {grelt.GRID_MAX - 1} triangles each")
     ring_vertices = np.array(ring_vertices)
     nu = ring + 1
     if triangles == loops.face.max() + 1:
@@ -243,20 +241,20 @@ def _sphere_grid(loops, face_count, vertex_count):
             side = starts.get((a, b), starts.get((b, a)))
             mate = -1 if side is None else loops.mate[side]
             if mate < 0 or loops.total[mate] != 4:
-                raise NotAGrid("its quads do not form a grid")
+                raise NotAGrid("the fan round its first pole is not ringed by quads")
             bottoms.append(mate)
             senses.append(1 if loops.vertex[mate] == a else -1)
         rows, row_senses, closed, top = _walk_up(loops, np.array(bottoms), np.array(senses),
                                                  stop_at_triangles=True)
         if closed or top is None:
-            raise NotAGrid("its triangles do not fan round two poles")
+            raise NotAGrid("its quads from the first pole's fan reach no second pole's fan")
         if len(rows) + 3 > grelt.GRID_MAX:
-            raise NotAGrid(f"the grid has more than {grelt.GRID_MAX} points along V")
+            raise NotAGrid(f"it has more than {grelt.GRID_MAX} points from pole to pole")
         rings = _points_of_cells(loops, rows, row_senses)
         at = np.empty((nu, rings.shape[1] + 2), dtype=np.int64)
         at[:, 1:-1] = rings
         if not (rings[-1] == rings[0]).all():
-            raise NotAGrid("its quads do not form a grid")
+            raise NotAGrid("its rings of quads between the poles do not close")
     at[-1, 1:-1] = at[0, 1:-1]
     at[:, 0], at[:, -1] = south, north
     return "sphere", at
@@ -302,13 +300,16 @@ def _check(kind, at, vertex_count, loop_start, loop_total, loop_vertex):
         grid = grelt.mesh(kind, nu, nv)
     except grelt.GreltError as error:
         raise NotAGrid(f"it is too small for a {kind}: {error}") from None
-    originals = grelt.seam_originals(grelt.KINDS.index(kind), nu, nv)
-    if grid.vertex_u.size != vertex_count or not (at == at[originals[..., 0], originals[..., 1]]).all():
-        raise NotAGrid("its quads do not form a grid")
+    originals = grelt.seam_originals(kind, nu, nv)
+    if grid.vertex_u.size != vertex_count:
+        raise NotAGrid(f"it has {vertex_count} vertices where the {nu} x {nv} {kind} its faces begin has "
+                       f"{grid.vertex_u.size}")
+    if not (at == at[originals[..., 0], originals[..., 1]]).all():
+        raise NotAGrid("its seam does not join the grid's first and last rows point for point")
     vertex_of = at[grid.vertex_u, grid.vertex_v]
     if np.unique(vertex_of).size != vertex_count:
-        raise NotAGrid("its quads do not form a grid")
+        raise NotAGrid("a vertex of it stands at two points of the grid")
     expected = _face_rows(grid.loop_start, grid.loop_total, vertex_of[grid.loop_vertex])
     found = _face_rows(loop_start, loop_total, loop_vertex)
     if expected.shape != found.shape or not (expected == found).all():
-        raise NotAGrid("its quads do not form a grid")
+        raise NotAGrid("it has faces besides the grid's, or lacks some of them")

@@ -3,7 +3,7 @@ vertices, the edges as given, face corners with their edges, faces, smooth
 shading and the UV map; nothing is calculated again by Blender.
 
 Blender keeps vertex, edge and corner numbers unsigned: arrays of uint32 take
-foreach_get's and foreach_set's direct road, others a far slower one."""
+foreach_get's and foreach_set's direct copy, others a far slower path."""
 
 import bpy
 import numpy as np

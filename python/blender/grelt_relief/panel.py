@@ -3,7 +3,7 @@ again at once when one changes."""
 
 import bpy
 
-from . import settings
+from . import relief, settings
 from .operators import MESH_OT_grelt_relief_apply
 
 
@@ -22,6 +22,8 @@ class OBJECT_PT_grelt_relief(bpy.types.Panel):
         layout.use_property_split = True
         carried = context.object.grelt_relief
         if not carried.active:
+            if relief.carries_relief(context.object.data):
+                layout.label(text=relief.why_carried(context.object), icon="INFO")
             layout.operator(MESH_OT_grelt_relief_apply.bl_idname)
             return
         settings.draw_settings(layout.column(), carried)

@@ -1,106 +1,68 @@
-"""The add-on's preference, which plug-in library to load, and where it is
-looked for when the preference is empty."""
+"""The add-on's preference, which relief library to load, and the library
+loaded: the add-on's settings, shapes and reliefs all come from it."""
 
-import ast
-import importlib.machinery
-import os
+import textwrap
 
 import bpy
 
 from .module import grelt
 
-try:
-    from ._defaults import LIBRARY_DIR, PLUGIN_FILE  # written by the build: where it installs the plug-in
-except ImportError:
-    LIBRARY_DIR, PLUGIN_FILE = "", "libGrelt.so"
+PREFERENCE = "Edit \u25b8 Preferences \u25b8 Add-ons \u25b8 Grelt Relief \u25b8 Library"
 
-PREFERENCE = "Edit \u25b8 Preferences \u25b8 Add-ons \u25b8 Grelt Relief \u25b8 Plug-in"
-
-# Where a package puts the plug-in: beside the grelt module the add-on
-# carries (then where a grelt module installed for this Python finds it),
-# the library folder of the prefix the add-on was installed with, then
-# Debian's and the local library folders.
-LIBRARY_DIRS = list(dict.fromkeys(
-    folder for folder in (os.path.dirname(os.path.abspath(grelt.__file__)), LIBRARY_DIR, "/usr/lib",
-                          "/usr/local/lib") if folder))
+# Why the library could not be loaded at the last try ("" once it is).
+_problem = [""]
+# Called once the library is loaded: registers what depends on it.
+on_loaded = []
 
 
-def _installed_module_dirs():
-    """Where a grelt module installed for this Python (by the .deb, or a
-    prefix on its path) puts the plug-in: beside itself and in the library
-    folder its _installed.py names."""
-    spec = importlib.machinery.PathFinder.find_spec("grelt")
-    if spec is None or not spec.submodule_search_locations:
-        return []
-    package = list(spec.submodule_search_locations)[0]
-    folders = [package]
+def _preferences(context=None):
+    return (context or bpy.context).preferences.addons[__package__].preferences
+
+
+def load(context=None):
+    """Loads the library the preference names (empty: where the grelt module
+    looks, GRELT_LIBRARY first) and makes it the module's; True when it is
+    loaded, else False with the reason kept for the preferences to show."""
+    path = bpy.path.abspath(_preferences(context).library_path.strip())
     try:
-        with open(os.path.join(package, "_installed.py"), encoding="utf-8") as file:
-            tree = ast.parse(file.read())
-        for node in tree.body:
-            if isinstance(node, ast.Assign) and [t.id for t in node.targets if isinstance(t, ast.Name)] == [
-                    "LIBRARY_FROM_PACKAGE"]:
-                folders.append(os.path.normpath(os.path.join(package, ast.literal_eval(node.value))))
-    except (OSError, SyntaxError, ValueError):
-        pass
-    return folders
+        grelt.load_library(path or None)
+    except grelt.GreltError as error:
+        _problem[0] = f"{error}; set {PREFERENCE}"
+        return False
+    _problem[0] = ""
+    for callback in on_loaded:
+        callback()
+    return True
 
 
-def plugin_places():
-    """The paths tried, in order, when neither the preference nor
-    GRELT_PLUGIN names the plug-in."""
-    places = []
-    for folder in LIBRARY_DIRS[:1] + _installed_module_dirs() + LIBRARY_DIRS[1:]:
-        path = os.path.join(folder, PLUGIN_FILE)
-        if path not in places:
-            places.append(path)
-    return places
+def _library_changed(self, context):
+    load(context)
 
 
 class GreltReliefPreferences(bpy.types.AddonPreferences):
     bl_idname = __package__
 
-    plugin_path: bpy.props.StringProperty(
-        name="Plug-in",
-        description="The grelt plug-in library (libGrelt.so) to load. Empty: GRELT_PLUGIN, then the library "
-                    "installed with grelt (beside the add-on's grelt module, the build's prefix, /usr/lib, "
-                    "/usr/local/lib)",
+    library_path: bpy.props.StringProperty(
+        name="Library",
+        description="The relief library (libgrelt-relief.so.1) to load. Empty: GRELT_LIBRARY, then the one "
+                    "installed with grelt (the library folder the add-on was built or installed for, "
+                    "/usr/local/lib, the system's)",
         subtype="FILE_PATH",
         default="",
+        update=_library_changed,
     )
 
     def draw(self, context):
-        self.layout.prop(self, "plugin_path")
-        try:
-            loaded = grelt.load_plugin(plugin_given(context))
-        except grelt.GreltError as error:
-            self.layout.label(text=str(error), icon="ERROR")
+        layout = self.layout
+        layout.prop(self, "library_path")
+        if _problem[0]:
+            # The whole message, wrapped to the panel's width (about 7 pixels
+            # a character, less the icon's column).
+            width = max(20, int((context.region.width - 60) / (7 * context.preferences.system.ui_scale))
+                        if context.region else 80)
+            column = layout.column(align=True)
+            for number, line in enumerate(textwrap.wrap(_problem[0], width, break_on_hyphens=False)):
+                column.label(text=line, icon="ERROR" if number == 0 else "BLANK1")
         else:
-            self.layout.label(text=f"{loaded.name}: {loaded.path}", icon="CHECKMARK")
-
-
-_found = {}
-
-
-def plugin_given(context=None):
-    """The plug-in's path: the preference (blend-relative paths resolved),
-    else GRELT_PLUGIN, else the first of plugin_places() that is a file.
-    grelt.PluginError naming the places tried and the preference when none is."""
-    context = context or bpy.context
-    prefs = context.preferences.addons[__package__].preferences
-    path = prefs.plugin_path.strip()
-    if path:
-        return bpy.path.abspath(path)
-    if os.environ.get("GRELT_PLUGIN", ""):
-        return None  # the module takes it from there
-    # The search reads folders and asks Python's path: a settings change
-    # takes the plug-in found last while it is there.
-    if _found.get("dirs") == LIBRARY_DIRS and os.path.isfile(_found.get("path", "")):
-        return _found["path"]
-    places = plugin_places()
-    for place in places:
-        if os.path.isfile(place):
-            _found.update(dirs=list(LIBRARY_DIRS), path=place)
-            return place
-    raise grelt.PluginError("plug-in not found: looked for " + ", ".join(places)
-                            + f"; set {PREFERENCE}")
+            loaded = grelt.load_library(bpy.path.abspath(self.library_path.strip()) or None)
+            layout.label(text=f"libgrelt-relief {loaded.version}: {loaded.path}", icon="CHECKMARK")

@@ -1,57 +1,51 @@
 """The relief's six settings as Blender properties, with their ranges from
-the plug-in's own rules: once for the operators (their redo panels), once
-for the settings each relief object keeps (object.grelt_relief)."""
-
-import struct
+the library's rules: once for the operators (their redo panels), once for
+the settings each relief object keeps (object.grelt_relief)."""
 
 import bpy
 
 from .module import grelt
-from .module import rules
 
 NAMES = ("height", "offset", "scale", "persistence", "seed", "seamless")
+# Blender's integer properties are 32-bit signed: the seeds above 2147483647
+# are the same reliefs as those seeds less 4294967296.
+_INT_MAX = 2 ** 31 - 1
 
 
 def setting_properties(update=None):
-    """The annotations of the six settings; update is called on a change."""
+    """The annotations of the six settings; update is called on a change.
+    The library must be loaded: the ranges and the start height are its."""
+    rules = grelt.rules()
     extra = {} if update is None else {"update": update}
     return {
         "height": bpy.props.IntProperty(
-            name="Height", description="Span of the relief, in 1/128 of a unit", default=24,
-            min=rules.HEIGHT[2], max=rules.HEIGHT[3], **extra),
+            name="Height", description="Span of the relief, in 1/128 of a unit of the object's own space",
+            default=rules.start_height, min=rules.height_min, max=rules.height_max, **extra),
         "offset": bpy.props.IntProperty(
-            name="Offset", description="Shift of the relief along the normals, in 1/128 of a unit", default=0,
-            min=rules.OFFSET[2], max=rules.OFFSET[3], **extra),
+            name="Offset", description="Shift of the relief along the normals, in 1/128 of a unit of the "
+                                       "object's own space", default=0,
+            min=rules.offset_min, max=rules.offset_max, **extra),
         "scale": bpy.props.IntProperty(
             name="Scale", description="Base period of the noise, in grid steps", default=4,
-            min=rules.SCALE[2], max=rules.SCALE[3], **extra),
+            min=rules.scale_min, max=rules.scale_max, **extra),
         "persistence": bpy.props.FloatProperty(
             name="Persistence", description="Amplitude ratio between octaves", default=0.5,
-            min=rules.PERSISTENCE[2], max=rules.PERSISTENCE[3], step=1, precision=2, **extra),
+            min=rules.persistence_min, max=rules.persistence_max, step=1, precision=2, **extra),
         "seed": bpy.props.IntProperty(
             name="Seed", description="The same seed, settings and grid give the same relief, bit for bit",
-            default=1, min=-2 ** 31, max=2 ** 31 - 1, **extra),
+            default=1, min=max(rules.seed_min, -_INT_MAX - 1), max=min(rules.seed_max, _INT_MAX), **extra),
         "seamless": bpy.props.BoolProperty(
             name="Seamless", description="The noise wraps around the seams and settles at a sphere's poles",
             default=False, **extra),
     }
 
 
-def persistence_text(value):
-    """The shortest decimal that gives back the single-precision value
-    Blender keeps, so 0.65 is handed over as "0.65", as grelt is given it."""
-    single = struct.unpack("<f", struct.pack("<f", value))[0]
-    for digits in range(1, 10):
-        text = f"{single:.{digits}g}"
-        if struct.unpack("<f", struct.pack("<f", float(text)))[0] == single:
-            return text
-    return repr(single)
-
-
 def call_settings(source):
-    """The keyword arguments of grelt.apply for the settings on source."""
-    return dict(height=source.height, offset=source.offset, scale=source.scale,
-                persistence=persistence_text(source.persistence), seed=source.seed, seamless=source.seamless)
+    """The keyword arguments of grelt.apply for the settings on source. The
+    persistence is the single Blender keeps, widened: the library rounds it
+    back to that single."""
+    return dict(height=source.height, offset=source.offset, scale=source.scale, persistence=source.persistence,
+                seed=source.seed, seamless=source.seamless)
 
 
 def copy_settings(source, target):
@@ -62,3 +56,6 @@ def copy_settings(source, target):
 def draw_settings(layout, source):
     for name in NAMES:
         layout.prop(source, name)
+        if name == "offset":
+            # Their unit, on a line of its own: a panel's labels are too narrow for it.
+            layout.label(text="Height and offset in 1/128 of a unit")
