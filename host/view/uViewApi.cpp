@@ -9,12 +9,11 @@
 #include <string>
 
 #include "base/uNumberText.h"
-#include "call/uOptionRules.h"
 #include "call/uShapeCollapse.h"
 #include "formats/uColourRamp.h"
 #include "inputs/uSettingsWriter.h"
-#include "inputs/uShapes.h"
-#include "settings/uSettingRules.h"
+#include "library/grelt_relief.h"
+#include "view/uViewDownloads.h"
 
 namespace {
 
@@ -32,23 +31,17 @@ using TJson = nlohmann::ordered_json;
 // number.
 TJson FiniteOrNull(double Value) { return std::isfinite(Value) ? TJson(Value) : TJson(nullptr); }
 
-// A single-precision setting as the plug-in stores it, in its shortest text.
-double SingleValue(float Value) { return std::stod(SingleText(Value)); }
-
-TJson IntegerRule(const char* Name, const char* Label, const TIntegerSettingRule& Rule, int Start) {
-  return {{"name", Name}, {"label", Label}, {"min", Rule.Minimum}, {"max", Rule.Maximum}, {"step", 1},
-          {"default", Rule.Default}, {"start", Start}};
+// A setting's rule for the page: its range and default as the library
+// gives them, the slider's step, and the value the page starts at.
+template <class T>
+TJson SettingRule(const char* Name, const char* Label, T Minimum, T Maximum, T Step, T Default, T Start) {
+  return {{"name", Name}, {"label", Label}, {"min", Minimum}, {"max", Maximum}, {"step", Step},
+          {"default", Default}, {"start", Start}};
 }
 
-TJson RealRule(const char* Name, const char* Label, const TRealSettingRule& Rule) {
-  return {{"name", Name},
-          {"label", Label},
-          {"min", SingleValue(Rule.Minimum)},
-          {"max", SingleValue(Rule.Maximum)},
-          {"step", SingleValue(PersistenceStep)},
-          {"default", SingleValue(Rule.Default)},
-          {"start", SingleValue(Rule.Default)}};
-}
+// The persistence as the relief uses it (a single, widened), in the
+// single's shortest text: 0.65, not 0.64999997615814209.
+double SingleValue(double Widened) { return std::stod(SingleText(static_cast<float>(Widened))); }
 
 std::string RampHex(double Position) {
   const TRgb C = RampColour(Position);
@@ -83,6 +76,8 @@ std::string MeshHeader(const TAppliedGrid& Applied, std::size_t Vertices, std::s
 }  // namespace
 
 std::string RulesJson(const TViewHeightmap* Heightmap) {
+  grelt_rules R;
+  grelt_rules_get(&R);
   TJson Shapes = TJson::array();
   if (Heightmap)
     Shapes.push_back({{"name", HeightmapShape},
@@ -92,23 +87,33 @@ std::string RulesJson(const TViewHeightmap* Heightmap) {
                       {"minV", Heightmap->NumV},
                       {"fixed", true}});
   else
-    for (const TShape& Shape : AllShapes())
-      Shapes.push_back({{"name", Shape.Name},
-                        {"numU", Shape.DefaultU},
-                        {"numV", Shape.DefaultV},
-                        {"minU", Shape.MinU},
-                        {"minV", Shape.MinV}});
+    for (std::int32_t Kind = GRELT_SPHERE; Kind <= GRELT_TUBE; ++Kind) {
+      grelt_shape_info Shape;
+      if (grelt_shape_info_get(Kind, &Shape) != GRELT_OK) continue;
+      Shapes.push_back({{"name", Shape.name},
+                        {"numU", Shape.default_nu},
+                        {"numV", Shape.default_nv},
+                        {"minU", Shape.min_nu},
+                        {"minV", Shape.min_nv}});
+    }
   TJson Ramp = TJson::array();
   for (int Sample = 0; Sample < LegendSamples; ++Sample) Ramp.push_back(RampHex(Sample / double(LegendSamples - 1)));
-  const TJson Rules = {{"shapes", Shapes},
-                       {"size", {{"min", 2}, {"max", GridMax}}},
-                       {"settings",
-                        {IntegerRule("height", "Height", HeightRule, PageStartHeight),
-                         IntegerRule("offset", "Offset", OffsetRule, OffsetRule.Default),
-                         IntegerRule("scale", "Scale", ScaleRule, ScaleRule.Default),
-                         RealRule("persistence", "Persistence", PersistenceRule)}},
-                       {"seed", {{"min", SeedMinimum}, {"max", SeedMaximum}}},
-                       {"ramp", Ramp}};
+  TJson Downloads = TJson::array();
+  for (const TDownload& Download : AllDownloads()) Downloads.push_back({{"name", Download.Name}, {"path", Download.Path}});
+  Downloads.push_back({{"name", "settings"}, {"path", SettingsPath}});
+  const double Persistence = SingleValue(R.persistence_default);
+  const TJson Rules = {
+      {"shapes", Shapes},
+      {"size", {{"min", R.grid_min}, {"max", R.grid_max}}},
+      {"settings",
+       {SettingRule("height", "Height", R.height_min, R.height_max, 1, R.height_default, R.start_height),
+        SettingRule("offset", "Offset", R.offset_min, R.offset_max, 1, R.offset_default, R.offset_default),
+        SettingRule("scale", "Scale", R.scale_min, R.scale_max, 1, R.scale_default, R.scale_default),
+        SettingRule("persistence", "Persistence", SingleValue(R.persistence_min), SingleValue(R.persistence_max),
+                    SingleValue(PersistenceStep), Persistence, Persistence)}},
+      {"seed", {{"min", R.seed_min}, {"max", R.seed_max}, {"drawnMax", R.seed_drawn_max}}},
+      {"downloads", Downloads},
+      {"ramp", Ramp}};
   return Rules.dump();
 }
 

@@ -12,15 +12,14 @@
 #include "call/uResultMesh.h"
 #include "view/uViewRequest.h"
 
-// JSON: the shapes with their default and least sizes, the size limits, each setting's
-// range, step and default (from the plug-in's own rules) and the value the
-// page starts with, the seed's range, and the colour ramp for the legend.
-// With a Heightmap, its grid is the one shape, at its one size ("fixed").
+// JSON, all from the C library's rules and shapes but the page's own
+// choices (slider steps, the legend): the shapes with their default and
+// least sizes, the size limits, each setting's range, step and default and
+// the value the page starts with (the library's start height), the seed's
+// range and the range a drawn one lies in, each download's name and path,
+// and the colour ramp for the legend. With a Heightmap, its grid is the one
+// shape, at its one size ("fixed").
 std::string RulesJson(const TViewHeightmap* Heightmap = nullptr);
-
-// The page starts with the demo's height, which shows the relief at a
-// glance; the plug-in's default (2) leaves a sphere almost smooth.
-inline constexpr int PageStartHeight = 24;
 
 // What a mesh answer's header says beside the call's summary.
 struct TMeshNotes {
@@ -57,5 +56,6 @@ TMeshNotes MeshNotes(const TCallRequest& Request, const TAppliedGrid& Applied);
 // The triangle corners of a grid's mesh, as uint32 [3 x triangles].
 std::string TrianglesBody(const TMesh& Mesh);
 
-// The settings file the plug-in was given for this request.
+// The settings file of this request: what grelt apply hands the plug-in for
+// the same settings.
 std::string SettingsBody(const TCallRequest& Request);

@@ -23,9 +23,12 @@ TViewGrid& GridOf(TViewCalls& Calls, const TGridSource& Source) {
   return Calls.Grids.front();
 }
 
+// The request's call, through the C library (ViewCallRequest): no plug-in is
+// loaded, and none is read.
 TAppliedGrid Apply(TViewCalls& Calls, const TCallRequest& Request, const TViewGrid& Grid) {
+  static const TPlugin NoPlugin;
   ++Calls.Calls;
-  return ApplyToPrepared(Request, Calls.Plugin, Grid.Prepared, std::move(Calls.Result), &Calls.Folder);
+  return ApplyToPrepared(Request, NoPlugin, Grid.Prepared, std::move(Calls.Result));
 }
 
 // The page's mesh, written into the storage the last one left: on the
@@ -75,7 +78,7 @@ TViewAnswer TrianglesAnswer(TViewGrid& Grid) {
 
 }  // namespace
 
-TViewCalls::TViewCalls(const TPlugin& Plugin, const TGridSource& Heightmap) : Plugin(Plugin) {
+TViewCalls::TViewCalls(const TGridSource& Heightmap) {
   if (!Heightmap.Heightmap.empty()) GridOf(*this, Heightmap);
 }
 

@@ -1,4 +1,4 @@
-// The plug-in's side of the preview: each job run on the plug-in's thread,
+// The relief's side of the preview: each job run on the calls' thread,
 // with what one call leaves for the next. A grid is made once per shape and
 // size (with its mesh, its triangles for the page and the plan of its mesh
 // answers), and the result grid, the page's mesh answer and its working
@@ -15,7 +15,6 @@
 #include <string>
 
 #include "call/uPluginCall.h"
-#include "call/uPluginLoader.h"
 #include "view/uViewHelpers.h"
 #include "view/uViewPageMesh.h"
 #include "view/uViewRoutes.h"
@@ -37,12 +36,10 @@ struct TViewCalls {
   // Prepares the grid of Heightmap when it names a file (an empty
   // Heightmap.Heightmap: none): a HostError then, as grelt apply gives it for
   // the same file and size.
-  TViewCalls(const TPlugin& Plugin, const TGridSource& Heightmap);
+  explicit TViewCalls(const TGridSource& Heightmap);
 
-  const TPlugin& Plugin;
   std::list<TViewGrid> Grids;  // the latest used first; the heightmap's is never dropped
   std::shared_ptr<TSurfaceGrid> Result;  // the grid the next call writes
-  std::optional<TSettingsFolder> Folder;  // the calls' settings file, written again for each
   std::shared_ptr<TSpareStorage> Spare = std::make_shared<TSpareStorage>();  // for the next mesh answer
   std::atomic<std::size_t> Calls = 0;    // made so far
   TPageMeshScratch Scratch;              // of the mesh answers

@@ -1,4 +1,4 @@
-// A few threads beside the plug-in's worker that share out the loops of a
+// A few threads beside the calls' worker that share out the loops of a
 // mesh answer. They wait, asleep, between answers; a loop's parts go to
 // whichever thread is free first, the caller's own included, so a helper
 // that the machine keeps busy elsewhere holds nothing up for long.

@@ -41,7 +41,7 @@ TViewRoute Api(const TViewSite& Site, const TViewTarget& Target) {
   }
   if (const TDownload* Download = FindDownload(Path))
     return Job(TViewJob::File, ViewCallRequest(Target.Params, Heightmap), Download);
-  if (Path == "/api/settings.ini") {
+  if (Path == SettingsPath) {
     TViewAnswer Answer =
         Bytes(std::make_shared<const std::string>(SettingsBody(ViewCallRequest(Target.Params, Heightmap))),
               "text/plain; charset=utf-8");

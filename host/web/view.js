@@ -1,6 +1,7 @@
 // grelt view: controls for the six settings (height, offset, scale,
-// persistence, the seamless mode and the seed), and the plug-in's result drawn
-// with three.js. Every change asks the server for a new mesh; one request is
+// persistence, the seamless mode and the seed), and the relief drawn with
+// three.js. The rules (shapes, ranges, defaults, the start height, seeds,
+// download paths) come from the server's /api/rules. Every change asks the server for a new mesh; one request is
 // in flight at a time, and an answer that a later change has overtaken is
 // dropped. The settings live in the page's address too (the API's own
 // query, and the camera as "view"), so a reload or a shared link brings the
@@ -242,8 +243,9 @@ function showShape(shape) {
   Object.assign($('numV'), { min: shape.minV, value: shape.numV, readOnly: !!shape.fixed });
 }
 
+// A seed in the range the server draws from, so it reads back as written.
 function newSeed() {
-  return Math.floor(Math.random() * 2147483648);
+  return Math.floor(Math.random() * (rules.seed.drawnMax + 1));
 }
 
 function shapeShown() {
@@ -364,14 +366,13 @@ let wanted = 0;      // number of the latest change
 let changedAt = 0;   // when it came
 let inFlight = false;
 
-// The downloads follow the controls.
-const downloads = {
-  saveSettings: '/api/settings.ini', saveObj: '/api/mesh.obj', savePly: '/api/mesh.ply', saveStl: '/api/mesh.stl',
-  saveGlb: '/api/mesh.glb', savePicture: '/api/picture.png', saveDisplacement: '/api/displacement.png',
-};
-
+// The downloads follow the controls: each link named in the rules gets its
+// path with the query on screen.
 function showQuery(q) {
-  for (const [id, path] of Object.entries(downloads)) $(id).href = `${path}?${q}`;
+  for (const { name, path } of rules.downloads) {
+    const link = document.querySelector(`a[data-download="${name}"]`);
+    if (link) link.href = `${path}?${q}`;
+  }
 }
 
 let started = false;

@@ -330,7 +330,7 @@ TEST_F(ViewApi, ServesTheFixedFilesAndNothingElse) {
   EXPECT_EQ(Client()->Send(http::verb::delete_, "/index.html")->Status, 404);
 }
 
-TEST_F(ViewApi, RulesComeFromThePluginsRanges) {
+TEST_F(ViewApi, RulesComeFromTheLibrarysRules) {
   const std::string Rules = Get("/api/rules")->Body;
   for (const char* Part :
        {"{\"name\":\"height\",\"label\":\"Height\",\"min\":0,\"max\":128,\"step\":1,\"default\":2,\"start\":24}",
@@ -338,7 +338,8 @@ TEST_F(ViewApi, RulesComeFromThePluginsRanges) {
         "{\"name\":\"scale\",\"label\":\"Scale\",\"min\":1,\"max\":20,\"step\":1,\"default\":2,\"start\":2}",
         "{\"name\":\"persistence\",\"label\":\"Persistence\",\"min\":0.1,\"max\":0.9,\"step\":0.01,\"default\":0.65,\"start\":0.65}",
         "{\"name\":\"torus\",\"numU\":129,\"numV\":49,\"minU\":4,\"minV\":4}", "\"size\":{\"min\":2,\"max\":257}",
-        "\"seed\":{\"min\":-2147483648,\"max\":4294967295}"})
+        "\"seed\":{\"min\":-2147483648,\"max\":4294967295,\"drawnMax\":2147483647}",
+        "{\"name\":\"ply\",\"path\":\"/api/mesh.ply\"}", "{\"name\":\"settings\",\"path\":\"/api/settings.ini\"}"})
     EXPECT_NE(Rules.find(Part), std::string::npos) << Part;
 }
 

@@ -32,14 +32,13 @@ struct TRunningServer {
 
 inline TViewSetup TestSetup() {
   TViewSetup Setup;
-  Setup.PluginPath = GRELT_PLUGIN_PATH;
   Setup.Port = 0;
   return Setup;
 }
 
-// Each test has its own server, whose settings folder goes to a TMPDIR of
-// its own (the server keeps it while it runs; the tools a test runs beside it
-// leave theirs empty after each run) and must be gone once it stops.
+// Each test has its own server, with a TMPDIR of its own that must be empty
+// once it stops (the server writes no file; the tools a test runs beside it
+// leave theirs empty after each run).
 class ServerTest : public cli::Tool {
  protected:
   std::unique_ptr<TRunningServer> Running;
