@@ -46,33 +46,6 @@ const std::string& SettingsPath(const TSettingsValues& Values, std::optional<TSe
   return Kept->Path;
 }
 
-// The C library's settings for the request: its values (a setting left out
-// takes the plug-in's default), or what the plug-in's reader makes of the
-// file passed as it is, under this locale.
-grelt_settings LibrarySettings(const TCallSettings& Given) {
-  grelt_settings S;
-  grelt_settings_defaults(&S);
-  if (!Given.File.empty()) {
-    SettingsInitLocale();
-    const TSettings Read = ReadSettings(Given.File, SettingsDecimalSeparator());
-    S.height = Read.Height, S.offset = Read.Offset, S.scale = Read.Scale, S.seamless = Read.Seamless;
-    S.persistence = Read.Persistence;
-    S.seeded = Read.Seed.has_value();
-    S.seed = static_cast<std::uint32_t>(Read.Seed.value_or(0));
-    return S;
-  }
-  const TSettingsValues& V = Given.Values;
-  S.height = V.Height.value_or(S.height);
-  S.offset = V.Offset.value_or(S.offset);
-  S.scale = V.Scale.value_or(S.scale);
-  // The text as the plug-in reads the file's, rounded the same way.
-  if (V.Persistence) S.persistence = ReadRealValue(*V.Persistence, ".").value_or(S.persistence);
-  S.seeded = V.Seed.has_value();
-  S.seed = V.Seed.value_or(0);
-  S.seamless = V.Seamless ? 1 : 0;
-  return S;
-}
-
 // One library call in place on Grid, timed; a grid or settings the library
 // refuses is a runtime error in its words.
 double TimedLibraryCall(const grelt_settings& Settings, int Threads, TSurfaceGrid& Grid) {
@@ -127,6 +100,30 @@ std::vector<double> CallPlugin(const TCallRequest& Request, const TPlugin& Plugi
 }
 
 }  // namespace
+
+grelt_settings LibrarySettings(const TCallSettings& Given) {
+  grelt_settings S;
+  grelt_settings_defaults(&S);
+  if (!Given.File.empty()) {
+    SettingsInitLocale();
+    const TSettings Read = ReadSettings(Given.File, SettingsDecimalSeparator());
+    S.height = Read.Height, S.offset = Read.Offset, S.scale = Read.Scale, S.seamless = Read.Seamless;
+    S.persistence = Read.Persistence;
+    S.seeded = Read.Seed.has_value();
+    S.seed = static_cast<std::uint32_t>(Read.Seed.value_or(0));
+    return S;
+  }
+  const TSettingsValues& V = Given.Values;
+  S.height = V.Height.value_or(S.height);
+  S.offset = V.Offset.value_or(S.offset);
+  S.scale = V.Scale.value_or(S.scale);
+  // The text as the plug-in reads the file's, rounded the same way.
+  if (V.Persistence) S.persistence = ReadRealValue(*V.Persistence, ".").value_or(S.persistence);
+  S.seeded = V.Seed.has_value();
+  S.seed = V.Seed.value_or(0);
+  S.seamless = V.Seamless ? 1 : 0;
+  return S;
+}
 
 TPreparedGrid PrepareCallGrid(const TGridSource& Source) {
   TPreparedGrid Prepared;

@@ -13,6 +13,7 @@
 #include "call/uSummary.h"
 #include "formats/uMesh.h"
 #include "grid/uHostRecords.h"
+#include "library/grelt_relief.h"
 
 // A call's grid as its source makes it, with its mesh: made once, it may be
 // handed to any number of calls.
@@ -33,6 +34,11 @@ struct TAppliedGrid {
   TSummary Summary;
   std::vector<double> Moved;  // signed displacement per grid point [u * NumV + v]
 };
+
+// The C library's settings for a request's: its values (a setting left out
+// takes the plug-in's default), or what the plug-in's reader makes of the
+// file passed as it is, under this locale.
+grelt_settings LibrarySettings(const TCallSettings& Given);
 
 // Prepares the grid (uGridPrepare.h), writes the settings file unless one is
 // given, and calls the plug-in Request.Repeat times on fresh copies.

@@ -50,29 +50,6 @@ std::string RampHex(double Position) {
   return Text;
 }
 
-std::string MeshHeader(const TAppliedGrid& Applied, std::size_t Vertices, std::size_t Triangles,
-                       const TMeshNotes& Notes, bool Shared) {
-  const TSummary& S = Applied.Summary;
-  const double Milliseconds = S.CallSeconds.empty() ? 0.0 : S.CallSeconds.front() * 1e3;
-  const TJson Header = {{"title", S.Title},
-                        {"numU", Applied.Before->NumU},
-                        {"numV", Applied.Before->NumV},
-                        {"vertices", Vertices},
-                        {"triangles", Triangles},
-                        {"points", S.Points},
-                        {"movable", S.Movable},
-                        {"moved", S.Moved},
-                        {"least", FiniteOrNull(S.Least)},
-                        {"most", FiniteOrNull(S.Most)},
-                        {"settings", S.Settings},
-                        {"seed", Notes.Seed ? TJson(*Notes.Seed) : TJson(nullptr)},
-                        {"callMs", FiniteOrNull(Milliseconds)},
-                        {"sharedTriangles", Shared},
-                        {"warning", Notes.Warning ? TJson(*Notes.Warning) : TJson(nullptr)}};
-  // Invalid UTF-8 (a title from a file name, say) is replaced, not thrown on.
-  return Header.dump(-1, ' ', false, TJson::error_handler_t::replace);
-}
-
 }  // namespace
 
 std::string RulesJson(const TViewHeightmap* Heightmap) {
@@ -124,57 +101,36 @@ TMeshNotes MeshNotes(const TCallRequest& Request, const TAppliedGrid& Applied) {
   return Notes;
 }
 
-std::string MeshBodyHead(const TAppliedGrid& Applied, std::size_t Vertices, std::size_t Triangles,
-                         const TMeshNotes& Notes, bool Shared) {
-  std::string Header = MeshHeader(Applied, Vertices, Triangles, Notes, Shared);
-  while ((4 + Header.size()) % 8 != 0) Header += ' ';
-  const auto Length = static_cast<std::uint32_t>(Header.size());
+std::string ChangeHeader(const TAppliedGrid& Applied, std::size_t Vertices, const TMeshNotes& Notes) {
+  const TSummary& S = Applied.Summary;
+  const double Milliseconds = S.CallSeconds.empty() ? 0.0 : S.CallSeconds.front() * 1e3;
+  const TJson Header = {{"title", S.Title},
+                        {"numU", Applied.Before->NumU},
+                        {"numV", Applied.Before->NumV},
+                        {"vertices", Vertices},
+                        {"points", S.Points},
+                        {"movable", S.Movable},
+                        {"moved", S.Moved},
+                        {"least", FiniteOrNull(S.Least)},
+                        {"most", FiniteOrNull(S.Most)},
+                        {"settings", S.Settings},
+                        {"seed", Notes.Seed ? TJson(*Notes.Seed) : TJson(nullptr)},
+                        {"callMs", FiniteOrNull(Milliseconds)},
+                        {"warning", Notes.Warning ? TJson(*Notes.Warning) : TJson(nullptr)}};
+  // Invalid UTF-8 (a title from a file name, say) is replaced, not thrown on.
+  return Header.dump(-1, ' ', false, TJson::error_handler_t::replace);
+}
+
+std::string PageGridHeader(int NumU, int NumV, std::size_t Vertices, std::size_t Triangles) {
+  return TJson{{"numU", NumU}, {"numV", NumV}, {"vertices", Vertices}, {"triangles", Triangles}}.dump();
+}
+
+std::string PaddedHead(std::string Json, std::size_t Multiple) {
+  while ((4 + Json.size()) % Multiple != 0) Json += ' ';
+  const auto Length = static_cast<std::uint32_t>(Json.size());
   std::string Head(4, '\0');
   std::memcpy(Head.data(), &Length, 4);
-  return Head + Header;
-}
-
-void MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, const TMeshNotes& Notes, const TMesh* Before,
-              std::string& Out) {
-  const TMesh& M = Mesh.Mesh;
-  // The same welding on a grid of the same size: the same triangles.
-  const bool Shared = Before != nullptr && Before->NumU == M.NumU && Before->NumV == M.NumV &&
-                      Before->VertexOfPoint == M.VertexOfPoint;
-  const std::string Head = MeshBodyHead(Applied, M.Positions.size(), M.Triangles.size(), Notes, Shared);
-  const std::size_t Vertices = M.Positions.size();
-  const std::size_t Size = Head.size() + Vertices * (12 + 12 + 3) + (Shared ? 0 : M.Triangles.size() * 12);
-  // Written in place: resize keeps the storage of the last answer.
-  Out.resize(Size);
-  char* At = Out.data();
-  const auto Put = [&At](auto Value) {
-    std::memcpy(At, &Value, sizeof Value);
-    At += sizeof Value;
-  };
-  std::memcpy(At, Head.data(), Head.size());
-  At += Head.size();
-  for (const TDbl3D& P : M.Positions)
-    for (double Value : {P.x, P.y, P.z}) Put(static_cast<float>(Value));
-  for (const TDbl3D& N : M.Normals)
-    for (double Value : {N.x, N.y, N.z}) Put(static_cast<float>(Value));
-  if (!Shared)
-    for (const auto& T : M.Triangles)
-      for (int Corner : T) Put(static_cast<std::uint32_t>(Corner));
-  for (const TRgb& C : Mesh.Colours) {
-    std::memcpy(At, C.data(), C.size());
-    At += C.size();
-  }
-}
-
-std::string TrianglesBody(const TMesh& Mesh) {
-  std::string Body(Mesh.Triangles.size() * 12, '\0');
-  char* At = Body.data();
-  for (const auto& T : Mesh.Triangles)
-    for (int Corner : T) {
-      const auto Value = static_cast<std::uint32_t>(Corner);
-      std::memcpy(At, &Value, 4);
-      At += 4;
-    }
-  return Body;
+  return Head + Json;
 }
 
 std::string SettingsBody(const TCallRequest& Request) { return FormatSettingsFile(Request.Settings.Values); }

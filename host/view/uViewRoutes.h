@@ -1,6 +1,6 @@
 // What the preview answers to each request, apart from any HTTP library:
-// the page's files, the rules and the settings file at once; a mesh, a
-// grid's triangles or a download as a job for the calls' thread; a
+// the page's files, the rules and the settings file at once; a settings
+// change, a grid's unmoved mesh or a download as a job for the calls' thread; a
 // refusal in one line of text for the rest.
 #pragma once
 
@@ -34,7 +34,7 @@ TViewAnswer CaughtAnswer();
 
 // What the calls' thread makes for a request.
 struct TViewJob {
-  enum TKind { Mesh, Triangles, File } Kind = Mesh;
+  enum TKind { Mesh, Grid, File } Kind = Mesh;
   TCallRequest Request;
   const TDownload* Download = nullptr;  // with File
 };
