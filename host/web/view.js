@@ -17,7 +17,8 @@ const status = $('status');
 
 // What the browser test and a curious user can read off the page.
 // timings: for each mesh shown, the milliseconds from the change that asked
-// for it to its arrays in the mesh (toMesh) and to the frame drawn (toFrame).
+// for it to its arrays in the mesh (toMesh) and to the frame drawn
+// (toFrame), and the page's own work on the arrays (making).
 const progress = {
   meshes: 0, dropped: 0, title: '', timings: [],
   camera: cameraValues,
@@ -517,10 +518,11 @@ async function send() {
       progress.dropped++;
       return;
     }
+    const made = performance.now();
     showMesh(grid, result);
     const toMesh = performance.now() - askedAt;
     render();
-    progress.timings.push({ toMesh, toFrame: performance.now() - askedAt });
+    progress.timings.push({ toMesh, toFrame: performance.now() - askedAt, making: toMesh - (made - askedAt) });
     const h = result.header;
     // A seed the server drew is shown, so the relief can be had again.
     const drawn = $('seed').value.trim() === '' && h.seed !== null;
