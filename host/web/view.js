@@ -103,14 +103,27 @@ function parseGrid(buffer) {
     return array;
   };
   const values = 3 * header.vertices;
+  const rest = take(Float64Array, values);
   return {
     header,
-    rest: take(Float64Array, values),
+    rest,
+    bounds: boundsOf(rest),  // of the unmoved points
     along: take(Float64Array, values),
     corners: take(Uint32Array, 3 * header.triangles),
     moved: new Float64Array(values),  // this change's positions, in double
     sums: new Float64Array(values),   // the face vectors summed at each vertex
   };
+}
+
+// The sphere around the points x, y, z, ... of values: centred on their box.
+function boundsOf(values) {
+  const centre = new THREE.Box3().setFromArray(values).getCenter(new THREE.Vector3());
+  let farthest = 0;
+  for (let i = 0; i < values.length; i += 3) {
+    const x = values[i] - centre.x, y = values[i + 1] - centre.y, z = values[i + 2] - centre.z;
+    farthest = Math.max(farthest, x * x + y * y + z * z);
+  }
+  return new THREE.Sphere(centre, Math.sqrt(farthest));
 }
 
 // A change's answer (host/view/uViewChange.h): its head and the
@@ -165,7 +178,11 @@ function placeVertices(grid, moves, positions) {
 // finite left out; each sum made a unit vector, or zero where it has no
 // length.
 function sumNormals(grid, normals) {
-  const { moved: p, corners, sums } = grid;
+  addFaces(grid.moved, grid.corners, grid.sums);
+  unitVectors(grid.sums, normals);
+}
+
+function addFaces(p, corners, sums) {
   sums.fill(0);
   for (let t = 0; t < corners.length; t += 3) {
     const a = 3 * corners[t], b = 3 * corners[t + 1], c = 3 * corners[t + 2];
@@ -173,11 +190,17 @@ function sumNormals(grid, normals) {
     const ux = p[b] - ax, uy = p[b + 1] - ay, uz = p[b + 2] - az;
     const wx = p[c] - ax, wy = p[c + 1] - ay, wz = p[c + 2] - az;
     const fx = uy * wz - uz * wy, fy = uz * wx - ux * wz, fz = ux * wy - uy * wx;
-    if (!(Number.isFinite(fx) && Number.isFinite(fy) && Number.isFinite(fz))) continue;
+    // Not finite in some component: the sum is NaN or infinite, and so not
+    // zero less itself.
+    const all = fx + fy + fz;
+    if (all - all !== 0) continue;
     sums[a] += fx; sums[a + 1] += fy; sums[a + 2] += fz;
     sums[b] += fx; sums[b + 1] += fy; sums[b + 2] += fz;
     sums[c] += fx; sums[c + 1] += fy; sums[c + 2] += fz;
   }
+}
+
+function unitVectors(sums, normals) {
   for (let i = 0; i < sums.length; i += 3) {
     const x = sums[i], y = sums[i + 1], z = sums[i + 2];
     const length = Math.sqrt(x * x + y * y + z * z);
@@ -235,7 +258,12 @@ function showMesh(grid, change) {
   sumNormals(grid, attributes.normal.array);
   paintVertices(moves, header.least ?? 0, header.most ?? 0, attributes.color.array);
   for (const name of ['position', 'normal', 'color']) attributes[name].needsUpdate = true;
-  mesh.geometry.computeBoundingSphere();
+  // No vertex moves farther than the largest displacement: the unmoved
+  // grid's sphere grown by it holds the mesh, without a pass over it.
+  const reach = Math.max(Math.abs(header.least ?? 0), Math.abs(header.most ?? 0));
+  const bounds = grid.bounds.clone();
+  bounds.radius += reach;
+  mesh.geometry.boundingSphere = bounds;
 }
 
 // The arrays of the mesh on screen, for the browser tests' fidelity checks.
