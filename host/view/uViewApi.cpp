@@ -17,7 +17,7 @@
 
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "the mesh body is little-endian");
+static_assert(std::endian::native == std::endian::little, "the answers' lengths are little-endian");
 
 // Ramp samples for the legend: enough that the page's gradient looks smooth.
 constexpr int LegendSamples = 33;

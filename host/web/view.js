@@ -238,6 +238,8 @@ function paintVertices(moves, least, most, colours) {
 // grid, else into a new geometry.
 function showMesh(grid, change) {
   const { moves, header } = change;
+  if (moves.length !== grid.header.vertices)
+    throw new Error(`the answer has ${moves.length} vertices, the grid ${grid.header.vertices}`);
   if (!mesh || mesh.userData.grid !== grid) {
     const values = 3 * grid.header.vertices;
     const geometry = new THREE.BufferGeometry();
