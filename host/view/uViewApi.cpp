@@ -19,8 +19,6 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "the answers' lengths are little-endian");
 
-// Ramp samples for the legend: enough that the page's gradient looks smooth.
-constexpr int LegendSamples = 33;
 // The page's slider step for the persistence; the integers step by one.
 constexpr float PersistenceStep = 0.01f;
 
@@ -42,13 +40,6 @@ TJson SettingRule(const char* Name, const char* Label, T Minimum, T Maximum, T S
 // The persistence as the relief uses it (a single, widened), in the
 // single's shortest text: 0.65, not 0.64999997615814209.
 double SingleValue(double Widened) { return std::stod(SingleText(static_cast<float>(Widened))); }
-
-std::string RampHex(double Position) {
-  const TRgb C = RampColour(Position);
-  char Text[8];
-  std::snprintf(Text, sizeof Text, "#%02x%02x%02x", C[0], C[1], C[2]);
-  return Text;
-}
 
 }  // namespace
 
@@ -74,7 +65,7 @@ std::string RulesJson(const TViewHeightmap* Heightmap) {
                         {"minV", Shape.min_nv}});
     }
   TJson Ramp = TJson::array();
-  for (int Sample = 0; Sample < LegendSamples; ++Sample) Ramp.push_back(RampHex(Sample / double(LegendSamples - 1)));
+  for (const TRgb& Stop : RampStops) Ramp.push_back({Stop[0], Stop[1], Stop[2]});
   TJson Downloads = TJson::array();
   for (const TDownload& Download : AllDownloads()) Downloads.push_back({{"name", Download.Name}, {"path", Download.Path}});
   Downloads.push_back({{"name", "settings"}, {"path", SettingsPath}});

@@ -17,7 +17,8 @@
 // least sizes, the size limits, each setting's range, step and default and
 // the value the page starts with (the library's start height), the seed's
 // range and the range a drawn one lies in, each download's name and path,
-// and the colour ramp for the legend. With a Heightmap, its grid is the one
+// and the colour ramp's stops (RampStops: the page colours its vertices and
+// draws its legend with them). With a Heightmap, its grid is the one
 // shape, at its one size ("fixed").
 std::string RulesJson(const TViewHeightmap* Heightmap = nullptr);
 

@@ -211,10 +211,15 @@ function unitVectors(sums, normals) {
   }
 }
 
-// The colour ramp's stops and the steps between them, per channel.
-const rampStops = [[40, 60, 170], [30, 160, 190], [70, 190, 90], [240, 210, 60], [210, 50, 40]];
-const rampBase = Float64Array.from(rampStops.slice(0, 4).flat());
-const rampStep = Float64Array.from(rampStops.slice(0, 4).flatMap((stop, at) => stop.map((v, c) => rampStops[at + 1][c] - v)));
+// The colour ramp's stops (from the rules) and the steps between them, per
+// channel: set once the rules are in.
+let rampBase, rampStep, rampLast;
+
+function takeRamp(stops) {
+  rampBase = Float64Array.from(stops.slice(0, -1).flat());
+  rampStep = Float64Array.from(stops.slice(0, -1).flatMap((stop, at) => stop.map((v, c) => stops[at + 1][c] - v)));
+  rampLast = stops.length - 2;
+}
 
 // Each vertex's colour by its displacement between least and most, as the
 // writers round it: a channel's value plus one half, cut to a whole number
@@ -225,8 +230,8 @@ function paintVertices(moves, least, most, colours) {
     let position = flat ? 0.5 : (moves[vertex] - least) / span;
     if (!(position >= 0)) position = Number.isNaN(position) ? 0.5 : 0;
     if (position > 1) position = 1;
-    const scaled = position * 4;
-    const low = scaled < 3 ? scaled | 0 : 3;
+    const scaled = position * (rampLast + 1);
+    const low = scaled < rampLast ? scaled | 0 : rampLast;
     const blend = scaled - low, k = 3 * low;
     colours[i] = rampBase[k] + rampStep[k] * blend + 0.5;
     colours[i + 1] = rampBase[k + 1] + rampStep[k + 1] * blend + 0.5;
@@ -277,7 +282,7 @@ progress.meshArrays = () => {
 // ---- legend ---------------------------------------------------------------
 
 function showLegend(ramp, least, most) {
-  $('ramp').style.background = `linear-gradient(to right, ${ramp.join(', ')})`;
+  $('ramp').style.background = `linear-gradient(to right, ${ramp.map((c) => `rgb(${c.join(', ')})`).join(', ')})`;
   const ticks = $('ticks');
   ticks.replaceChildren();
   const count = 5;
@@ -579,6 +584,7 @@ async function send() {
   }
 }
 
+takeRamp(rules.ramp);
 buildControls();
 // Reset view goes to the first view the controls saved, not to one from the
 // address.
