@@ -555,9 +555,9 @@ async function send() {
     }
     const made = performance.now();
     showMesh(grid, result);
-    const toMesh = performance.now() - askedAt;
+    const shown = performance.now();
     render();
-    progress.timings.push({ toMesh, toFrame: performance.now() - askedAt, making: toMesh - (made - askedAt) });
+    progress.timings.push({ toMesh: shown - askedAt, toFrame: performance.now() - askedAt, making: shown - made });
     const h = result.header;
     // A seed the server drew is shown, so the relief can be had again.
     const drawn = $('seed').value.trim() === '' && h.seed !== null;
