@@ -307,9 +307,10 @@ class TGrammar {
     View = Command("view", "a live preview in the browser, to tune the settings", ViewWords,
                    "grelt view [--heightmap FILE.png [--size U[xV]]] [--port N]",
         "Serves a page on 127.0.0.1 that gives a shape (or a heightmap) its relief\n"
-        "through the C library as the settings are moved, shows the result in 3-D, and downloads\n"
-        "the settings file, the mesh, the picture and the displacement map as grelt\n"
-        "apply writes them. Prints the address to open; Ctrl-C stops it.");
+        "through the C library as the settings are moved, shows the result in 3-D,\n"
+        "and downloads the settings file, the mesh, the picture and the\n"
+        "displacement map as grelt apply writes them. Prints the address to open;\n"
+        "Ctrl-C stops it.");
     TGridSource& Heightmap = Line.View.Heightmap;
     Value(View, "--heightmap", "FILE.png",
           "preview this greyscale PNG instead of the shapes, one point per pixel (read once, as grelt apply heightmap reads it)",
