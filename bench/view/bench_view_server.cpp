@@ -1,10 +1,11 @@
 // grelt view as the page meets it: the answer to a settings change of the
-// 257 x 257 sheet, on a kept-alive connection, beside the plug-in call it
-// reports (callMs); and the first change after a quiet spell, once the
-// server has handed its memory back. Each server is `grelt view --port 0`
-// in a child process: this build's, and with GRELT_BENCH_BASELINE_GRELT
-// another build's tool (the landed main's, say), so the two run side by
-// side in one run on 127.0.0.1.
+// 257 x 257 sheet, on a kept-alive connection, beside the call it reports
+// (callMs) and beside the plug-in's own single-thread call of the same grid
+// and settings made here, as grelt apply makes it (PluginCall); and the
+// first change after a quiet spell, once the server has handed its memory
+// back. Each server is `grelt view --port 0` in a child process: this
+// build's, and with GRELT_BENCH_BASELINE_GRELT another build's tool (the
+// landed main's, say), so they run side by side in one run on 127.0.0.1.
 //
 //   GRELT_BENCH_BASELINE_GRELT=OTHER/grelt build/release/bin/grelt_bench_view [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -16,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "call/uPluginCall.h"
+#include "call/uPluginLoader.h"
 #include "view_child.h"
 #include "view_client.h"
 
@@ -57,6 +60,28 @@ void SettingsChange(benchmark::State& State, int Server) {
   State.counters["answerMB"] = Bytes / N / 1e6;
 }
 
+// The plug-in's call of the same sheet with the same settings changes, on
+// the calling thread as the host makes it: a fresh copy of the grid each
+// time, the settings file written again (untimed); the time is the call's.
+void PluginCall(benchmark::State& State) {
+  static const TPluginScope Loaded(GRELT_PLUGIN_PATH);
+  TCallRequest Request;
+  Request.Grid.Shape = "sheet";
+  Request.Grid.NumU = Request.Grid.NumV = 257;
+  Request.Settings.Values.Seed = 7;
+  const TPreparedGrid Prepared = PrepareCallGrid(Request.Grid);
+  std::shared_ptr<TSurfaceGrid> Result;
+  std::optional<TSettingsFolder> Folder;
+  int Height = 1;
+  for (auto _ : State) {
+    Height = Height % 128 + 1;
+    Request.Settings.Values.Height = Height;
+    TAppliedGrid Applied = ApplyToPrepared(Request, Loaded.Plugin, Prepared, std::move(Result), &Folder);
+    State.SetIterationTime(Applied.Summary.CallSeconds.front());
+    Result = std::move(Applied.After);
+  }
+}
+
 // The first change after a quiet spell (the server trims its heap after one
 // second without a call): its pages come fresh from the system.
 void AfterQuiet(benchmark::State& State, int Server) {
@@ -89,11 +114,17 @@ int main(int Argc, char** Argv) {
       return 1;
     }
   }
-  // Interleaved: each server's run of a benchmark beside the other's.
-  for (std::size_t At = 0; At < Tools.size(); ++At)
+  // Interleaved: each server's run of a benchmark beside the other's, and
+  // the plug-in's call between them.
+  for (std::size_t At = 0; At < Tools.size(); ++At) {
     benchmark::RegisterBenchmark(("SettingsChange/sheet257/" + Tools[At].first).c_str(), SettingsChange, int(At))
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
+    benchmark::RegisterBenchmark("PluginCall/sheet257", PluginCall)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->MinTime(2.0);
+  }
   for (std::size_t At = 0; At < Tools.size(); ++At)
     benchmark::RegisterBenchmark(("AfterQuiet/sheet257/" + Tools[At].first).c_str(), AfterQuiet, int(At))
         ->Unit(benchmark::kMillisecond)

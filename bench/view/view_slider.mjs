@@ -2,8 +2,9 @@
 // the 257 x 257 sheet until the new mesh is in the page. Each change sets the
 // Height slider and sends its input event, as a drag does, and waits for
 // that mesh (the page numbers its meshes in body[data-meshes]); the page
-// itself reports the time to its arrays in the mesh (toMesh) and to the
-// frame drawn (toFrame). The page's Resource Timing splits each change at
+// itself reports the time to its arrays in the mesh (toMesh), to the frame
+// drawn (toFrame), and its own work on the arrays (making: positions,
+// normals, colours). The page's Resource Timing splits each change at
 // the answer's head (the server's share: the call and its answer) and the
 // end of its body on the network (the transfer); what follows is Chromium
 // handing the body to the page and the page taking it. With --baseline, the
@@ -47,7 +48,8 @@ function timedChange(page, height) {
       observer.disconnect();
       const timings = window.greltView.timings;
       const answer = performance.getEntriesByType('resource').filter((entry) => entry.name.includes('/api/mesh?')).pop();
-      done({ drawn, toMesh: timings ? timings[timings.length - 1].toMesh : null,
+      const last = timings ? timings[timings.length - 1] : null;
+      done({ drawn, toMesh: last ? last.toMesh : null, making: last && last.making !== undefined ? last.making : null,
              head: answer ? answer.responseStart - start : null, bodyEnd: answer ? answer.responseEnd - start : null });
     });
     observer.observe(body, { attributes: true, attributeFilter: ['data-meshes'] });
@@ -76,7 +78,7 @@ try {
     const page = await newPage(browser, []);
     await page.goto(`${server.address}?shape=sheet&size=${process.env.SIZE || '257x257'}&seed=7&height=24`, { waitUntil: 'load' });
     await waitForMeshAfter(page, 0);
-    runs.push({ name, page, drawn: [], toMesh: [], head: [], bodyEnd: [] });
+    runs.push({ name, page, drawn: [], toMesh: [], making: [], head: [], bodyEnd: [] });
   }
   let height = 30;
   for (let round = 0; round < Number(options.rounds); round++)
@@ -90,6 +92,7 @@ try {
         const timing = await timedChange(run.page, height);
         run.drawn.push(timing.drawn);
         if (timing.toMesh !== null) run.toMesh.push(timing.toMesh);
+        if (timing.making !== null) run.making.push(timing.making);
         if (timing.head !== null) run.head.push(timing.head);
         if (timing.bodyEnd !== null) run.bodyEnd.push(timing.bodyEnd);
       }
@@ -98,6 +101,7 @@ try {
     const line = [`${run.name}: ${run.drawn.length} changes, to the mesh drawn median ${median(run.drawn).toFixed(1)} ms,`,
                   `p90 ${p90(run.drawn).toFixed(1)} ms`];
     if (run.toMesh.length) line.push(`; to the mesh in the page median ${median(run.toMesh).toFixed(1)} ms, p90 ${p90(run.toMesh).toFixed(1)} ms`);
+    if (run.making.length) line.push(`; the page's work on the arrays median ${median(run.making).toFixed(1)} ms`);
     if (run.head.length) line.push(`; the answer's head at ${median(run.head).toFixed(1)} ms, its body's end on the network at ${median(run.bodyEnd).toFixed(1)} ms (medians)`);
     console.log(line.join(' '));
   }

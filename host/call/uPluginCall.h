@@ -40,6 +40,11 @@ struct TAppliedGrid {
   std::vector<double> Moved;  // signed displacement per grid point [u * NumV + v]
 };
 
+// The C library's settings for a request's: its values (a setting left out
+// takes the plug-in's default), or what the plug-in's reader makes of the
+// file passed as it is, under this locale.
+grelt_settings LibrarySettings(const TCallSettings& Given);
+
 // Prepares the grid (uGridPrepare.h), writes the settings file unless one is
 // given, and calls the plug-in Request.Repeat times on fresh copies.
 TAppliedGrid ApplyToGrid(const TCallRequest& Request, const TPlugin& Plugin);

@@ -309,11 +309,12 @@ class TGrammar {
 
   void DefineView() {
     View = Command("view", "a live preview in the browser, to tune the settings", ViewWords,
-                   "grelt view [--heightmap FILE.png [--size U[xV]]] [--port N] [--plugin PATH]",
-        "Serves a page on 127.0.0.1 that applies the plug-in to a shape (or to a\n"
-        "heightmap) as the settings are moved, shows the result in 3-D, and downloads\n"
-        "the settings file, the mesh, the picture and the displacement map as grelt\n"
-        "apply writes them. Prints the address to open; Ctrl-C stops it.");
+                   "grelt view [--heightmap FILE.png [--size U[xV]]] [--port N]",
+        "Serves a page on 127.0.0.1 that gives a shape (or a heightmap) its relief\n"
+        "through the C library as the settings are moved, shows the result in 3-D,\n"
+        "and downloads the settings file, the mesh, the picture and the\n"
+        "displacement map as grelt apply writes them. Prints the address to open;\n"
+        "Ctrl-C stops it.");
     TGridSource& Heightmap = Line.View.Heightmap;
     Value(View, "--heightmap", "FILE.png",
           "preview this greyscale PNG instead of the shapes, one point per pixel (read once, as grelt apply heightmap reads it)",
@@ -326,7 +327,10 @@ class TGrammar {
           "0 to " + std::to_string(PortMaximum) + " (default " + std::to_string(DefaultViewPort) +
               "; 0 picks a free port)",
           "options", [this](const std::string& V) { Line.View.Port = TakeOption(PortOption(V)); });
-    Plugin(View, Line.View.PluginPath);
+    // Older scripts start the preview with the plug-in they built; it calls
+    // the C library now, and says so.
+    Value(View, "--plugin", "PATH", "ignored: the preview calls the C library", "options",
+          [this](const std::string& V) { Line.View.PluginPath = TakeOption(PluginOption(V)); });
     HelpFlag(View);
   }
 };

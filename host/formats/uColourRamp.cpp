@@ -4,14 +4,6 @@
 
 namespace {
 
-constexpr std::array<TRgb, 5> Stops = {{
-    {40, 60, 170},
-    {30, 160, 190},
-    {70, 190, 90},
-    {240, 210, 60},
-    {210, 50, 40},
-}};
-
 // std::lround for a channel, which is never negative: half away from zero,
 // without a call into the maths library for each of a mesh's colours. The
 // fraction x - trunc(x) of a double is exact.
@@ -26,12 +18,12 @@ std::uint8_t RoundChannel(double X) {
 TRgb RampColour(double Position) {
   if (!(Position >= 0.0)) Position = std::isnan(Position) ? 0.5 : 0.0;
   if (Position > 1.0) Position = 1.0;
-  const double Scaled = Position * (Stops.size() - 1);
-  const std::size_t Low = std::min<std::size_t>(static_cast<std::size_t>(Scaled), Stops.size() - 2);
+  const double Scaled = Position * (RampStops.size() - 1);
+  const std::size_t Low = std::min<std::size_t>(static_cast<std::size_t>(Scaled), RampStops.size() - 2);
   const double Blend = Scaled - static_cast<double>(Low);
   TRgb Colour;
   for (int C = 0; C < 3; ++C)
-    Colour[C] = RoundChannel(Stops[Low][C] + (Stops[Low + 1][C] - Stops[Low][C]) * Blend);
+    Colour[C] = RoundChannel(RampStops[Low][C] + (RampStops[Low + 1][C] - RampStops[Low][C]) * Blend);
   return Colour;
 }
 

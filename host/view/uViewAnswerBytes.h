@@ -1,4 +1,4 @@
-// The bytes of the answers the plug-in's jobs have made and their clients
+// The bytes of the answers the calls' jobs have made and their clients
 // have not yet read, all connections together. A client that reads slowly,
 // or not at all, holds its answer until the write's deadline; this count
 // keeps many such clients from holding more than a bound between them: a

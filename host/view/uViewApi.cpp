@@ -9,19 +9,16 @@
 #include <string>
 
 #include "base/uNumberText.h"
-#include "call/uOptionRules.h"
 #include "call/uShapeCollapse.h"
 #include "formats/uColourRamp.h"
 #include "inputs/uSettingsWriter.h"
-#include "inputs/uShapes.h"
-#include "settings/uSettingRules.h"
+#include "library/grelt_relief.h"
+#include "view/uViewDownloads.h"
 
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "the mesh body is little-endian");
+static_assert(std::endian::native == std::endian::little, "the answers' lengths are little-endian");
 
-// Ramp samples for the legend: enough that the page's gradient looks smooth.
-constexpr int LegendSamples = 33;
 // The page's slider step for the persistence; the integers step by one.
 constexpr float PersistenceStep = 0.01f;
 
@@ -32,57 +29,23 @@ using TJson = nlohmann::ordered_json;
 // number.
 TJson FiniteOrNull(double Value) { return std::isfinite(Value) ? TJson(Value) : TJson(nullptr); }
 
-// A single-precision setting as the plug-in stores it, in its shortest text.
-double SingleValue(float Value) { return std::stod(SingleText(Value)); }
-
-TJson IntegerRule(const char* Name, const char* Label, const TIntegerSettingRule& Rule, int Start) {
-  return {{"name", Name}, {"label", Label}, {"min", Rule.Minimum}, {"max", Rule.Maximum}, {"step", 1},
-          {"default", Rule.Default}, {"start", Start}};
+// A setting's rule for the page: its range and default as the library
+// gives them, the slider's step, and the value the page starts at.
+template <class T>
+TJson SettingRule(const char* Name, const char* Label, T Minimum, T Maximum, T Step, T Default, T Start) {
+  return {{"name", Name}, {"label", Label}, {"min", Minimum}, {"max", Maximum}, {"step", Step},
+          {"default", Default}, {"start", Start}};
 }
 
-TJson RealRule(const char* Name, const char* Label, const TRealSettingRule& Rule) {
-  return {{"name", Name},
-          {"label", Label},
-          {"min", SingleValue(Rule.Minimum)},
-          {"max", SingleValue(Rule.Maximum)},
-          {"step", SingleValue(PersistenceStep)},
-          {"default", SingleValue(Rule.Default)},
-          {"start", SingleValue(Rule.Default)}};
-}
-
-std::string RampHex(double Position) {
-  const TRgb C = RampColour(Position);
-  char Text[8];
-  std::snprintf(Text, sizeof Text, "#%02x%02x%02x", C[0], C[1], C[2]);
-  return Text;
-}
-
-std::string MeshHeader(const TAppliedGrid& Applied, std::size_t Vertices, std::size_t Triangles,
-                       const TMeshNotes& Notes, bool Shared) {
-  const TSummary& S = Applied.Summary;
-  const double Milliseconds = S.CallSeconds.empty() ? 0.0 : S.CallSeconds.front() * 1e3;
-  const TJson Header = {{"title", S.Title},
-                        {"numU", Applied.Before->NumU},
-                        {"numV", Applied.Before->NumV},
-                        {"vertices", Vertices},
-                        {"triangles", Triangles},
-                        {"points", S.Points},
-                        {"movable", S.Movable},
-                        {"moved", S.Moved},
-                        {"least", FiniteOrNull(S.Least)},
-                        {"most", FiniteOrNull(S.Most)},
-                        {"settings", S.Settings},
-                        {"seed", Notes.Seed ? TJson(*Notes.Seed) : TJson(nullptr)},
-                        {"callMs", FiniteOrNull(Milliseconds)},
-                        {"sharedTriangles", Shared},
-                        {"warning", Notes.Warning ? TJson(*Notes.Warning) : TJson(nullptr)}};
-  // Invalid UTF-8 (a title from a file name, say) is replaced, not thrown on.
-  return Header.dump(-1, ' ', false, TJson::error_handler_t::replace);
-}
+// The persistence as the relief uses it (a single, widened), in the
+// single's shortest text: 0.65, not 0.64999997615814209.
+double SingleValue(double Widened) { return std::stod(SingleText(static_cast<float>(Widened))); }
 
 }  // namespace
 
 std::string RulesJson(const TViewHeightmap* Heightmap) {
+  grelt_rules R;
+  grelt_rules_get(&R);
   TJson Shapes = TJson::array();
   if (Heightmap)
     Shapes.push_back({{"name", HeightmapShape},
@@ -92,23 +55,33 @@ std::string RulesJson(const TViewHeightmap* Heightmap) {
                       {"minV", Heightmap->NumV},
                       {"fixed", true}});
   else
-    for (const TShape& Shape : AllShapes())
-      Shapes.push_back({{"name", Shape.Name},
-                        {"numU", Shape.DefaultU},
-                        {"numV", Shape.DefaultV},
-                        {"minU", Shape.MinU},
-                        {"minV", Shape.MinV}});
+    for (std::int32_t Kind = GRELT_SPHERE; Kind <= GRELT_TUBE; ++Kind) {
+      grelt_shape_info Shape;
+      if (grelt_shape_info_get(Kind, &Shape) != GRELT_OK) continue;
+      Shapes.push_back({{"name", Shape.name},
+                        {"numU", Shape.default_nu},
+                        {"numV", Shape.default_nv},
+                        {"minU", Shape.min_nu},
+                        {"minV", Shape.min_nv}});
+    }
   TJson Ramp = TJson::array();
-  for (int Sample = 0; Sample < LegendSamples; ++Sample) Ramp.push_back(RampHex(Sample / double(LegendSamples - 1)));
-  const TJson Rules = {{"shapes", Shapes},
-                       {"size", {{"min", 2}, {"max", GridMax}}},
-                       {"settings",
-                        {IntegerRule("height", "Height", HeightRule, PageStartHeight),
-                         IntegerRule("offset", "Offset", OffsetRule, OffsetRule.Default),
-                         IntegerRule("scale", "Scale", ScaleRule, ScaleRule.Default),
-                         RealRule("persistence", "Persistence", PersistenceRule)}},
-                       {"seed", {{"min", SeedMinimum}, {"max", SeedMaximum}}},
-                       {"ramp", Ramp}};
+  for (const TRgb& Stop : RampStops) Ramp.push_back({Stop[0], Stop[1], Stop[2]});
+  TJson Downloads = TJson::array();
+  for (const TDownload& Download : AllDownloads()) Downloads.push_back({{"name", Download.Name}, {"path", Download.Path}});
+  Downloads.push_back({{"name", "settings"}, {"path", SettingsPath}});
+  const double Persistence = SingleValue(R.persistence_default);
+  const TJson Rules = {
+      {"shapes", Shapes},
+      {"size", {{"min", R.grid_min}, {"max", R.grid_max}}},
+      {"settings",
+       {SettingRule("height", "Height", R.height_min, R.height_max, 1, R.height_default, R.start_height),
+        SettingRule("offset", "Offset", R.offset_min, R.offset_max, 1, R.offset_default, R.offset_default),
+        SettingRule("scale", "Scale", R.scale_min, R.scale_max, 1, R.scale_default, R.scale_default),
+        SettingRule("persistence", "Persistence", SingleValue(R.persistence_min), SingleValue(R.persistence_max),
+                    SingleValue(PersistenceStep), Persistence, Persistence)}},
+      {"seed", {{"min", R.seed_min}, {"max", R.seed_max}, {"drawnMax", R.seed_drawn_max}}},
+      {"downloads", Downloads},
+      {"ramp", Ramp}};
   return Rules.dump();
 }
 
@@ -119,57 +92,36 @@ TMeshNotes MeshNotes(const TCallRequest& Request, const TAppliedGrid& Applied) {
   return Notes;
 }
 
-std::string MeshBodyHead(const TAppliedGrid& Applied, std::size_t Vertices, std::size_t Triangles,
-                         const TMeshNotes& Notes, bool Shared) {
-  std::string Header = MeshHeader(Applied, Vertices, Triangles, Notes, Shared);
-  while ((4 + Header.size()) % 8 != 0) Header += ' ';
-  const auto Length = static_cast<std::uint32_t>(Header.size());
+std::string ChangeHeader(const TAppliedGrid& Applied, std::size_t Vertices, const TMeshNotes& Notes) {
+  const TSummary& S = Applied.Summary;
+  const double Milliseconds = S.CallSeconds.empty() ? 0.0 : S.CallSeconds.front() * 1e3;
+  const TJson Header = {{"title", S.Title},
+                        {"numU", Applied.Before->NumU},
+                        {"numV", Applied.Before->NumV},
+                        {"vertices", Vertices},
+                        {"points", S.Points},
+                        {"movable", S.Movable},
+                        {"moved", S.Moved},
+                        {"least", FiniteOrNull(S.Least)},
+                        {"most", FiniteOrNull(S.Most)},
+                        {"settings", S.Settings},
+                        {"seed", Notes.Seed ? TJson(*Notes.Seed) : TJson(nullptr)},
+                        {"callMs", FiniteOrNull(Milliseconds)},
+                        {"warning", Notes.Warning ? TJson(*Notes.Warning) : TJson(nullptr)}};
+  // Invalid UTF-8 (a title from a file name, say) is replaced, not thrown on.
+  return Header.dump(-1, ' ', false, TJson::error_handler_t::replace);
+}
+
+std::string PageGridHeader(int NumU, int NumV, std::size_t Vertices, std::size_t Triangles) {
+  return TJson{{"numU", NumU}, {"numV", NumV}, {"vertices", Vertices}, {"triangles", Triangles}}.dump();
+}
+
+std::string PaddedHead(std::string Json, std::size_t Multiple) {
+  while ((4 + Json.size()) % Multiple != 0) Json += ' ';
+  const auto Length = static_cast<std::uint32_t>(Json.size());
   std::string Head(4, '\0');
   std::memcpy(Head.data(), &Length, 4);
-  return Head + Header;
-}
-
-void MeshBody(const TAppliedGrid& Applied, const TColouredMesh& Mesh, const TMeshNotes& Notes, const TMesh* Before,
-              std::string& Out) {
-  const TMesh& M = Mesh.Mesh;
-  // The same welding on a grid of the same size: the same triangles.
-  const bool Shared = Before != nullptr && Before->NumU == M.NumU && Before->NumV == M.NumV &&
-                      Before->VertexOfPoint == M.VertexOfPoint;
-  const std::string Head = MeshBodyHead(Applied, M.Positions.size(), M.Triangles.size(), Notes, Shared);
-  const std::size_t Vertices = M.Positions.size();
-  const std::size_t Size = Head.size() + Vertices * (12 + 12 + 3) + (Shared ? 0 : M.Triangles.size() * 12);
-  // Written in place: resize keeps the storage of the last answer.
-  Out.resize(Size);
-  char* At = Out.data();
-  const auto Put = [&At](auto Value) {
-    std::memcpy(At, &Value, sizeof Value);
-    At += sizeof Value;
-  };
-  std::memcpy(At, Head.data(), Head.size());
-  At += Head.size();
-  for (const TDbl3D& P : M.Positions)
-    for (double Value : {P.x, P.y, P.z}) Put(static_cast<float>(Value));
-  for (const TDbl3D& N : M.Normals)
-    for (double Value : {N.x, N.y, N.z}) Put(static_cast<float>(Value));
-  if (!Shared)
-    for (const auto& T : M.Triangles)
-      for (int Corner : T) Put(static_cast<std::uint32_t>(Corner));
-  for (const TRgb& C : Mesh.Colours) {
-    std::memcpy(At, C.data(), C.size());
-    At += C.size();
-  }
-}
-
-std::string TrianglesBody(const TMesh& Mesh) {
-  std::string Body(Mesh.Triangles.size() * 12, '\0');
-  char* At = Body.data();
-  for (const auto& T : Mesh.Triangles)
-    for (int Corner : T) {
-      const auto Value = static_cast<std::uint32_t>(Corner);
-      std::memcpy(At, &Value, 4);
-      At += 4;
-    }
-  return Body;
+  return Head + Json;
 }
 
 std::string SettingsBody(const TCallRequest& Request) { return FormatSettingsFile(Request.Settings.Values); }

@@ -1,8 +1,8 @@
 #include "view/uViewCalls.h"
 
-#include "call/uResultMesh.h"
 #include "view/uViewApi.h"
 #include "view/uViewDownloads.h"
+#include "view/uViewPageGrid.h"
 
 namespace {
 
@@ -17,65 +17,63 @@ TViewGrid& GridOf(TViewCalls& Calls, const TGridSource& Source) {
       Calls.Grids.splice(Calls.Grids.begin(), Calls.Grids, At);
       return Calls.Grids.front();
     }
-  Calls.Grids.push_front(TViewGrid{Source, PrepareCallGrid(Source), nullptr, nullptr});
+  TPreparedGrid Prepared = PrepareCallGrid(Source);
+  std::vector<int> PointOfVertex = PointsOfVertices(*Prepared.Mesh);
+  Calls.Grids.push_front(TViewGrid{Source, std::move(Prepared), std::move(PointOfVertex), nullptr});
   for (auto At = std::next(Calls.Grids.begin(), 1); Calls.Grids.size() > KeptGrids + 1 && At != Calls.Grids.end();)
     At = At->Source.Heightmap.empty() ? Calls.Grids.erase(At) : std::next(At);
   return Calls.Grids.front();
 }
 
-TAppliedGrid Apply(TViewCalls& Calls, const TCallRequest& Request, const TViewGrid& Grid) {
-  ++Calls.Calls;
-  return ApplyToPrepared(Request, Calls.Plugin, Grid.Prepared, std::move(Calls.Result), &Calls.Folder);
+TViewAnswer Binary(std::shared_ptr<const std::string> Body) {
+  TViewAnswer Answer;
+  Answer.Type = "application/octet-stream";
+  Answer.Body = std::move(Body);
+  return Answer;
 }
 
-// The page's mesh, written into the storage the last one left: on the
-// slider's road where the call's grid welds as the grid did, else through
-// the whole mesh of the result.
-TViewAnswer MeshAnswer(TViewCalls& Calls, const TViewJob& Job, TViewGrid& Grid) {
-  const TAppliedGrid Applied = Apply(Calls, Job.Request, Grid);
-  Calls.Result = Applied.After;
+// The page's answer to a settings change, written into the storage the last
+// one left.
+TViewAnswer ChangeAnswer(TViewCalls& Calls, const TViewJob& Job, TViewGrid& Grid) {
+  ++Calls.Calls;
+  const TAppliedGrid Applied = ChangeCall(Job.Request, Grid.Prepared, Calls.Change);
+  Calls.Change.Result = Applied.After;
   std::unique_ptr<std::string> Body;
   {
     const std::lock_guard Hold(Calls.Spare->Lock);
     Body = std::move(Calls.Spare->Text);
   }
   if (!Body) Body = std::make_unique<std::string>();
-  if (!Grid.Plan) Grid.Plan = std::make_unique<const TPageMeshPlan>(PlanPageMesh(*Grid.Prepared.Grid, *Grid.Prepared.Mesh));
-  const TMeshNotes Notes = MeshNotes(Job.Request, Applied);
-  if (!PageMeshBody(Applied, *Grid.Plan, Calls.Scratch, Calls.Helpers, Notes, *Body))
-    MeshBody(Applied, ResultMesh(Applied), Notes, Grid.Prepared.Mesh.get(), *Body);
-  TViewAnswer Answer;
-  Answer.Type = "application/octet-stream";
-  // Handed back once the answer is written: the next mesh is made in it.
-  Answer.Body = std::shared_ptr<const std::string>(Body.release(), [Spare = Calls.Spare](const std::string* Text) {
+  ChangeBody(Applied, Calls.Change.Displacement, Grid.PointOfVertex, MeshNotes(Job.Request, Applied), *Body);
+  // Handed back once the answer is written: the next one is made in it.
+  return Binary(std::shared_ptr<const std::string>(Body.release(), [Spare = Calls.Spare](const std::string* Text) {
     const std::lock_guard Hold(Spare->Lock);
     Spare->Text.reset(const_cast<std::string*>(Text));
-  });
-  return Answer;
+  }));
 }
 
+// A download: grelt apply's call and writers (through the C library, whose
+// bits are the plug-in's), so the file is grelt apply's to the byte.
 TViewAnswer FileAnswer(TViewCalls& Calls, const TViewJob& Job, TViewGrid& Grid) {
-  TAppliedGrid Applied = Apply(Calls, Job.Request, Grid);
-  TViewAnswer Answer;
+  static const TPlugin NoPlugin;  // the library's path reads none
+  ++Calls.Calls;
+  TAppliedGrid Applied = ApplyToPrepared(Job.Request, NoPlugin, Grid.Prepared, std::move(Calls.Change.Result));
+  TViewAnswer Answer = Binary(std::make_shared<const std::string>(DownloadBody(*Job.Download, Job.Request, Applied)));
   Answer.Type = Job.Download->Type;
-  Answer.Body = std::make_shared<const std::string>(DownloadBody(*Job.Download, Job.Request, Applied));
   Answer.Headers.emplace_back("Content-Disposition",
                               "attachment; filename=\"" + DownloadName(*Job.Download, Job.Request) + "\"");
-  Calls.Result = std::move(Applied.After);
+  Calls.Change.Result = std::move(Applied.After);
   return Answer;
 }
 
-TViewAnswer TrianglesAnswer(TViewGrid& Grid) {
-  if (!Grid.Triangles) Grid.Triangles = std::make_shared<const std::string>(TrianglesBody(*Grid.Prepared.Mesh));
-  TViewAnswer Answer;
-  Answer.Type = "application/octet-stream";
-  Answer.Body = Grid.Triangles;
-  return Answer;
+TViewAnswer GridAnswer(TViewGrid& Grid) {
+  if (!Grid.PageGrid) Grid.PageGrid = std::make_shared<const std::string>(PageGridBody(Grid.Prepared, Grid.PointOfVertex));
+  return Binary(Grid.PageGrid);
 }
 
 }  // namespace
 
-TViewCalls::TViewCalls(const TPlugin& Plugin, const TGridSource& Heightmap) : Plugin(Plugin) {
+TViewCalls::TViewCalls(const TGridSource& Heightmap) {
   if (!Heightmap.Heightmap.empty()) GridOf(*this, Heightmap);
 }
 
@@ -83,8 +81,8 @@ TViewAnswer RunJob(TViewCalls& Calls, const TViewJob& Job) {
   try {
     TViewGrid& Grid = GridOf(Calls, Job.Request.Grid);
     switch (Job.Kind) {
-      case TViewJob::Mesh: return MeshAnswer(Calls, Job, Grid);
-      case TViewJob::Triangles: return TrianglesAnswer(Grid);
+      case TViewJob::Mesh: return ChangeAnswer(Calls, Job, Grid);
+      case TViewJob::Grid: return GridAnswer(Grid);
       case TViewJob::File: return FileAnswer(Calls, Job, Grid);
     }
     return TextAnswer(500, "unknown job");

@@ -1,9 +1,9 @@
-// The plug-in's side of the preview: each job run on the plug-in's thread,
-// with what one call leaves for the next. A grid is made once per shape and
-// size (with its mesh, its triangles for the page and the plan of its mesh
-// answers), and the result grid, the page's mesh answer and its working
-// storage keep their pages from call to call, so a settings change faults no
-// fresh pages in, even after the heap was trimmed.
+// The relief's side of the preview: each job run on the calls' thread, with
+// what one call leaves for the next. A grid is made once per shape and size
+// (with its mesh, the vertices' points, and the page's grid answer once
+// asked), and the result grid, the displacements and the change answer keep
+// their pages from call to call, so a settings change faults no fresh pages
+// in, even after the heap was trimmed.
 #pragma once
 
 #include <atomic>
@@ -11,20 +11,18 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "call/uPluginCall.h"
-#include "call/uPluginLoader.h"
-#include "view/uViewHelpers.h"
-#include "view/uViewPageMesh.h"
+#include "view/uViewChange.h"
 #include "view/uViewRoutes.h"
 
 struct TViewGrid {
   TGridSource Source;  // shape and size, or the heightmap
   TPreparedGrid Prepared;
-  std::shared_ptr<const std::string> Triangles;  // TrianglesBody, once asked
-  std::unique_ptr<const TPageMeshPlan> Plan;     // PlanPageMesh, at the first mesh answer
+  std::vector<int> PointOfVertex;                 // PointsOfVertices of its mesh
+  std::shared_ptr<const std::string> PageGrid;    // PageGridBody, once asked
 };
 
 // Storage an answer hands back once it is written, from whichever thread.
@@ -37,16 +35,12 @@ struct TViewCalls {
   // Prepares the grid of Heightmap when it names a file (an empty
   // Heightmap.Heightmap: none): a HostError then, as grelt apply gives it for
   // the same file and size.
-  TViewCalls(const TPlugin& Plugin, const TGridSource& Heightmap);
+  explicit TViewCalls(const TGridSource& Heightmap);
 
-  const TPlugin& Plugin;
   std::list<TViewGrid> Grids;  // the latest used first; the heightmap's is never dropped
-  std::shared_ptr<TSurfaceGrid> Result;  // the grid the next call writes
-  std::optional<TSettingsFolder> Folder;  // the calls' settings file, written again for each
-  std::shared_ptr<TSpareStorage> Spare = std::make_shared<TSpareStorage>();  // for the next mesh answer
-  std::atomic<std::size_t> Calls = 0;    // made so far
-  TPageMeshScratch Scratch;              // of the mesh answers
-  TViewHelpers Helpers{ViewHelperCount()};
+  TChangeStorage Change;       // what the next change writes
+  std::shared_ptr<TSpareStorage> Spare = std::make_shared<TSpareStorage>();  // for the next change answer
+  std::atomic<std::size_t> Calls = 0;  // made so far
 };
 
 // Grids kept besides the one in use.

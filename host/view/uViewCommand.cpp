@@ -20,12 +20,14 @@ int ViewCommand(const TViewOptions& Options) {
   } Restore{Previous};
 
   TViewSetup Setup;
-  Setup.PluginPath = Options.PluginPath;
   Setup.Port = Options.Port;
   Setup.Heightmap = Options.Heightmap;
   TViewServer Server(Setup);
   std::printf("grelt view: open %s in a browser (Ctrl-C stops)\n", Server.Address().c_str());
   std::fflush(stdout);
+  // After the address, which scripts read from the first line.
+  if (!Options.PluginPath.empty())
+    std::fprintf(stderr, "grelt view: --plugin is ignored: the preview calls the C library\n");
   std::atomic<bool> Done = false;
   std::thread Watcher([&] {
     const timespec Tick{0, 200'000'000};

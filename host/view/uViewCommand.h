@@ -7,7 +7,7 @@
 #include "view/uViewServer.h"
 
 struct TViewOptions {
-  std::string PluginPath;
+  std::string PluginPath;  // accepted and ignored (the preview calls the C library)
   int Port = DefaultViewPort;  // 0: any free port
   // A PNG shown instead of the shapes (an empty Heightmap: none), at the
   // size asked as grelt apply heightmap --size asks it.

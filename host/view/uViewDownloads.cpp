@@ -10,12 +10,12 @@
 namespace {
 
 const TDownload Downloads[] = {
-    {"/api/mesh.obj", ".obj", "model/obj", &TOutputsWanted::Obj},
-    {"/api/mesh.ply", ".ply", "application/x-ply", &TOutputsWanted::Ply},
-    {"/api/mesh.stl", ".stl", "model/stl", &TOutputsWanted::Stl},
-    {"/api/mesh.glb", ".glb", "model/gltf-binary", &TOutputsWanted::Glb},
-    {"/api/picture.png", ".png", "image/png", &TOutputsWanted::Png},
-    {"/api/displacement.png", "-displacement.png", "image/png", &TOutputsWanted::DisplacementPng},
+    {"obj", "/api/mesh.obj", ".obj", "model/obj", &TOutputsWanted::Obj},
+    {"ply", "/api/mesh.ply", ".ply", "application/x-ply", &TOutputsWanted::Ply},
+    {"stl", "/api/mesh.stl", ".stl", "model/stl", &TOutputsWanted::Stl},
+    {"glb", "/api/mesh.glb", ".glb", "model/gltf-binary", &TOutputsWanted::Glb},
+    {"picture", "/api/picture.png", ".png", "image/png", &TOutputsWanted::Png},
+    {"displacement", "/api/displacement.png", "-displacement.png", "image/png", &TOutputsWanted::DisplacementPng},
 };
 
 // What Writer writes to a stream, in memory.
@@ -34,6 +34,8 @@ std::string Written(const TOutputWriter& Writer) {
 }
 
 }  // namespace
+
+std::span<const TDownload> AllDownloads() { return Downloads; }
 
 const TDownload* FindDownload(std::string_view Path) {
   for (const TDownload& Download : Downloads)

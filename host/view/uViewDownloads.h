@@ -3,6 +3,7 @@
 // same result.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,11 +11,18 @@
 #include "call/uPluginCall.h"
 
 struct TDownload {
+  const char* Name;     // the page's name for it: "obj", "picture", ...
   const char* Path;     // request path, e.g. "/api/mesh.ply"
   const char* Suffix;   // of the file's name: "grelt-SHAPE" + Suffix
   const char* Type;     // Content-Type
   std::string TOutputsWanted::*Output;  // the option of grelt apply that writes it
 };
+
+// The settings file the call was given, beside the downloads above.
+inline constexpr const char* SettingsPath = "/api/settings.ini";
+
+// Every download, in the order the page offers them.
+std::span<const TDownload> AllDownloads();
 
 // The download served at Path, or null.
 const TDownload* FindDownload(std::string_view Path);

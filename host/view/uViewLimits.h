@@ -16,16 +16,16 @@ struct TConnectionLimits {
   std::size_t LineBytes = 8 * 1024;               // the request line (414 beyond) or a header line (400)
   std::size_t BodyBytes = 64 * 1024;              // a request body (413 beyond)
   int RequestsPerConnection = 100;                // the last answer closes the connection
-  // Requests that may wait for or hold the plug-in at once; beyond them a
+  // Requests that may wait for or hold the calls' thread at once; beyond them a
   // mesh request is refused with 503 at once, while the page, its files and
   // its rules are always answered.
-  int PluginRequests = 24;
+  int CallRequests = 24;
   // Bytes of the answers made for those requests and not yet read by their
   // clients, all connections together (a 257 x 257 OBJ is about 15 MB):
   // while they reach this, a mesh or download is refused with 503 at once.
   std::size_t AnswerBytes = 32 << 20;
   // Connections open at once: at most this, and at most the descriptor
-  // limit less ReserveDescriptors (the plug-in's settings file, the event
+  // limit less ReserveDescriptors (the event
   // loop). Beyond them a connection waits in the kernel's backlog.
   int Connections = 64;
   int ReserveDescriptors = 16;

@@ -137,5 +137,7 @@ TCallRequest ViewCallRequest(const TViewParams& Params, const TViewHeightmap* He
     UseHeightmap(Params, *Heightmap, Request);
   }
   DrawSeedIfNone(Request.Settings.Values);
+  Request.Path = TReliefPath::Library;
+  Request.Threads = ViewCallThreads;
   return Request;
 }

@@ -23,8 +23,15 @@ struct TViewHeightmap {
 // The name the page gives a heightmap's grid, in place of a shape.
 inline constexpr const char* HeightmapShape = "heightmap";
 
+// The threads of the preview's calls: every core the process may use, from
+// the C library's one pool. The page waits for each call whole, one at a
+// time, and the pool's bands go to whichever thread is free, so a core the
+// machine keeps busy elsewhere holds a call up less than a smaller team would.
+inline constexpr int ViewCallThreads = 0;
+
 // The call request the page's request stands for, built as the command line
-// builds one. With a Heightmap, the shape is "heightmap" and the size, when
+// builds one, made through the C library (ViewCallThreads): the same bits as
+// grelt apply's plug-in call, with no settings file. With a Heightmap, the shape is "heightmap" and the size, when
 // given, is the heightmap's; no other grid is made. Only the shape, the size
 // and the settings are ever set: no file name, record or output can come
 // from a request. A seed left out or empty is drawn here (DrawSeed), so the

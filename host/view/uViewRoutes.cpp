@@ -32,16 +32,16 @@ TViewRoute Api(const TViewSite& Site, const TViewTarget& Target) {
   const std::string& Path = Target.Path;
   if (Path == "/api/rules") return {Bytes(Site.Rules, "application/json"), {}};
   if (Path == "/api/mesh") return Job(TViewJob::Mesh, ViewCallRequest(Target.Params, Heightmap));
-  if (Path == "/api/triangles") {
+  if (Path == "/api/grid") {
     // The grid alone: the settings would change nothing.
     TViewParams Grid;
     for (const auto& Param : Target.Params)
       if (Param.first == "shape" || Param.first == "size") Grid.push_back(Param);
-    return Job(TViewJob::Triangles, ViewCallRequest(Grid, Heightmap));
+    return Job(TViewJob::Grid, ViewCallRequest(Grid, Heightmap));
   }
   if (const TDownload* Download = FindDownload(Path))
     return Job(TViewJob::File, ViewCallRequest(Target.Params, Heightmap), Download);
-  if (Path == "/api/settings.ini") {
+  if (Path == SettingsPath) {
     TViewAnswer Answer =
         Bytes(std::make_shared<const std::string>(SettingsBody(ViewCallRequest(Target.Params, Heightmap))),
               "text/plain; charset=utf-8");

@@ -1,6 +1,6 @@
 // What the preview answers to each request, apart from any HTTP library:
-// the page's files, the rules and the settings file at once; a mesh, a
-// grid's triangles or a download as a job for the plug-in's thread; a
+// the page's files, the rules and the settings file at once; a settings
+// change, a grid's unmoved mesh or a download as a job for the calls' thread; a
 // refusal in one line of text for the rest.
 #pragma once
 
@@ -32,9 +32,9 @@ TViewAnswer TextAnswer(int Status, const std::string& Text);
 // else is thrown on.
 TViewAnswer CaughtAnswer();
 
-// What the plug-in's thread makes for a request.
+// What the calls' thread makes for a request.
 struct TViewJob {
-  enum TKind { Mesh, Triangles, File } Kind = Mesh;
+  enum TKind { Mesh, Grid, File } Kind = Mesh;
   TCallRequest Request;
   const TDownload* Download = nullptr;  // with File
 };
@@ -66,5 +66,5 @@ struct TViewRoute {
 TViewRoute RouteRequest(const TViewSite& Site, const TRequestHead& Head);
 
 // The 503 of a job refused for Why ("24 requests are waiting for the
-// plug-in"), with Retry-After.
+// call"), with Retry-After.
 TViewAnswer BusyAnswer(const std::string& Why);

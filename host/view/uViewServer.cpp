@@ -2,7 +2,6 @@
 
 #include <malloc.h>
 
-#include "call/uPluginLoader.h"
 #include "view/uViewApi.h"
 #include "view/uViewCalls.h"
 #include "view/uViewListener.h"
@@ -29,7 +28,6 @@ void KeepLargeBlocks() {
 }  // namespace
 
 struct TViewServer::TState {
-  TPluginScope Plugin;
   TViewSite Site;
   TViewCalls Calls;
   TViewWorker Worker;
@@ -37,9 +35,8 @@ struct TViewServer::TState {
   TViewListener Listener;
 
   explicit TState(const TViewSetup& Setup)
-      : Plugin(Setup.PluginPath),
-        Calls(Plugin.Plugin, Setup.Heightmap),
-        Worker(Setup.Limits.PluginRequests, QuietSpell),
+      : Calls(Setup.Heightmap),
+        Worker(Setup.Limits.CallRequests, QuietSpell),
         Shared{Site, Worker, Calls, Setup.Limits},
         Listener(Setup.Port, Shared) {
     Site.Files = ViewFiles(Setup.ThreeFolder);
@@ -69,7 +66,7 @@ std::string TViewServer::Address() const {
   return "http://" + std::string(ViewLoopback) + ":" + std::to_string(Port()) + "/";
 }
 
-std::size_t TViewServer::PluginCalls() const { return State->Calls.Calls; }
+std::size_t TViewServer::Calls() const { return State->Calls.Calls; }
 
 void TViewServer::Serve() {
   State->Listener.Run();

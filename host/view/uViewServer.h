@@ -1,5 +1,6 @@
-// grelt view's web server: one page on 127.0.0.1, and an API that applies
-// the plug-in to a shape (or to one heightmap) with the page's settings.
+// grelt view's web server: one page on 127.0.0.1, and an API that gives a
+// shape (or one heightmap) its relief with the page's settings, through the
+// C library.
 // The network library stays inside this module.
 #pragma once
 
@@ -13,7 +14,6 @@
 inline constexpr int DefaultViewPort = 8128;
 
 struct TViewSetup {
-  std::string PluginPath;        // empty: the library beside the executable
   int Port = DefaultViewPort;    // 0: any free port
   // Debian's three.js (package libjs-three), served from its installed files.
   std::string ThreeFolder = "/usr/share/javascript/three";
@@ -25,10 +25,10 @@ struct TViewSetup {
   TConnectionLimits Limits;
 };
 
-// A server bound to 127.0.0.1, with the plug-in loaded and every file it
+// A server bound to 127.0.0.1, with every file it
 // serves read into memory: no request ever reaches the file system.
 struct TViewServer {
-  // Throws a runtime HostError when the plug-in, three.js, the heightmap or
+  // Throws a runtime HostError when three.js, the heightmap or
   // the port cannot be had.
   explicit TViewServer(const TViewSetup& Setup);
   ~TViewServer();
@@ -38,13 +38,13 @@ struct TViewServer {
   int Port() const;
   std::string Address() const;  // http://127.0.0.1:PORT/
 
-  // The plug-in calls made so far.
-  std::size_t PluginCalls() const;
+  // The relief calls made so far.
+  std::size_t Calls() const;
 
   // Answers requests until Stop().
   void Serve();
   // From any thread, also before Serve() has begun: every pending read and
-  // write is abandoned at once, and Serve() returns once a plug-in call under
+  // write is abandoned at once, and Serve() returns once a call under
   // way is done. Connections close when the server is destroyed.
   void Stop();
 

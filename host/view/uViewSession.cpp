@@ -124,7 +124,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
     if (Range.Kind == TRangeAsked::Refused) return Answer(TextAnswer(416, "range not satisfiable"));
     if (Shared.Answers.Full()) return Answer(AnswersWaitingAnswer());
     if (!Shared.Worker.TakePlaceInLine())
-      return Answer(BusyAnswer(std::to_string(Shared.Worker.MaxJobs) + " requests are waiting for the plug-in"));
+      return Answer(BusyAnswer(std::to_string(Shared.Worker.MaxJobs) + " requests are waiting for their call"));
     const int Socket = Stream.socket().native_handle();
     if (PeerGone(Socket)) {
       Shared.Worker.GivePlaceBack();

@@ -1,5 +1,5 @@
-// The plug-in's own thread: it keeps its working state in the library, so
-// its jobs run here one at a time, in the order they came, and only so many
+// The calls' own thread: a job's call keeps its working state between jobs
+// (the grids, the result, the answer's storage), so its jobs run here one at a time, in the order they came, and only so many
 // may wait or run at once. Once neither a job has run nor an answer been let
 // go for a while, the heap's free pages go back to the system.
 #pragma once

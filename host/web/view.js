@@ -1,8 +1,11 @@
 // grelt view: controls for the six settings (height, offset, scale,
-// persistence, the seamless mode and the seed), and the plug-in's result drawn
-// with three.js. Every change asks the server for a new mesh; one request is
-// in flight at a time, and an answer that a later change has overtaken is
-// dropped. The settings live in the page's address too (the API's own
+// persistence, the seamless mode and the seed), and the relief drawn with
+// three.js. The rules (shapes, ranges, defaults, the start height, seeds,
+// download paths) come from the server's /api/rules. Every change asks the
+// server for its displacements, and the page makes the mesh from them and
+// the grid it keeps per shape and size; one request is in flight at a
+// time, and an answer that a later change has overtaken is dropped. The
+// settings live in the page's address too (the API's own
 // query, and the camera as "view"), so a reload or a shared link brings the
 // same relief back; a control released makes a history entry, so Back and
 // Forward step through the changes.
@@ -14,7 +17,8 @@ const status = $('status');
 
 // What the browser test and a curious user can read off the page.
 // timings: for each mesh shown, the milliseconds from the change that asked
-// for it to its arrays in the mesh (toMesh) and to the frame drawn (toFrame).
+// for it to its arrays in the mesh (toMesh) and to the frame drawn
+// (toFrame), and the page's own work on the arrays (making).
 const progress = {
   meshes: 0, dropped: 0, title: '', timings: [],
   camera: cameraValues,
@@ -71,77 +75,214 @@ function resize() {
 }
 window.addEventListener('resize', resize);
 
-// The server's mesh body: uint32 length, JSON, then the arrays (see
-// host/view/uViewApi.h). Each array is a view of the answer, not a copy.
-function parseMesh(buffer) {
+// ---- the mesh, made in the page ---------------------------------------
+//
+// What does not change with the settings comes once per shape and size
+// (/api/grid: the unmoved points, the normal each moves along, the
+// triangles); a settings change brings one float32 displacement a vertex
+// (/api/mesh). The page moves each point along its normal, sums the normals
+// and colours the vertices with the rules of grelt's writers, so the mesh
+// on screen is the one grelt apply writes: host/formats/uMesh.h's normals,
+// host/formats/uColourRamp.cpp's ramp.
+
+// An answer's JSON head (uint32 length, then the text) and where its
+// arrays start.
+function answerHead(buffer) {
   const length = new DataView(buffer).getUint32(0, true);
-  const header = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
-  const vertices = header.vertices, triangles = header.triangles;
-  let at = 4 + length;
+  return { header: JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length))), at: 4 + length };
+}
+
+// The grid answer (host/view/uViewPageGrid.h), with the page's working
+// arrays for its changes. Each array is a view of the answer, not a copy.
+function parseGrid(buffer) {
+  const { header, at: start } = answerHead(buffer);
+  let at = start;
   const take = (Type, count) => {
     const array = new Type(buffer, at, count);
     at += array.byteLength;
     return array;
   };
+  const values = 3 * header.vertices;
+  const rest = take(Float64Array, values);
   return {
     header,
-    positions: take(Float32Array, 3 * vertices),
-    normals: take(Float32Array, 3 * vertices),
-    corners: header.sharedTriangles ? null : take(Uint32Array, 3 * triangles),
-    colours: take(Uint8Array, 3 * vertices),
+    rest,
+    bounds: boundsOf(rest),  // of the unmoved points
+    along: take(Float64Array, values),
+    corners: take(Uint32Array, 3 * header.triangles),
+    moved: new Float64Array(values),  // this change's positions, in double
+    sums: new Float64Array(values),   // the face vectors summed at each vertex
   };
 }
 
-// The triangles of a grid before the call, the same for every settings
-// change: fetched once per shape and size.
-const gridTriangles = new Map();  // "shape size" -> Promise of Uint32Array
-
-function trianglesOf(shape, size) {
-  const key = `${shape} ${size}`;
-  if (!gridTriangles.has(key)) {
-    const params = new URLSearchParams({ shape, size });
-    const asked = fetch('/api/triangles?' + params).then(async (response) => {
-      if (!response.ok) throw new Error((await response.text()).trim());
-      return new Uint32Array(await response.arrayBuffer());
-    });
-    asked.catch(() => gridTriangles.delete(key));
-    gridTriangles.set(key, asked);
+// The sphere around the points x, y, z, ... of values: centred on their box.
+function boundsOf(values) {
+  const centre = new THREE.Box3().setFromArray(values).getCenter(new THREE.Vector3());
+  let farthest = 0;
+  for (let i = 0; i < values.length; i += 3) {
+    const x = values[i] - centre.x, y = values[i + 1] - centre.y, z = values[i + 2] - centre.z;
+    farthest = Math.max(farthest, x * x + y * y + z * z);
   }
-  return gridTriangles.get(key);
+  return new THREE.Sphere(centre, Math.sqrt(farthest));
 }
 
-// The arrays go into the mesh on screen when it has room for them (same
-// vertices, same triangles); a new geometry only when the grid changed.
-function showMesh(result, corners) {
-  const vertices = result.header.vertices;
-  const same = mesh && mesh.geometry.attributes.position.count === vertices && mesh.userData.corners === corners;
-  if (same) {
-    const attributes = mesh.geometry.attributes;
-    attributes.position.array.set(result.positions);
-    attributes.normal.array.set(result.normals);
-    attributes.color.array.set(result.colours);
-    for (const name of ['position', 'normal', 'color']) attributes[name].needsUpdate = true;
-    mesh.geometry.computeBoundingSphere();
-  } else {
+// A change's answer (host/view/uViewChange.h): its head and the
+// displacement of each vertex along its normal.
+function parseChange(buffer) {
+  const { header, at } = answerHead(buffer);
+  return { header, moves: new Float32Array(buffer, at, header.vertices) };
+}
+
+// The grids of the shapes and sizes shown lately: a Promise of each.
+const grids = new Map();  // "shape size" -> Promise of parseGrid's result
+const keptGrids = 4;
+
+function gridOf(shape, size) {
+  const key = `${shape} ${size}`;
+  if (grids.has(key)) {
+    const grid = grids.get(key);
+    grids.delete(key);  // the latest used last
+    grids.set(key, grid);
+    return grid;
+  }
+  const params = new URLSearchParams({ shape, size });
+  const asked = fetch('/api/grid?' + params).then(async (response) => {
+    if (!response.ok) throw new Error((await response.text()).trim());
+    return parseGrid(await response.arrayBuffer());
+  });
+  asked.catch(() => grids.delete(key));
+  grids.set(key, asked);
+  while (grids.size > keptGrids) grids.delete(grids.keys().next().value);
+  return asked;
+}
+
+// Each vertex moved along its normal by its displacement, in double as the
+// relief moves it, into grid.moved and (rounded) into positions.
+function placeVertices(grid, moves, positions) {
+  const { rest, along, moved } = grid;
+  for (let vertex = 0, i = 0; vertex < moves.length; vertex++, i += 3) {
+    const d = moves[vertex];
+    const x = rest[i] + d * along[i], y = rest[i + 1] + d * along[i + 1], z = rest[i + 2] + d * along[i + 2];
+    moved[i] = x;
+    moved[i + 1] = y;
+    moved[i + 2] = z;
+    positions[i] = x;
+    positions[i + 1] = y;
+    positions[i + 2] = z;
+  }
+}
+
+// The vertex normals as grelt's meshes sum them: each triangle's face
+// vector (the cross product of its edges from its first corner) added to
+// its corners, triangle by triangle in the mesh's order, a face that is not
+// finite left out; each sum made a unit vector, or zero where it has no
+// length.
+function sumNormals(grid, normals) {
+  addFaces(grid.moved, grid.corners, grid.sums);
+  unitVectors(grid.sums, normals);
+}
+
+function addFaces(p, corners, sums) {
+  sums.fill(0);
+  for (let t = 0; t < corners.length; t += 3) {
+    const a = 3 * corners[t], b = 3 * corners[t + 1], c = 3 * corners[t + 2];
+    const ax = p[a], ay = p[a + 1], az = p[a + 2];
+    const ux = p[b] - ax, uy = p[b + 1] - ay, uz = p[b + 2] - az;
+    const wx = p[c] - ax, wy = p[c + 1] - ay, wz = p[c + 2] - az;
+    const fx = uy * wz - uz * wy, fy = uz * wx - ux * wz, fz = ux * wy - uy * wx;
+    // Not finite in some component: the sum is NaN or infinite, and so not
+    // zero less itself.
+    const all = fx + fy + fz;
+    if (all - all !== 0) continue;
+    sums[a] += fx; sums[a + 1] += fy; sums[a + 2] += fz;
+    sums[b] += fx; sums[b + 1] += fy; sums[b + 2] += fz;
+    sums[c] += fx; sums[c + 1] += fy; sums[c + 2] += fz;
+  }
+}
+
+function unitVectors(sums, normals) {
+  for (let i = 0; i < sums.length; i += 3) {
+    const x = sums[i], y = sums[i + 1], z = sums[i + 2];
+    const length = Math.sqrt(x * x + y * y + z * z);
+    const unit = length > 0 && length < Infinity;
+    normals[i] = unit ? x / length : 0;
+    normals[i + 1] = unit ? y / length : 0;
+    normals[i + 2] = unit ? z / length : 0;
+  }
+}
+
+// The colour ramp's stops (from the rules) and the steps between them, per
+// channel: set once the rules are in.
+let rampBase, rampStep, rampLast;
+
+function takeRamp(stops) {
+  rampBase = Float64Array.from(stops.slice(0, -1).flat());
+  rampStep = Float64Array.from(stops.slice(0, -1).flatMap((stop, at) => stop.map((v, c) => stops[at + 1][c] - v)));
+  rampLast = stops.length - 2;
+}
+
+// Each vertex's colour by its displacement between least and most, as the
+// writers round it: a channel's value plus one half, cut to a whole number
+// by the byte array (the same as rounding half up for these values).
+function paintVertices(moves, least, most, colours) {
+  const flat = !(most > least), span = most - least;
+  for (let vertex = 0, i = 0; vertex < moves.length; vertex++, i += 3) {
+    let position = flat ? 0.5 : (moves[vertex] - least) / span;
+    if (!(position >= 0)) position = Number.isNaN(position) ? 0.5 : 0;
+    if (position > 1) position = 1;
+    const scaled = position * (rampLast + 1);
+    const low = scaled < rampLast ? scaled | 0 : rampLast;
+    const blend = scaled - low, k = 3 * low;
+    colours[i] = rampBase[k] + rampStep[k] * blend + 0.5;
+    colours[i + 1] = rampBase[k + 1] + rampStep[k + 1] * blend + 0.5;
+    colours[i + 2] = rampBase[k + 2] + rampStep[k + 2] * blend + 0.5;
+  }
+}
+
+// The change's mesh, made into the mesh on screen when it shows the same
+// grid, else into a new geometry.
+function showMesh(grid, change) {
+  const { moves, header } = change;
+  if (moves.length !== grid.header.vertices)
+    throw new Error(`the answer has ${moves.length} vertices, the grid ${grid.header.vertices}`);
+  if (!mesh || mesh.userData.grid !== grid) {
+    const values = 3 * grid.header.vertices;
     const geometry = new THREE.BufferGeometry();
-    geometry.setAttribute('position', new THREE.BufferAttribute(result.positions.slice(), 3));
-    geometry.setAttribute('normal', new THREE.BufferAttribute(result.normals.slice(), 3));
-    geometry.setAttribute('color', new THREE.BufferAttribute(result.colours.slice(), 3, true));
-    geometry.setIndex(new THREE.BufferAttribute(corners, 1));
+    geometry.setAttribute('position', new THREE.BufferAttribute(new Float32Array(values), 3));
+    geometry.setAttribute('normal', new THREE.BufferAttribute(new Float32Array(values), 3));
+    geometry.setAttribute('color', new THREE.BufferAttribute(new Uint8Array(values), 3, true));
+    geometry.setIndex(new THREE.BufferAttribute(grid.corners, 1));
     if (mesh) {
       scene.remove(mesh);
       mesh.geometry.dispose();
     }
     mesh = new THREE.Mesh(geometry, material);
-    mesh.userData.corners = corners;
+    mesh.userData.grid = grid;
     scene.add(mesh);
   }
+  const attributes = mesh.geometry.attributes;
+  placeVertices(grid, moves, attributes.position.array);
+  sumNormals(grid, attributes.normal.array);
+  paintVertices(moves, header.least ?? 0, header.most ?? 0, attributes.color.array);
+  for (const name of ['position', 'normal', 'color']) attributes[name].needsUpdate = true;
+  // No vertex moves farther than the largest displacement: the unmoved
+  // grid's sphere grown by it holds the mesh, without a pass over it.
+  const reach = Math.max(Math.abs(header.least ?? 0), Math.abs(header.most ?? 0));
+  const bounds = grid.bounds.clone();
+  bounds.radius += reach;
+  mesh.geometry.boundingSphere = bounds;
 }
+
+// The arrays of the mesh on screen, for the browser tests' fidelity checks.
+progress.meshArrays = () => {
+  const attributes = mesh.geometry.attributes;
+  return { positions: attributes.position.array, normals: attributes.normal.array, colours: attributes.color.array };
+};
 
 // ---- legend ---------------------------------------------------------------
 
 function showLegend(ramp, least, most) {
-  $('ramp').style.background = `linear-gradient(to right, ${ramp.join(', ')})`;
+  $('ramp').style.background = `linear-gradient(to right, ${ramp.map((c) => `rgb(${c.join(', ')})`).join(', ')})`;
   const ticks = $('ticks');
   ticks.replaceChildren();
   const count = 5;
@@ -242,8 +383,9 @@ function showShape(shape) {
   Object.assign($('numV'), { min: shape.minV, value: shape.numV, readOnly: !!shape.fixed });
 }
 
+// A seed in the range the server draws from, so it reads back as written.
 function newSeed() {
-  return Math.floor(Math.random() * 2147483648);
+  return Math.floor(Math.random() * (rules.seed.drawnMax + 1));
 }
 
 function shapeShown() {
@@ -364,14 +506,13 @@ let wanted = 0;      // number of the latest change
 let changedAt = 0;   // when it came
 let inFlight = false;
 
-// The downloads follow the controls.
-const downloads = {
-  saveSettings: '/api/settings.ini', saveObj: '/api/mesh.obj', savePly: '/api/mesh.ply', saveStl: '/api/mesh.stl',
-  saveGlb: '/api/mesh.glb', savePicture: '/api/picture.png', saveDisplacement: '/api/displacement.png',
-};
-
+// The downloads follow the controls: each link named in the rules gets its
+// path with the query on screen.
 function showQuery(q) {
-  for (const [id, path] of Object.entries(downloads)) $(id).href = `${path}?${q}`;
+  for (const { name, path } of rules.downloads) {
+    const link = document.querySelector(`a[data-download="${name}"]`);
+    if (link) link.href = `${path}?${q}`;
+  }
 }
 
 let started = false;
@@ -392,7 +533,9 @@ async function send() {
   const asked = wanted, askedAt = changedAt;
   status.classList.add('busy');
   try {
-    const shape = shapeShown(), size = sizeShown();
+    // The grid, when it is new, on its way beside the change.
+    const gridAsked = gridOf(shapeShown(), sizeShown());
+    gridAsked.catch(() => {});  // a bad shape or size: the change's answer says why
     const response = await fetch('/api/mesh?' + query());
     if (!response.ok) {
       const message = (await response.text()).trim();
@@ -404,16 +547,17 @@ async function send() {
       progress.dropped++;
       return;
     }
-    const result = parseMesh(buffer);
-    const corners = result.corners ?? await trianglesOf(shape, size);
+    const result = parseChange(buffer);
+    const grid = await gridAsked;
     if (asked !== wanted) {
       progress.dropped++;
       return;
     }
-    showMesh(result, corners);
-    const toMesh = performance.now() - askedAt;
+    const made = performance.now();
+    showMesh(grid, result);
+    const shown = performance.now();
     render();
-    progress.timings.push({ toMesh, toFrame: performance.now() - askedAt });
+    progress.timings.push({ toMesh: shown - askedAt, toFrame: performance.now() - askedAt, making: shown - made });
     const h = result.header;
     // A seed the server drew is shown, so the relief can be had again.
     const drawn = $('seed').value.trim() === '' && h.seed !== null;
@@ -440,6 +584,7 @@ async function send() {
   }
 }
 
+takeRamp(rules.ramp);
 buildControls();
 // Reset view goes to the first view the controls saved, not to one from the
 // address.

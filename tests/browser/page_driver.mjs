@@ -154,3 +154,77 @@ export function settingsArguments(href) {
   if (params.get('seamless') === '1') words.push('--seamless');
   return words;
 }
+
+// The vertices of a binary PLY as grelt writes it: per vertex float32 x y z,
+// nx ny nz, s t, then uint8 r g b.
+export function plyVertices(bytes) {
+  const end = bytes.indexOf('end_header\n') + 'end_header\n'.length;
+  const count = Number(/element vertex (\d+)/.exec(bytes.subarray(0, end).toString('latin1'))[1]);
+  const positions = new Float32Array(3 * count), normals = new Float32Array(3 * count);
+  const colours = new Uint8Array(3 * count);
+  for (let vertex = 0, at = end; vertex < count; vertex++, at += 35)
+    for (let c = 0; c < 3; c++) {
+      positions[3 * vertex + c] = bytes.readFloatLE(at + 4 * c);
+      normals[3 * vertex + c] = bytes.readFloatLE(at + 12 + 4 * c);
+      colours[3 * vertex + c] = bytes[at + 32 + c];
+    }
+  return { count, positions, normals, colours };
+}
+
+// The distance from a float32 value to the next one away from zero.
+function floatStep(value) {
+  const single = new Float32Array([Math.abs(value)]);
+  const bits = new Uint32Array(single.buffer);
+  const magnitude = single[0];
+  bits[0] += 1;
+  return single[0] - magnitude;
+}
+
+// The mesh on the page against grelt's (the PLY grelt apply writes):
+// each position coordinate within one float32 step of grelt's or, near
+// zero, within 1e-6 of the mesh's largest coordinate; each normal within
+// 0.05 degrees; colours within 1 in a channel. Returns the counts the
+// caller holds to its bounds: coordinates that needed the near-zero rule,
+// the largest normal angle, and vertices whose colour differs.
+export async function meshAgainstPly(page, ply) {
+  const expected = plyVertices(ply);
+  const shown = await page.evaluate(() => {
+    const arrays = window.greltView.meshArrays();
+    return { positions: Array.from(arrays.positions), normals: Array.from(arrays.normals),
+             colours: Array.from(arrays.colours) };
+  });
+  check(shown.positions.length === expected.positions.length,
+        `the page has ${shown.positions.length / 3} vertices, grelt's mesh ${expected.count}`);
+  let largest = 0;
+  for (const value of expected.positions) largest = Math.max(largest, Math.abs(value));
+  const found = { vertices: expected.count, nearZero: 0, largestAngle: 0, colours: 0 };
+  for (let i = 0; i < expected.positions.length; i++) {
+    const page = shown.positions[i], grelt = expected.positions[i];
+    const apart = Math.abs(page - grelt);
+    if (apart <= floatStep(grelt)) continue;
+    check(apart <= 1e-6 * largest, `coordinate ${i % 3} of vertex ${Math.floor(i / 3)}: ${page} on the page, ${grelt} in grelt's mesh`);
+    found.nearZero++;
+  }
+  for (let i = 0; i < expected.normals.length; i += 3) {
+    const a = shown.normals.slice(i, i + 3), b = expected.normals.slice(i, i + 3);
+    const dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    const lengths = Math.hypot(...a) * Math.hypot(...b);
+    if (lengths === 0) {
+      check(Math.hypot(...a) === Math.hypot(...b), `vertex ${i / 3}: a zero normal on one side only`);
+      continue;
+    }
+    const angle = Math.acos(Math.min(1, Math.max(-1, dot / lengths))) * 180 / Math.PI;
+    found.largestAngle = Math.max(found.largestAngle, angle);
+  }
+  check(found.largestAngle <= 0.05, `a normal ${found.largestAngle.toFixed(4)} degrees from grelt's`);
+  for (let i = 0; i < expected.colours.length; i += 3) {
+    let differs = false;
+    for (let c = 0; c < 3; c++) {
+      const apart = Math.abs(shown.colours[i + c] - expected.colours[i + c]);
+      check(apart <= 1, `vertex ${i / 3}'s colour is ${apart} from grelt's in a channel`);
+      differs ||= apart !== 0;
+    }
+    if (differs) found.colours++;
+  }
+  return found;
+}

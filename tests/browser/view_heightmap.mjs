@@ -1,12 +1,16 @@
 // grelt view --heightmap FILE.png in headless Chromium: the heightmap is the
 // page's one shape, at its one size; the mesh is drawn; every download is
-// what `grelt apply heightmap FILE.png` writes for the same settings; a
-// change of settings draws anew.
+// what `grelt apply heightmap FILE.png` writes for the same settings, and
+// the mesh the page makes is that PLY's (page_driver.mjs, meshAgainstPly);
+// a change of settings draws anew.
 //
 //   node view_heightmap.mjs URL GRELT WORKDIR HEIGHTMAP.png
 //
 // Exit 0: passed; 1: failed; 77: Chromium cannot start here (skipped).
-import { check, checkDownloads, meshes, moveAndRelease, newPage, runBrowserTest, settingsArguments,
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { check, checkDownloads, meshAgainstPly, meshes, moveAndRelease, newPage, runBrowserTest, settingsArguments,
          waitForMeshAfter } from './page_driver.mjs';
 
 const [url, grelt, workDir, heightmap] = process.argv.slice(2);
@@ -35,6 +39,8 @@ await runBrowserTest(async (browser) => {
   const href = await page.$eval('#saveObj', (link) => link.href);
   check(new URL(href).searchParams.get('height') === '60', `the downloads do not follow the settings: ${href}`);
   await checkDownloads(page, grelt, ['apply', 'heightmap', heightmap, ...settingsArguments(href)], workDir);
+  const found = await meshAgainstPly(page, readFileSync(join(workDir, 'apply.ply')));
+  check(found.colours <= 1e-4 * found.vertices, `${found.colours} of ${found.vertices} vertices differ in colour`);
   check(problems.length === 0, problems.join('\n'));
   console.log(`heightmap page passed: ${await meshes(page)} meshes drawn`);
 });

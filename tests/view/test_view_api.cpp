@@ -53,17 +53,15 @@ std::string MeshTarget(const TShapeCase& Case, const char* Path = "/api/mesh") {
   return std::string(Path) + "?shape=" + Case.Shape + "&size=" + Case.Size + Settings;
 }
 
-class ApplyEachShape : public ServerTest, public ::testing::WithParamInterface<TShapeCase> {
- protected:
-  std::vector<std::uint32_t> GridTriangles(const std::string& Target) const {
-    const auto Answer = Get(Target);
-    std::vector<std::uint32_t> Corners;
-    if (!Answer || Answer->Status != 200 || Answer->Body.size() % 4 != 0) return Corners;
-    Corners.resize(Answer->Body.size() / 4);
-    std::memcpy(Corners.data(), Answer->Body.data(), Answer->Body.size());
-    return Corners;
-  }
-};
+class ApplyEachShape : public ServerTest, public ::testing::WithParamInterface<TShapeCase> {};
+
+// Within one float32 step of Expected, or, for a coordinate near zero (where
+// a moved point's sum cancels), within 1e-6 of the mesh's Largest.
+bool CloseCoordinate(float Page, double Expected, double Largest) {
+  const float Single = static_cast<float>(Expected);
+  const float Step = std::nextafter(std::fabs(Single), INFINITY) - std::fabs(Single);
+  return std::fabs(Page - Single) <= Step || std::fabs(Page - Expected) <= 1e-6 * Largest;
+}
 
 // Each download and the page's mesh against grelt apply with the same
 // settings, in the default mode and in the seamless one.
@@ -93,27 +91,36 @@ TEST_P(ApplyEachShape, EqualsGreltApplyBitForBit) {
                 "attachment; filename=\"grelt-" + std::string(Case.Shape) + Download.Suffix + "\"");
     }
 
-    // The page's mesh: apply's positions as the page draws them (float32),
-    // and its triangles, in the answer or once per grid.
+    // The page's grid and change: its triangles are apply's, and each
+    // position it makes (the unmoved point moved along its normal by the
+    // float32 displacement, in double, then rounded to float32) is apply's.
     const auto Mesh = Get(MeshTarget(Case) + Mode);
     ASSERT_TRUE(Mesh);
     ASSERT_EQ(Mesh->Status, 200) << Mesh->Body;
     const TMeshAnswer Answer = ParseMeshAnswer(Mesh->Body);
     ASSERT_TRUE(Answer.Whole);
+    const auto GridBody = Get(std::string("/api/grid?shape=") + Case.Shape + "&size=" + Case.Size);
+    ASSERT_TRUE(GridBody && GridBody->Status == 200);
+    const TGridAnswer Grid = ParseGridAnswer(GridBody->Body);
+    ASSERT_TRUE(Grid.Whole);
     const cli::TObj Written = cli::ParseObj(Expected);
-    ASSERT_EQ(Answer.Positions.size(), 3 * Written.Positions.size());
+    ASSERT_EQ(Answer.Displacement.size(), Written.Positions.size());
+    ASSERT_EQ(Grid.Positions.size(), 3 * Written.Positions.size());
+    double Largest = 0;
+    for (const cli::TVec3& P : Written.Positions) Largest = std::max({Largest, std::fabs(P.x), std::fabs(P.y), std::fabs(P.z)});
     for (std::size_t Vertex = 0; Vertex < Written.Positions.size(); ++Vertex) {
       const cli::TVec3& P = Written.Positions[Vertex];
-      const float Apply3[3] = {static_cast<float>(P.x), static_cast<float>(P.y), static_cast<float>(P.z)};
-      ASSERT_EQ(std::memcmp(Apply3, &Answer.Positions[3 * Vertex], sizeof Apply3), 0) << "vertex " << Vertex;
+      const double Apply3[3] = {P.x, P.y, P.z};
+      for (std::size_t C = 0; C < 3; ++C) {
+        const std::size_t At = 3 * Vertex + C;
+        const auto Page = static_cast<float>(Grid.Positions[At] + double(Answer.Displacement[Vertex]) * Grid.Normals[At]);
+        ASSERT_TRUE(CloseCoordinate(Page, Apply3[C], Largest)) << "vertex " << Vertex << ": " << Page << " for " << Apply3[C];
+      }
     }
-    const std::vector<std::uint32_t> Corners =
-        Answer.SharedTriangles ? GridTriangles(std::string("/api/triangles?shape=") + Case.Shape + "&size=" + Case.Size)
-                               : Answer.Corners;
-    ASSERT_EQ(Corners.size(), 3 * Written.Faces.size());
+    ASSERT_EQ(Grid.Corners.size(), 3 * Written.Faces.size());
     for (std::size_t Face = 0; Face < Written.Faces.size(); ++Face)
       for (int Corner = 0; Corner < 3; ++Corner)
-        ASSERT_EQ(Corners[3 * Face + Corner], static_cast<std::uint32_t>(Written.Faces[Face][Corner]));
+        ASSERT_EQ(Grid.Corners[3 * Face + Corner], static_cast<std::uint32_t>(Written.Faces[Face][Corner]));
     EXPECT_NE(Answer.Header.find(std::string("\"title\":\"") + Case.Shape), std::string::npos);
     EXPECT_EQ(Answer.Header.find("seamless") != std::string::npos, Seamless) << Answer.Header;
   }
@@ -330,7 +337,7 @@ TEST_F(ViewApi, ServesTheFixedFilesAndNothingElse) {
   EXPECT_EQ(Client()->Send(http::verb::delete_, "/index.html")->Status, 404);
 }
 
-TEST_F(ViewApi, RulesComeFromThePluginsRanges) {
+TEST_F(ViewApi, RulesComeFromTheLibrarysRules) {
   const std::string Rules = Get("/api/rules")->Body;
   for (const char* Part :
        {"{\"name\":\"height\",\"label\":\"Height\",\"min\":0,\"max\":128,\"step\":1,\"default\":2,\"start\":24}",
@@ -338,7 +345,8 @@ TEST_F(ViewApi, RulesComeFromThePluginsRanges) {
         "{\"name\":\"scale\",\"label\":\"Scale\",\"min\":1,\"max\":20,\"step\":1,\"default\":2,\"start\":2}",
         "{\"name\":\"persistence\",\"label\":\"Persistence\",\"min\":0.1,\"max\":0.9,\"step\":0.01,\"default\":0.65,\"start\":0.65}",
         "{\"name\":\"torus\",\"numU\":129,\"numV\":49,\"minU\":4,\"minV\":4}", "\"size\":{\"min\":2,\"max\":257}",
-        "\"seed\":{\"min\":-2147483648,\"max\":4294967295}"})
+        "\"seed\":{\"min\":-2147483648,\"max\":4294967295,\"drawnMax\":2147483647}",
+        "{\"name\":\"ply\",\"path\":\"/api/mesh.ply\"}", "{\"name\":\"settings\",\"path\":\"/api/settings.ini\"}"})
     EXPECT_NE(Rules.find(Part), std::string::npos) << Part;
 }
 

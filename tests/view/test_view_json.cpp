@@ -32,12 +32,9 @@ TEST(ViewJson, NonFiniteValuesAreWrittenAsNull) {
     Applied.Summary.Title = "sheet 2 x 2 \"quoted\"\n";
     Applied.Summary.Least = Case.Least;
     Applied.Summary.Most = Case.Most;
-    std::string Body;
-    MeshBody(Applied, TColouredMesh{}, {}, nullptr, Body);
-    const TMeshAnswer Answer = ParseMeshAnswer(Body);
-    ASSERT_TRUE(Answer.Whole);
-    EXPECT_NE(Answer.Header.find(Case.Expected), std::string::npos) << Answer.Header;
-    EXPECT_NE(Answer.Header.find(R"("title":"sheet 2 x 2 \"quoted\"\n")"), std::string::npos) << Answer.Header;
+    const std::string Header = ChangeHeader(Applied, 4, {});
+    EXPECT_NE(Header.find(Case.Expected), std::string::npos) << Header;
+    EXPECT_NE(Header.find(R"("title":"sheet 2 x 2 \"quoted\"\n")"), std::string::npos) << Header;
   }
 }
 

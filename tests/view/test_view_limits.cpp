@@ -41,7 +41,7 @@ TEST_F(ViewLimits, SeveralRangesAreRefusedWithoutACopyAndOneIsServed) {
     EXPECT_EQ(Answer.rfind("HTTP/1.1 416", 0), 0u) << Answer.substr(0, 200);
     EXPECT_LT(Answer.size(), 2048u) << "several ranges were answered with copies";
   }
-  EXPECT_EQ(Running->Server.PluginCalls(), 0u) << "several ranges made the plug-in work";
+  EXPECT_EQ(Running->Server.Calls(), 0u) << "several ranges made the plug-in work";
 
   const auto One = Client()->Get("/three/build/three.module.js", {{"Range", "bytes=100-199"}});
   ASSERT_TRUE(One);
@@ -70,7 +70,7 @@ TEST_F(ViewLimits, ClientsThatNeverReadLeaveRoomAndDoNotHoldTheStop) {
   }
   ASSERT_EQ(Begun + Refused, Stallers);
   EXPECT_GT(Begun, 0);
-  EXPECT_EQ(Running->Server.PluginCalls(), static_cast<std::size_t>(Begun));
+  EXPECT_EQ(Running->Server.Calls(), static_cast<std::size_t>(Begun));
 
   const auto Start = TClock::now();
   const auto Ninth = Get("/api/rules");
@@ -140,11 +140,11 @@ TEST_F(ViewLimits, APageOfAnotherSiteCannotMakeItWork) {
     std::string Value = Case.Value;
     if (const std::size_t At = Value.find("PORT"); At != std::string::npos) Value.replace(At, 4, std::to_string(Port()));
     SCOPED_TRACE(std::string(Case.Header) + ": " + Value);
-    const std::size_t CallsBefore = Running->Server.PluginCalls();
+    const std::size_t CallsBefore = Running->Server.Calls();
     const auto Mesh = Client()->Get("/api/mesh?shape=sphere&size=9x5", {{Case.Header, Value}});
     ASSERT_TRUE(Mesh);
     EXPECT_EQ(Mesh->Status, Case.Status) << Mesh->Body;
-    EXPECT_EQ(Running->Server.PluginCalls() - CallsBefore, Case.Status == 200 ? 1u : 0u);
+    EXPECT_EQ(Running->Server.Calls() - CallsBefore, Case.Status == 200 ? 1u : 0u);
     const auto Rules = Client()->Get("/api/rules", {{Case.Header, Value}});
     ASSERT_TRUE(Rules);
     EXPECT_EQ(Rules->Status, Case.Status);
@@ -170,7 +170,7 @@ TEST_F(ViewLimits, ARefusedRequestEndsTheConnection) {
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.What);
-    const std::size_t CallsBefore = Running->Server.PluginCalls();
+    const std::size_t CallsBefore = Running->Server.Calls();
     TRawClient Raw(Port());
     // A good request right behind the refused one is never answered.
     ASSERT_TRUE(Raw.Send(Case.Bytes + Good));
@@ -180,7 +180,7 @@ TEST_F(ViewLimits, ARefusedRequestEndsTheConnection) {
     EXPECT_EQ(Answers.rfind(Case.Status, 0), 0u) << Answers.substr(0, 200);
     EXPECT_EQ(AnswerCount(Answers), 1) << Answers.substr(0, 400);
     EXPECT_NE(Answers.find("Connection: close"), std::string::npos);
-    EXPECT_EQ(Running->Server.PluginCalls(), CallsBefore);
+    EXPECT_EQ(Running->Server.Calls(), CallsBefore);
   }
   // A good request keeps the connection for the next one.
   TRawClient Raw(Port());
@@ -209,11 +209,11 @@ TEST_F(ViewLimits, ClientsThatHungUpAreNotComputed) {
   const auto After = Get("/api/mesh?shape=sphere&size=9x5");
   ASSERT_TRUE(After);
   EXPECT_EQ(After->Status, 200);
-  std::size_t Calls = Running->Server.PluginCalls();
+  std::size_t Calls = Running->Server.Calls();
   for (int Settle = 0; Settle < 50; ++Settle) {
     std::this_thread::sleep_for(milliseconds(100));
-    if (Running->Server.PluginCalls() == Calls) break;
-    Calls = Running->Server.PluginCalls();
+    if (Running->Server.Calls() == Calls) break;
+    Calls = Running->Server.Calls();
   }
   EXPECT_LT(Calls, static_cast<std::size_t>(Leavers / 2)) << "requests of clients that had gone were computed";
 }
@@ -285,8 +285,8 @@ TEST_F(ViewLimits, PipelinedRequestsAreAnsweredInOrder) {
 TEST_F(ViewLimits, AClientGoneBeforeItsTurnNeverReachesThePlugin) {
   TRawClient Busy(Port());
   ASSERT_TRUE(Busy.Send(std::string("GET ") + BigObj + " HTTP/1.1\r\n" + HostLine(Port()) + "\r\n"));
-  for (int Wait = 0; Wait < 3000 && Running->Server.PluginCalls() == 0; ++Wait) std::this_thread::sleep_for(milliseconds(1));
-  ASSERT_EQ(Running->Server.PluginCalls(), 1u);
+  for (int Wait = 0; Wait < 3000 && Running->Server.Calls() == 0; ++Wait) std::this_thread::sleep_for(milliseconds(1));
+  ASSERT_EQ(Running->Server.Calls(), 1u);
   for (int Count = 0; Count < 20; ++Count) {
     TRawClient Leaver(Port());
     ASSERT_TRUE(Leaver.Send("GET /api/mesh.glb?shape=torus&size=257&seed=" + std::to_string(Count) + " HTTP/1.1\r\n" +
@@ -297,18 +297,18 @@ TEST_F(ViewLimits, AClientGoneBeforeItsTurnNeverReachesThePlugin) {
   const auto After = Get("/api/mesh?shape=sphere&size=9x5");
   ASSERT_TRUE(After);
   EXPECT_EQ(After->Status, 200);
-  EXPECT_EQ(Running->Server.PluginCalls(), 2u) << "a client that had gone was computed";
+  EXPECT_EQ(Running->Server.Calls(), 2u) << "a client that had gone was computed";
 }
 
 // Bounds made small, to see each one end a connection in a short test.
-template <int AnswerSeconds, int LifeSeconds, int PluginRequests>
+template <int AnswerSeconds, int LifeSeconds, int CallRequests>
 class ViewBoundsOf : public ServerTest {
  protected:
   TViewSetup Setup() const override {
     TViewSetup Short = TestSetup();
     Short.Limits.AnswerTime = seconds(AnswerSeconds);
     Short.Limits.LifeTime = seconds(LifeSeconds);
-    Short.Limits.PluginRequests = PluginRequests;
+    Short.Limits.CallRequests = CallRequests;
     return Short;
   }
 };
@@ -361,7 +361,7 @@ TEST_F(ViewShortLimits, MeshRequestsBeyondTheirShareAreTurnedAwayAtOnce) {
   ASSERT_TRUE(Mesh);
   EXPECT_EQ(Mesh->Status, 503);
   EXPECT_EQ(Mesh->Header("Retry-After"), "1");
-  EXPECT_EQ(Running->Server.PluginCalls(), 0u);
+  EXPECT_EQ(Running->Server.Calls(), 0u);
   EXPECT_EQ(Get("/api/rules")->Status, 200);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <iostream>
 
 #include "view_server.h"
 
@@ -59,6 +60,7 @@ void RunBrowserTest(const std::vector<std::string>& Arguments, const cli::fs::pa
   ASSERT_NE(Code, -2) << "cannot run node (Debian package nodejs)";
   ASSERT_NE(Code, -1) << "the browser test hung and was stopped\n" << Out << Err;
   ASSERT_EQ(Code, 0) << Out << Err;
+  std::cout << Out;  // what the script found, for ctest -V
 }
 
 using ViewPage = ServerTest;
@@ -72,6 +74,14 @@ TEST_F(ViewPage, DrawsAndRedrawsInHeadlessChromium) {
   if (!HasFatalFailure() && !IsSkipped()) {
     EXPECT_TRUE(cli::fs::file_size(Screenshot) > 0);
   }
+}
+
+// The page's mesh, made from the grid it keeps and each change's
+// displacements, against grelt apply's for every shape, three sizes and both
+// modes.
+TEST_F(ViewPage, MatchesGreltApplysMeshInHeadlessChromium) {
+  RunBrowserTest({BrowserScript("view_fidelity.mjs").string(), Running->Server.Address(), GRELT_HOST_PATH, Dir.string()},
+                 Dir);
 }
 
 // grelt view --heightmap: a heightmap of grelt's own making (the 16-bit

@@ -1,7 +1,9 @@
-// grelt view keeps one settings folder for all its calls and writes the file
+// A caller of the plug-in that keeps one settings folder for all its calls
+// (ApplyToPrepared's KeptFolder: the view's benchmark of the plug-in's own
+// call, as grelt view did before it called the C library) writes the file
 // again for each: every call still reads its own settings, a folder that
 // vanished between calls (a cleaner of old temporary files) is made again,
-// and the folder goes when the view lets it go.
+// and the folder goes when the caller lets it go.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

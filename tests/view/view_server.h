@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,14 +33,13 @@ struct TRunningServer {
 
 inline TViewSetup TestSetup() {
   TViewSetup Setup;
-  Setup.PluginPath = GRELT_PLUGIN_PATH;
   Setup.Port = 0;
   return Setup;
 }
 
-// Each test has its own server, whose settings folder goes to a TMPDIR of
-// its own (the server keeps it while it runs; the tools a test runs beside it
-// leave theirs empty after each run) and must be gone once it stops.
+// Each test has its own server, with a TMPDIR of its own that must be empty
+// once it stops (the server writes no file; the tools a test runs beside it
+// leave theirs empty after each run).
 class ServerTest : public cli::Tool {
  protected:
   std::unique_ptr<TRunningServer> Running;
@@ -70,15 +70,20 @@ class ServerTest : public cli::Tool {
   std::optional<THttpAnswer> Get(const std::string& Target) const { return Client()->Get(Target); }
 };
 
-// The server's mesh answer, split as host/view/uViewApi.h lays it out.
+// The server's answer to a settings change, split as host/view/uViewChange.h
+// lays it out.
 struct TMeshAnswer {
+  std::string Header;               // JSON
+  std::vector<float> Displacement;  // [vertices]
+  bool Whole = false;               // every part present and nothing left over
+};
+
+// A grid's answer, split as host/view/uViewPageGrid.h lays it out.
+struct TGridAnswer {
   std::string Header;  // JSON
-  std::vector<float> Positions;
-  std::vector<float> Normals;
-  std::vector<std::uint32_t> Corners;  // empty when the triangles are the grid's (SharedTriangles)
-  std::vector<std::uint8_t> Colours;
-  bool SharedTriangles = false;
-  bool Whole = false;  // every part present and nothing left over
+  std::vector<double> Positions, Normals;
+  std::vector<std::uint32_t> Corners;
+  bool Whole = false;
 };
 
 template <typename T>
@@ -96,22 +101,40 @@ inline long long HeaderNumber(const std::string& Header, const std::string& Name
   return At == std::string::npos ? -1 : std::atoll(Header.c_str() + At + Name.size() + 3);
 }
 
+// The JSON head of an answer whose arrays start on a multiple of Multiple,
+// and where they start; nothing when the head is not whole.
+inline std::optional<std::pair<std::string, std::size_t>> AnswerHead(const std::string& Body, std::size_t Multiple) {
+  std::uint32_t Length = 0;
+  if (Body.size() < 4) return std::nullopt;
+  std::memcpy(&Length, Body.data(), 4);
+  if (Body.size() - 4 < Length || (4 + Length) % Multiple != 0) return std::nullopt;
+  return std::pair{Body.substr(4, Length), std::size_t{4} + Length};
+}
+
 inline TMeshAnswer ParseMeshAnswer(const std::string& Body) {
   TMeshAnswer Answer;
-  std::uint32_t Length = 0;
-  if (Body.size() < 4) return Answer;
-  std::memcpy(&Length, Body.data(), 4);
-  if (Body.size() - 4 < Length || (4 + Length) % 8 != 0) return Answer;
-  Answer.Header = Body.substr(4, Length);
+  const auto Head = AnswerHead(Body, 4);
+  if (!Head) return Answer;
+  std::size_t At = Head->second;
+  Answer.Header = Head->first;
+  const long long Vertices = HeaderNumber(Answer.Header, "vertices");
+  Answer.Whole = Vertices >= 0 && TakeArray(Body, At, static_cast<std::size_t>(Vertices), Answer.Displacement) &&
+                 At == Body.size();
+  return Answer;
+}
+
+inline TGridAnswer ParseGridAnswer(const std::string& Body) {
+  TGridAnswer Answer;
+  const auto Head = AnswerHead(Body, 8);
+  if (!Head) return Answer;
+  std::size_t At = Head->second;
+  Answer.Header = Head->first;
   const long long Vertices = HeaderNumber(Answer.Header, "vertices");
   const long long Triangles = HeaderNumber(Answer.Header, "triangles");
   if (Vertices < 0 || Triangles < 0) return Answer;
-  Answer.SharedTriangles = Answer.Header.find("\"sharedTriangles\":true") != std::string::npos;
-  std::size_t At = 4 + Length;
   const auto V = static_cast<std::size_t>(Vertices), T = static_cast<std::size_t>(Triangles);
   Answer.Whole = TakeArray(Body, At, 3 * V, Answer.Positions) && TakeArray(Body, At, 3 * V, Answer.Normals) &&
-                 TakeArray(Body, At, Answer.SharedTriangles ? 0 : 3 * T, Answer.Corners) &&
-                 TakeArray(Body, At, 3 * V, Answer.Colours) && At == Body.size();
+                 TakeArray(Body, At, 3 * T, Answer.Corners) && At == Body.size();
   return Answer;
 }
 
